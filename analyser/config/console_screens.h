@@ -1,0 +1,43 @@
+// The operator's screens: banner, help, error box and the progress rows of a
+// report run.  On a terminal they are drawn at their rows and columns in
+// colour; when standard output is no terminal the same texts are written as
+// plain lines, without any escape sequence.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tlvx {
+
+/// Clears the screen and writes the title line and the rule.
+void ShowBanner();
+/// The help screen of -H (waits for a key only on a terminal).
+void ShowHelp();
+/// The error screen with `message` in its box; returns at once.
+void ShowErrorBox(std::string_view message);
+/// A further line below the error box, at `row`, `column`, in colour `colour`.
+void ShowErrorLine(int row, int column, std::string_view text, int colour);
+/// Sounds the console bell.
+void ConsoleBell();
+
+/// A log is about to be opened: sets progressMargin and shows "Using : ".
+void ProgressOpenLog(std::string_view logName);
+/// `count` lines have been read from `logName` (cheap; refreshes the screen
+/// only now and then).
+void ProgressReading(std::string_view logName, int64_t count);
+/// The log is finished after `count` lines: shows the exact final count.
+void ProgressLogDone(std::string_view logName, int64_t count);
+/// Row 13: "Sorting I...", "Sorting II..." or "Sorting II..".
+void ProgressSortLine(std::string_view text);
+/// Row 14: the spinner for `step` (adjusted to 1..4 in place).
+void ShowSpinner(int& step, int margin);
+/// Row 16: "Finished Output: " and the report name.
+void ProgressFinished(std::string_view reportName);
+/// The console cursor goes to row 7 and one line is ended there (report head).
+void ProgressReportHead();
+
+/// Blanks a rectangle of the screen (rows and columns 1-based, inclusive);
+/// attribute 255 keeps each cell's colour.
+void ClearScreenBlock(int top, int left, int bottom, int right, int attribute, int page);
+
+}  // namespace tlvx

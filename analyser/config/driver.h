@@ -1,0 +1,17 @@
+// The analyser's main sequence: defaults, command line, stand-alone modes,
+// banner, error handler, first-log test, language file, period start, log
+// pass, report, clean-up, optional listing.
+#pragma once
+
+namespace tlvx {
+
+/// Runs the whole program; returns the exit code.
+int RunTolvex(int argc, char** argv);
+
+/// Reads the first log up to its first "begin" line and sets STRLG.
+void FindPeriodStart();
+
+/// Deletes every temporary file that exists, whatever -KTF says.
+void RemoveTemporaryFiles();
+
+}  // namespace tlvx

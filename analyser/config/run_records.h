@@ -1,0 +1,106 @@
+// The module-wide records of one analyser run.  The driver owns them for the
+// whole run: RunOptions comes from the command line, RunState and the totals
+// are filled by the log pass, the sorts and the report sections and read by
+// the later phases.  Every count and sum is 64-bit so nothing wraps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tlvx {
+
+struct RunOptions {
+  std::string commandLine;               // the option line, upper-cased
+  std::string reportName = "TLVXRpt.Txt";
+  bool bbsReport = false;
+  bool listAtEnd = false;
+  bool deleteTempFiles = true;
+  bool highAscii = true;
+  bool internalSort = true;
+  std::string sortProgram;
+  std::string mailerTag = "BINK";
+  bool milqueToastLog = false;
+  bool mailDetail = false;
+  bool dataFile = false;
+  std::array<std::string, 15> logNames{"Binkley.Log"};  // slots 0..14
+  int lastLogIndex = 0;
+  std::array<std::string, 12> excludeList{};  // entries at slots 1..excludeCount
+  int excludeCount = 0;
+  bool excludeActive = false;
+  std::array<std::string, 12> suppressList{};  // entries at slots 1..suppressCount
+  int suppressCount = 0;
+  bool suppressActive = false;
+  std::string languageFile;
+  bool languageFileRead = false;
+};
+
+struct RunState {
+  bool messageRecordsWritten = false;
+  bool fileRecordsWritten = false;
+  bool costRecordsWritten = false;
+  bool externalSortStarted = false;
+};
+
+struct LogPassTotals {
+  int64_t bbs14400 = 0;
+  int64_t bbs9600 = 0;
+  int64_t bbs2400 = 0;
+  int64_t bbs1200 = 0;
+  int64_t bbsOther = 0;
+  int64_t passwordErrors = 0;
+  int64_t nuisanceCallers = 0;
+  float totalSessionCost = 0;   // single-precision sum of the written costs
+  int64_t messageRecordCount = 0;
+};
+
+struct MessageTotals {
+  int64_t outCalls = 0;
+  int64_t connects = 0;
+  int64_t inCalls = 0;
+  int64_t bytesOut = 0;
+  int64_t bytesIn = 0;
+  int64_t seconds = 0;
+  float minutes = 0;
+};
+
+struct FileTotals {
+  int64_t fileCount = 0;
+  int64_t fileBytesOut = 0;
+  int64_t fileBytesIn = 0;
+  int64_t fileSeconds = 0;
+  float fileMinutes = 0;
+  int64_t fileCps = 0;
+};
+
+extern RunOptions runOptions;
+extern RunState runState;
+extern LogPassTotals logPassTotals;
+extern MessageTotals messageTotals;
+extern FileTotals fileTotals;
+
+/// The vertical edge of every report row: "\xB3" (code 179), or "|" with -NHA.
+extern std::string columnBar;
+/// Progress display values shared by the log pass and the report writers.
+extern int progressMargin;
+extern int spinnerStep;
+
+/// Puts every record above back to its defaults (start of a run, and tests).
+void ResetRunRecords();
+
+// The names of the temporary and result files, spelled as every access uses them.
+inline constexpr const char* kMessageTemp = "TLVXMTmp.$$$";
+inline constexpr const char* kFileTemp = "TLVXFTmp.$$$";
+inline constexpr const char* kCostTemp = "TLVXCTmp.$$$";
+inline constexpr const char* kDetailTemp = "TLVXMDtl.$$$";
+inline constexpr const char* kMessageSorted = "TLVXMTmp.$$S";
+inline constexpr const char* kFileSorted = "TLVXFTmp.$$S";
+inline constexpr const char* kRowTemp = "TLVXRpt.$$$";
+inline constexpr const char* kDataFile = "TLVXRpt.Dat";
+inline constexpr const char* kPlainReport = "TLVXRpt.Txt";
+inline constexpr const char* kBbsReport = "TLVXRpt.Bbs";
+
+inline constexpr const char* kProgramTitle = "Binkley/MilqueToast Quorvantiles - Tolvex Version ";
+inline constexpr const char* kProgramVersion = "2.00";
+
+}  // namespace tlvx

@@ -1,0 +1,3 @@
+#include "analyser/config/driver.h"
+
+int main(int argc, char** argv) { return tlvx::RunTolvex(argc, argv); }

@@ -1,0 +1,18 @@
+// The process part of the platform layer: running a command through the
+// shell with redirected input and output, and waiting for it.
+#pragma once
+
+#include <string>
+
+namespace tlvx {
+
+/// Runs `command` through /bin/sh with LC_ALL=C and waits.  Returns the
+/// command's exit status (127 when the shell could not find the program,
+/// 128 + n after signal n); raises a RunFailure when no process could start.
+int RunShellCommand(const std::string& command);
+
+/// Looks `program` up on PATH without regard to case; returns the name to
+/// use (as found on PATH), or `program` unchanged when nothing matches.
+std::string FindProgramOnPath(const std::string& program);
+
+}  // namespace tlvx

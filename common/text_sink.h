@@ -1,0 +1,54 @@
+// TextSink: an output channel that tracks the print column the way every
+// report layout expects (printable bytes advance it, CR resets it, other
+// control bytes leave it).  A sink writes to a disk file through a buffer,
+// or collects its bytes in memory (for console lines and for tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tlvx {
+
+struct TextSink {
+  int fd = -1;            // open file, or -1 for a memory sink
+  std::string path;       // the file's name, for failures
+  unsigned column = 0;    // printable bytes since the last CR, modulo 256
+  int width = 255;        // tabulation width: 255 for a disk file, 80 for the console
+  bool consoleFit = false;  // apply the console fit rule (80 columns)
+  std::string buffer;     // pending bytes (file) or the collected text (memory)
+};
+
+/// Creates or truncates `path` for writing; raises a RunFailure on error.
+void OpenForWriting(TextSink& sink, const std::string& path);
+/// Makes `sink` a memory sink; `console` selects width 80 and the fit rule.
+void OpenMemorySink(TextSink& sink, bool console = false);
+
+void WriteText(TextSink& sink, std::string_view text);
+void WriteByte(TextSink& sink, char byte);
+/// Appends CR LF.
+void EndLine(TextSink& sink);
+/// Default number forms.
+void WriteNumber(TextSink& sink, int64_t value);
+void WriteNumber(TextSink& sink, float value);
+inline void WriteNumber(TextSink& sink, int value) { WriteNumber(sink, int64_t{value}); }
+/// Masked number forms.
+void WriteMasked(TextSink& sink, std::string_view mask, int64_t value);
+void WriteMasked(TextSink& sink, std::string_view mask, float value);
+void WriteMasked(TextSink& sink, std::string_view mask, double value);
+inline void WriteMasked(TextSink& sink, std::string_view mask, int value) {
+  WriteMasked(sink, mask, int64_t{value});
+}
+/// Moves to column n (1-based), ending the line first when already past it.
+void TabTo(TextSink& sink, int n);
+/// Appends n blanks (n modulo the line width; negative writes none).
+void Spaces(TextSink& sink, int n);
+
+/// Writes out what is buffered; raises a RunFailure when the write fails.
+void FlushSink(TextSink& sink);
+/// Flushes and closes a file sink; raises a RunFailure when that fails.
+void CloseSink(TextSink& sink);
+/// Closes without flushing or raising (used while handling a failure).
+void AbandonSink(TextSink& sink);
+
+}  // namespace tlvx

@@ -1,0 +1,39 @@
+// TextSource: sequential reading of a text file with a one-byte push-back,
+// line by line (ReadLine) or field by field (the Read*Field family) for the
+// comma-separated record files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tlvx {
+
+struct TextSource {
+  int fd = -1;            // open file, or -1 for a memory source
+  std::string path;
+  std::string buffer;     // bytes read and not yet consumed
+  size_t pos = 0;         // next byte in buffer
+  bool fileDone = false;  // no more bytes in the file itself
+  bool endSeen = false;   // Ctrl-Z or end of file reached
+};
+
+/// Opens `path` for reading; raises RunFailure 53 when it is missing.
+void OpenForReading(TextSource& source, const std::string& path);
+/// Reads from `text` instead of a file.
+void OpenMemorySource(TextSource& source, std::string text);
+void CloseSource(TextSource& source);
+
+/// True when nothing is left to read (end of file or a Ctrl-Z).
+bool AtEnd(TextSource& source);
+/// Next line without its line end; raises RunFailure 62 when nothing is left.
+std::string ReadLine(TextSource& source);
+
+/// Comma-separated fields; each raises RunFailure 62 past the end.
+int64_t ReadIntField(TextSource& source);
+double ReadRealField(TextSource& source);
+std::string ReadTextField(TextSource& source);
+/// A text field cut or blank-padded to `width`.
+std::string ReadTextField(TextSource& source, size_t width);
+
+}  // namespace tlvx
