@@ -1,0 +1,6 @@
+// Placeholder until this module lands.
+#include "analyser/report/report_sections.h"
+
+namespace tlvx {
+void WritePartFour() {}
+}  // namespace tlvx

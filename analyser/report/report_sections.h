@@ -1,0 +1,19 @@
+// The sections of the report, written in this order into reportSink after
+// the head and the sorts.  Each section writes its own BBS colour line.
+#pragma once
+
+namespace tlvx {
+
+/// Part I rows in address order with totals; TLVXRpt.Dat with -D.
+void WritePartOne();
+/// The per-packet message transfer detail (-MD).
+void WriteMailDetail();
+/// Part II: file transfers per node.
+void WritePartTwo();
+/// Part III: the charged sessions, copied from the cost file.
+void WritePartThree();
+/// Part IV: summary box, processed logs, data-file note; closes all files
+/// and shows "Finished Output: ".
+void WritePartFour();
+
+}  // namespace tlvx
