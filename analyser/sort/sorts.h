@@ -4,8 +4,14 @@
 
 namespace tlvx {
 
+/// Thrown when the run has been ended with its own messages already shown
+/// and the exit code already set (the external sort left TLVXMTmp.$$S
+/// empty).  The driver catches it and just returns ExitCode(); it is no
+/// RunFailure, so the error handler never sees it.
+struct RunEnded {};
+
 /// Produces TLVXMTmp.$$S and TLVXFTmp.$$S as the options ask (internal sort
-/// or the external program with its fallback to SORT).
+/// or the external program with its fallback to SORT).  May throw RunEnded.
 void RunSorts();
 
 }  // namespace tlvx
