@@ -1,6 +1,159 @@
-// Placeholder until this module lands.
+// TLVXCONN copies the report's first six lines and adds a table of outgoing
+// connect percentages per node, read from the data file that "-D" leaves.
+// The inputs are opened before the output, so a missing input never
+// touches an existing TLVXConn.Txt.
 #include "connect/connect_report.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/failure.h"
+#include "common/text_sink.h"
+#include "common/text_source.h"
+
 namespace tlvx {
-int RunConnectReport() { return 1; }
+namespace {
+
+constexpr const char* kReportFile = "TLVXRpt.Txt";
+constexpr const char* kDataFile = "TLVXRpt.Dat";
+constexpr const char* kConnectFile = "TLVXConn.Txt";
+
+// One box line: nine blanks, a left edge, 57 fill bytes, a right edge.
+void WriteRule(TextSink& out, char left, char fill, char right) {
+  Spaces(out, 9);
+  WriteByte(out, left);
+  WriteText(out, std::string(57, fill));
+  WriteByte(out, right);
+  EndLine(out);
+}
+
+void WriteTableHead(TextSink& out) {
+  WriteRule(out, '\xDA', '\xC4', '\xBF');
+  Spaces(out, 9);
+  WriteText(out, "\xB3 \xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2  Percentage of Outgoing Connects  "
+                 "\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2 \xB3");
+  EndLine(out);
+  WriteRule(out, '\xC6', '\xCD', '\xB5');
+  Spaces(out, 9);
+  WriteText(out, "\xB3 Node             \xB3  Calls Out  \xB3  Connect");
+  WriteText(out, "  \xB3  Connect % \xB3");
+  EndLine(out);
+  WriteRule(out, '\xC3', '\xC4', '\xB4');
+}
+
+struct DataRow {
+  std::string node;
+  int64_t callsOut = 0;
+  int64_t connects = 0;
+  int64_t callsIn = 0;
+};
+
+// Reads all twelve fields of one data-file record; only four are used.
+DataRow ReadDataRow(TextSource& data) {
+  DataRow row;
+  row.node = ReadTextField(data, 15);
+  row.callsOut = ReadIntField(data);
+  row.connects = ReadIntField(data);
+  row.callsIn = ReadIntField(data);
+  for (int field = 5; field <= 11; ++field) ReadIntField(data);
+  ReadRealField(data);
+  return row;
+}
+
+void WriteNodeLine(TextSink& out, const DataRow& row, int64_t outConnects, float percentage) {
+  Spaces(out, 9);
+  WriteText(out, "\xB3 ");
+  WriteText(out, row.node);
+  Spaces(out, 7);
+  WriteMasked(out, "####", row.callsOut);
+  Spaces(out, 8);
+  WriteMasked(out, "####", outConnects);
+  Spaces(out, 10);
+  WriteMasked(out, "###.#", percentage);
+  Spaces(out, 3);
+  WriteText(out, "\xB3");
+  EndLine(out);
+}
+
+void WriteTableFoot(TextSink& out, int64_t callsOutTotal, int64_t connectsTotal) {
+  double percentage = 0.0;
+  if (callsOutTotal != 0) {
+    percentage = static_cast<double>(connectsTotal) / static_cast<double>(callsOutTotal) * 100.0;
+  }
+  WriteRule(out, '\xC3', '\xC4', '\xB4');
+  Spaces(out, 9);
+  WriteText(out, "\xB3   TOTAL");
+  Spaces(out, 14);
+  WriteMasked(out, "#####", callsOutTotal);
+  Spaces(out, 7);
+  WriteMasked(out, "#####", connectsTotal);
+  Spaces(out, 10);
+  WriteMasked(out, "###.#", percentage);
+  Spaces(out, 3);
+  WriteText(out, "\xB3");
+  EndLine(out);
+  WriteRule(out, '\xD4', '\xCD', '\xBE');
+}
+
+void ConsoleLine(const char* text) {
+  std::fputs(text, stdout);
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunConnectReport() {
+  TextSource report;
+  TextSource data;
+  TextSink out;
+  try {
+    OpenForReading(report, kReportFile);
+    OpenForReading(data, kDataFile);
+    OpenForWriting(out, kConnectFile);
+
+    for (int i = 0; i < 6; ++i) {
+      WriteText(out, ReadLine(report));
+      EndLine(out);
+    }
+    CloseSource(report);
+
+    WriteTableHead(out);
+    int64_t callsOutTotal = 0;
+    int64_t connectsTotal = 0;
+    while (!AtEnd(data)) {
+      DataRow row = ReadDataRow(data);
+      int64_t outConnects = row.connects - row.callsIn;
+      callsOutTotal += row.callsOut;
+      connectsTotal += outConnects;
+      float percentage = 0.0f;
+      if (row.callsOut > 0 && row.connects > 0) {
+        percentage = static_cast<float>(static_cast<double>(outConnects) /
+                                        static_cast<double>(row.callsOut) * 100.0);
+      }
+      if (row.callsOut != 0) WriteNodeLine(out, row, outConnects, percentage);
+    }
+    WriteTableFoot(out, callsOutTotal, connectsTotal);
+    CloseSource(data);
+    CloseSink(out);
+  } catch (const RunFailure&) {
+    if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
+    ConsoleLine("Program Failed!");
+    CloseSource(report);
+    CloseSource(data);
+    // Keep what was written so far; a second failure only drops the rest.
+    try {
+      CloseSink(out);
+    } catch (const RunFailure&) {
+      AbandonSink(out);
+    }
+    return 1;
+  }
+  ConsoleLine("TLVXConn.Txt - Done");
+  return 0;
+}
+
 }  // namespace tlvx

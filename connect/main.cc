@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "connect/connect_report.h"
 
-int main() {
-  std::fputs("Program Failed! (not built yet)\r\n", stdout);
-  return 1;
-}
+int main() { return tlvx::RunConnectReport(); }

@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "split/report_split.h"
 
-int main() {
-  std::fputs("Program Failed! (not built yet)\r\n", stdout);
-  return 1;
-}
+int main() { return tlvx::RunReportSplit(); }

@@ -1,0 +1,133 @@
+#include "connect/connect_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tlvx {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::string kHead =
+    "\r\n"
+    "BINKLEY.LOG                                             Tolvex Version 2.00\r\n"
+    "\r\n"
+    "                   Binkley Log Statistics for the period\r\n"
+    "             14 Mar 18:46:59 Hrs -- to -- 15 Mar 09:00:00 Hrs\r\n"
+    "\xDA\xC4\xC4\xC4\xBF\r\n";
+
+const std::string kTableHead =
+    "         \xDA" + std::string(57, '\xC4') + "\xBF\r\n"
+    "         \xB3 \xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2  Percentage of Outgoing Connects  "
+    "\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2 \xB3\r\n"
+    "         \xC6" + std::string(57, '\xCD') + "\xB5\r\n"
+    "         \xB3 Node             \xB3  Calls Out  \xB3  Connect  \xB3  Connect % \xB3\r\n"
+    "         \xC3" + std::string(57, '\xC4') + "\xB4\r\n";
+
+std::string Foot(const std::string& totalLine) {
+  return "         \xC3" + std::string(57, '\xC4') + "\xB4\r\n" + totalLine + "\r\n" +
+         "         \xD4" + std::string(57, '\xCD') + "\xBE\r\n";
+}
+
+// A data-file line in the analyser's layout: node, then eleven numbers.
+std::string DataLine(const std::string& node, int out, int connects, int in) {
+  std::string padded = node + std::string(15 - node.size(), ' ');
+  return padded + ", " + std::to_string(out) + " , " + std::to_string(connects) + " , " +
+         std::to_string(in) + " , 1200 , 300 , 10 , 5 , 1500 , 15 , 100 , .25 \r\n";
+}
+
+struct ConnectCase {
+  const char* name;
+  std::vector<std::string> data;
+  std::string body;  // node lines and total line, without head and foot rules
+  std::string total;
+};
+
+class ConnectReportTest : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(ConnectReportTest, WritesTable) {
+  const ConnectCase& c = GetParam();
+  TempDir dir(true);
+  WriteFile("TLVXRpt.Txt", kHead + "more report lines\r\n");
+  std::string data;
+  for (const std::string& line : c.data) data += line;
+  WriteFile("TLVXRpt.Dat", data);
+
+  EXPECT_EQ(0, RunConnectReport());
+  EXPECT_EQ(kHead + kTableHead + c.body + Foot(c.total), ReadFile("TLVXConn.Txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectReportTest,
+    ::testing::Values(
+        // 2 of 3 outgoing calls connected: 66.7; totals 7 out, 3 connects: 42.9.
+        ConnectCase{"worked",
+                    {DataLine("1:2/3", 3, 5, 3), DataLine("1:2/4", 4, 1, 0),
+                     DataLine("2:5/6", 0, 2, 2)},
+                    "         \xB3 1:2/3                    3           2           66.7   \xB3\r\n"
+                    "         \xB3 1:2/4                    4           1           25.0   \xB3\r\n",
+                    "         \xB3   TOTAL                  7           3           42.9   \xB3"},
+        // No connect at all: no division, 0.0.
+        ConnectCase{"no_connects",
+                    {DataLine("1:2/4", 4, 0, 0)},
+                    "         \xB3 1:2/4                    4           0            0.0   \xB3\r\n",
+                    "         \xB3   TOTAL                  4           0            0.0   \xB3"},
+        // Only incoming traffic: no node line, totals stay zero.
+        ConnectCase{"incoming_only",
+                    {DataLine("2:5/6", 0, 2, 2)},
+                    "",
+                    "         \xB3   TOTAL                  0           0            0.0   \xB3"},
+        ConnectCase{"empty_data_file", {}, "",
+                    "         \xB3   TOTAL                  0           0            0.0   \xB3"},
+        // Counts wider than their masks take the overflow form.
+        ConnectCase{"overflow",
+                    {DataLine("1:2/3", 123456, 123456, 0)},
+                    "         \xB3 1:2/3                 %123456        %123456          100.0   \xB3\r\n",
+                    "         \xB3   TOTAL              %123456       %123456          100.0   \xB3"}),
+    [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
+
+struct FailureCase {
+  const char* name;
+  bool report;
+  std::string reportText;
+  bool data;
+  std::string dataText;
+  bool outputTouched;  // whether an existing TLVXConn.Txt is replaced
+};
+
+class ConnectFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ConnectFailureTest, FailsWithExitCodeOne) {
+  const FailureCase& c = GetParam();
+  TempDir dir(true);
+  if (c.report) WriteFile("TLVXRpt.Txt", c.reportText);
+  if (c.data) WriteFile("TLVXRpt.Dat", c.dataText);
+  WriteFile("TLVXConn.Txt", "old table\r\n");
+
+  EXPECT_EQ(1, RunConnectReport());
+  std::string after = ReadFile("TLVXConn.Txt");
+  if (c.outputTouched) {
+    EXPECT_NE("old table\r\n", after);
+  } else {
+    EXPECT_EQ("old table\r\n", after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectFailureTest,
+    ::testing::Values(
+        FailureCase{"no_data_file", true, kHead, false, "", false},
+        FailureCase{"no_report", false, "", true, DataLine("1:2/3", 1, 1, 0), false},
+        FailureCase{"short_report", true, "\r\nonly two lines\r\n", true,
+                    DataLine("1:2/3", 1, 1, 0), true},
+        FailureCase{"record_cut_short", true, kHead, true, "1:2/3          , 3 , 5 \r\n", true}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tlvx
