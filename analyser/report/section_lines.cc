@@ -1,0 +1,18 @@
+#include "analyser/report/section_lines.h"
+
+#include "analyser/config/report_texts.h"
+#include "analyser/config/run_records.h"
+
+namespace tlvx {
+
+void WriteNoRecordsLine(TextSink& sink) {
+  const std::string& text = reportTexts.rpt[24];
+  WriteText(sink, columnBar);
+  TabTo(sink, 38 - static_cast<int>(text.size() / 2));
+  WriteText(sink, text);
+  TabTo(sink, 76);
+  WriteText(sink, columnBar);
+  EndLine(sink);
+}
+
+}  // namespace tlvx
