@@ -1,10 +1,130 @@
-// Placeholder until this module lands.
+// The report file and its head.  The head is a fixed sequence of lines: in
+// the BBS variant three opening lines (form feed, byte 5, white), then an
+// empty line, the log name with the version at column 57, the system name
+// (or one empty line), the centred title, the period line and the six box
+// lines that open Part I.  Every line goes through the report's TextSink, so
+// the printable bytes of an escape sequence count towards the column just as
+// the layouts expect.
 #include "analyser/report/report_frame.h"
 
+#include <string>
+
+#include "analyser/config/console_screens.h"
+#include "analyser/config/report_texts.h"
+#include "analyser/config/run_records.h"
+#include "analyser/config/system_name_field.h"
+
 namespace tlvx {
+
 TextSink reportSink;
-void OpenReport() {}
-void WriteReportHead() {}
-void WriteCentred(TextSink&, std::string_view) {}
-void WriteColourLine(TextSink&, std::string_view) {}
+TextSink dataSink;
+
+namespace {
+
+constexpr char kEscape = '\x1B';
+constexpr const char* kWhite = "[1;37m";
+constexpr const char* kGreen = "[1;32m";
+constexpr const char* kCursorUp = "[1A";
+constexpr const char* kVersionLabel = "Tolvex Version ";
+
+void WriteEscape(TextSink& sink, std::string_view sequence) {
+  if (sequence.empty() || sequence.front() != kEscape) WriteByte(sink, kEscape);
+  WriteText(sink, sequence);
+}
+
+void WriteLine(TextSink& sink, std::string_view text) {
+  WriteText(sink, text);
+  EndLine(sink);
+}
+
+// Log name, then the version so that its last digit stands in column 60.
+void WriteLogNameLine(TextSink& sink) {
+  if (runOptions.lastLogIndex > 0) {
+    WriteText(sink, reportTexts.rpt[44]);
+  } else {
+    WriteText(sink, runOptions.logNames[0]);
+  }
+  TabTo(sink, 61 - static_cast<int>(std::string_view(kProgramVersion).size()));
+  WriteText(sink, kVersionLabel);
+  WriteText(sink, kProgramVersion);
+  EndLine(sink);
+}
+
+// An unconfigured field gives one empty line; a field holding a name gives
+// an empty line and the name centred; anything else gives nothing.
+void WriteSystemName(TextSink& sink) {
+  std::string_view field = SystemNameField();
+  if (field.find("Not Defined") != std::string_view::npos) {
+    EndLine(sink);
+    return;
+  }
+  std::string name;
+  if (SystemNameFromField(field, name)) {
+    EndLine(sink);
+    WriteCentred(sink, name);
+  }
+}
+
+// The column is computed from twice the start text's length on purpose:
+// reports of old runs were laid out that way and users compare them.
+void WritePeriodLine(TextSink& sink) {
+  const std::string& start = reportTexts.strlg;
+  const std::string& end = reportTexts.endlg;
+  int width = 2 * static_cast<int>(start.size()) + static_cast<int>(reportTexts.hrsto.size()) +
+              static_cast<int>(reportTexts.hours.size()) + 3;
+  TabTo(sink, 38 - width / 2);
+  WriteText(sink, start);
+  WriteByte(sink, ' ');
+  WriteText(sink, reportTexts.hrsto);
+  WriteByte(sink, ' ');
+  WriteText(sink, end);
+  WriteByte(sink, ' ');
+  WriteText(sink, reportTexts.hours);
+  if (runOptions.bbsReport) WriteEscape(sink, kGreen);
+  EndLine(sink);
+}
+
+}  // namespace
+
+void OpenReport() {
+  OpenForWriting(reportSink, runOptions.reportName);
+  if (runOptions.dataFile) OpenForWriting(dataSink, kDataFile);
+}
+
+void WriteReportHead() {
+  TextSink& sink = reportSink;
+  if (runOptions.bbsReport) {
+    WriteLine(sink, "\x0C");
+    WriteLine(sink, "\x05");
+    WriteEscape(sink, kWhite);
+    EndLine(sink);
+  }
+  EndLine(sink);
+  WriteLogNameLine(sink);
+  WriteSystemName(sink);
+  WriteCentred(sink, std::string(runOptions.milqueToastLog ? "MilqueToast " : "Binkley ") +
+                         reportTexts.rptti);
+  WritePeriodLine(sink);
+  for (int i = 1; i <= 6; ++i) WriteLine(sink, reportTexts.rpt[i]);
+  ProgressReportHead();
+}
+
+void WriteCentred(TextSink& sink, std::string_view text) {
+  TabTo(sink, 38 - static_cast<int>(text.size() / 2));
+  WriteText(sink, text);
+  EndLine(sink);
+}
+
+void WriteColourLine(TextSink& sink, std::string_view sequence) {
+  if (!runOptions.bbsReport) return;
+  WriteEscape(sink, sequence);
+  WriteEscape(sink, kCursorUp);
+  EndLine(sink);
+}
+
+void CloseReportFile() {
+  if (dataSink.fd >= 0) CloseSink(dataSink);
+  if (reportSink.fd >= 0) CloseSink(reportSink);
+}
+
 }  // namespace tlvx

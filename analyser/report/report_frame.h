@@ -10,14 +10,22 @@ namespace tlvx {
 
 /// The open report file (runOptions.reportName) for all sections.
 extern TextSink reportSink;
+/// The data file TLVXRpt.Dat while it is open (with -D); Part I fills it.
+extern TextSink dataSink;
 
-/// Creates the report file (replacing an old one).
+/// Creates the report file (replacing an old one) and, with -D, the data
+/// file: it is made afresh in every report run, so that no file of an
+/// earlier run is left behind to be taken for this run's.
 void OpenReport();
 /// Writes the head: log name and version, system name, title, period, RPT01-06.
 void WriteReportHead();
 /// Writes `text` centred (TabTo 38 - len/2) and ends the line.
 void WriteCentred(TextSink& sink, std::string_view text);
-/// In the BBS variant, writes the colour line with `sequence` ("[1;33m" ...).
+/// In the BBS variant, writes the colour line with `sequence` ("[1;33m" ...;
+/// a leading ESC may be given or left out).  Writes nothing otherwise.
 void WriteColourLine(TextSink& sink, std::string_view sequence);
+/// Flushes and closes the report and data files that are still open (safe
+/// to repeat).
+void CloseReportFile();
 
 }  // namespace tlvx
