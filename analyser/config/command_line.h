@@ -1,5 +1,8 @@
 // The option line: the command tail (or the first line of an "@" response
 // file), upper-cased, and the switches found in it by substring search.
+// Every switch is looked for anywhere in the line and only its first
+// occurrence counts; a value runs from the end of the switch text to the
+// next blank.
 #pragma once
 
 #include <string>
@@ -17,5 +20,13 @@ bool ReadResponseFile();
 void ApplySwitches();
 /// Cuts `value` at commas into slots first..limit-1 of `list`.
 void SplitSwitchList(std::string_view value, std::string* list, int first, int limit);
+
+/// True when `line` holds `switchText` anywhere.
+bool HasSwitch(std::string_view line, std::string_view switchText);
+/// Upper-cases a..z only; every other byte stays as it is.
+std::string UpperCaseAscii(std::string_view text);
+/// True when `path` names an existing directory.  FileExists answers false
+/// for a directory; this tells "cannot be read" apart from "not there".
+bool IsDirectoryPath(const std::string& path);
 
 }  // namespace tlvx

@@ -14,4 +14,8 @@ void FindPeriodStart();
 /// Deletes every temporary file that exists, whatever -KTF says.
 void RemoveTemporaryFiles();
 
+/// The one error handler of a run: the error screen for failure `number`,
+/// the temporary files removed and exit code 1.  The run then ends.
+void HandleRunError(int number);
+
 }  // namespace tlvx
