@@ -1,6 +1,42 @@
-// Placeholder until this module lands.
+// The sort phase.  With the built-in sorts each record file is sorted when
+// it holds records.  With an external program a "File not found" while
+// that program runs (the shell could not find it) switches to the program
+// "SORT" and runs the command steps again, once per run; a failure anywhere
+// else, also a later "File not found", goes to the error handler as usual.
 #include "analyser/sort/sorts.h"
 
+#include "analyser/config/run_records.h"
+#include "analyser/sort/external_sort.h"
+#include "analyser/sort/file_sort.h"
+#include "analyser/sort/message_sort.h"
+#include "common/failure.h"
+
 namespace tlvx {
-void RunSorts() {}
+
+namespace {
+
+constexpr int kFileNotFound = 53;
+constexpr const char* kFallbackProgram = "SORT";
+
+}  // namespace
+
+void RunSorts() {
+  if (runOptions.internalSort) {
+    if (runState.messageRecordsWritten) SortMessageRecords();
+    if (runState.fileRecordsWritten) SortFileRecords();
+    return;
+  }
+  try {
+    RunExternalSort(false);
+  } catch (const RunFailure& failure) {
+    if (failure.number != kFileNotFound || !runState.externalSortStarted ||
+        runOptions.sortProgram == kFallbackProgram) {
+      throw;
+    }
+    runOptions.sortProgram = kFallbackProgram;
+    RunExternalSort(true);
+  }
+  EndRunIfSortedMessagesEmpty();
+}
+
 }  // namespace tlvx

@@ -1,0 +1,37 @@
+// The built-in sort of the message records: every record line of
+// TLVXMTmp.$$$ is keyed by the CRC-16 of its node, the keys are sorted with
+// the line positions, and the lines are copied in key order into
+// TLVXMTmp.$$S, followed by an end marker.  Only 16 bytes per record are
+// held in memory; the lines are re-read by their byte offsets.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tlvx {
+
+/// One record line: where it starts in the unsorted file, how many bytes it
+/// has before its line end, and its address key.
+struct KeyedLine {
+  int64_t offset = 0;
+  uint32_t length = 0;
+  uint16_t key = 0;
+};
+
+/// The end-marker line (without its CR LF) written after the sorted records.
+inline constexpr std::string_view kSortedEndMarker =
+    "\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE"
+    ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ";
+
+/// Orders `lines` by key with the halving-gap exchange sort.  It is not
+/// stable: the exchanges decide the order of equal keys, and the report's
+/// rows of colliding nodes depend on that order, so it is kept exactly.
+void SortByKey(std::span<KeyedLine> lines);
+
+/// Shows "Sorting I...", writes TLVXMTmp.$$S from the first
+/// logPassTotals.messageRecordCount lines of TLVXMTmp.$$$, and creates the
+/// empty row file TLVXRpt.$$$.
+void SortMessageRecords();
+
+}  // namespace tlvx
