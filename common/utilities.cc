@@ -1,16 +1,216 @@
-// Placeholder until this module lands.
+// Small independent routines used all over the program.  FileExists keeps
+// the DOS rules: only regular files count, "?" and "*" may stand in the last
+// component, names match without regard to case, and no problem ever
+// escapes as a failure.
 #include "common/utilities.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "common/files.h"
+
 namespace tlvx {
-namespace { int exitCode = 0; }
-std::string ProgramPath() { return {}; }
-bool FileExists(std::string_view) { return false; }
-std::string ErrorText(int n) { return n == 53 ? "File not found" : "Undefined error"; }
-void SetExitCode(int code) { exitCode = code & 255; }
-int ExitCode() { return exitCode; }
-std::string NextToken(int& p, std::string_view, std::string_view) { p = 0; return {}; }
-int FindLast(int, std::string_view, std::string_view) { return 0; }
-int LastFilledIndex(const std::string*, int) { return 0; }
-std::string TrimText(std::string_view t) { return std::string(t); }
-void ToPlainAscii(std::string&) {}
+
+namespace {
+
+int recordedExitCode = 0;
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// "*" matches any run of bytes, "?" any one byte; letters match in either
+// case.  Iterative with one back-tracking point, so it is linear enough for
+// directory names.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, s = 0;
+  size_t starP = std::string_view::npos, starS = 0;
+  while (s < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starS = s;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[s]))) {
+      ++p;
+      ++s;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      s = ++starS;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// As on DOS, a pattern ending in ".*" also finds names without extension,
+// so "*.*" finds every file.
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  if (WildcardMatch(pattern, name)) return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return WildcardMatch(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
+}
+
+bool IsBlankOrNul(char c) { return c == ' ' || c == '\0'; }
+
+}  // namespace
+
+std::string ProgramPath() {
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t got = readlink("/proc/self/exe", path.data(), path.size());
+    if (got < 0) return {};
+    if (static_cast<size_t>(got) < path.size()) {
+      path.resize(static_cast<size_t>(got));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+bool FileExists(std::string_view name) {
+  if (name.empty()) return false;
+  const size_t cut = name.find_last_of("/\\");
+  const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  if (last.empty()) return false;
+  if (last.find_first_of("?*") == std::string_view::npos) {
+    return IsRegularFile(ResolveUserPath(name));
+  }
+  // Wildcards: search the (resolved) directory for any matching file.
+  std::string dir;
+  if (cut != std::string_view::npos) {
+    dir = cut == 0 ? std::string("/") : ResolveUserPath(name.substr(0, cut));
+  }
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  bool found = false;
+  while (const dirent* entry = readdir(d)) {
+    if (DosWildcardMatch(last, entry->d_name) && IsRegularFile(dir + entry->d_name)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+std::string ErrorText(int number) {
+  switch (number) {
+    case 7: return "Out of memory";
+    case 14: return "Out of string space";
+    case 25: return "Device fault";
+    case 27: return "Out of paper";
+    case 52: return "Bad file number";
+    case 53: return "File not found";
+    case 57: return "Device I/O error";
+    case 58: return "File already exists";
+    case 61: return "Disk is full";
+    case 62: return "Input past end";
+    case 64: return "Bad filename";
+    case 67: return "Directory is full";
+    case 68: return "Device unavailable";
+    case 70: return "Write protect violation";
+    case 71: return "Drive not ready";
+    case 72: return "Disk media error";
+    case 73: return "Network not installed";
+    case 74: return "Rename across disks";
+    case 75: return "Access denied";
+    case 76: return "Path not found";
+    case 77: return "Invalid drive spec";
+    case 78: return "Too many handles";
+    case 79: return "Bad FAT image";
+    case 80: return "Invalid time data";
+    case 81: return "Invalid date data";
+    case 82: return "Invalid parameter";
+    case 83: return "Buffer too small";
+    case 84: return "Current directory renamed";
+    case 85: return "Locking conflict";
+    case 86: return "Sharing conflict";
+    case 87: return "Read-only conflict";
+    case 100: return "Insufficient number of elements";
+    default: return "Undefined error";
+  }
+}
+
+void SetExitCode(int code) { recordedExitCode = code & 255; }
+
+int ExitCode() { return recordedExitCode; }
+
+std::string NextToken(int& position, std::string_view text, std::string_view delimiters) {
+  const int n = static_cast<int>(text.size());
+  const int q = std::max(position - 1, 0);
+  if (q >= n) {
+    position = q;
+    return {};
+  }
+  int i = q;
+  while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
+  if (i == n) {
+    position = n;
+    return std::string(text.substr(q));
+  }
+  const size_t stop = text.find_first_of(delimiters, static_cast<size_t>(i));
+  if (stop == std::string_view::npos) {
+    position = n + 1;
+    return std::string(text.substr(q));
+  }
+  position = static_cast<int>(stop) + 2;
+  return std::string(text.substr(q, stop - q));
+}
+
+int FindLast(int start, std::string_view text, std::string_view pattern) {
+  const int n = static_cast<int>(text.size());
+  const int m = static_cast<int>(pattern.size());
+  if (m == 0 || m > n) return 0;
+  int from = n - m + 1;  // last position where the pattern can begin
+  if (start != -1) from = std::min(from, start);
+  for (int p = from; p >= 1; --p) {
+    int k = 0;
+    while (k < m && (pattern[k] == '?' || pattern[k] == text[p - 1 + k])) ++k;
+    if (k == m) return p;
+  }
+  return 0;
+}
+
+int LastFilledIndex(const std::string* slots, int n) {
+  for (int i = n; i >= 1; --i) {
+    if (!slots[i].empty()) return i;
+  }
+  return 0;
+}
+
+std::string TrimText(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlankOrNul(text[b])) ++b;
+  while (e > b && IsBlankOrNul(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+void ToPlainAscii(std::string& text) {
+  for (char& c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 128) continue;
+    switch (u) {
+      case 176: case 177: case 178: case 179: case 186:
+      case 219: case 220: case 221: case 222:
+        c = '|';
+        break;
+      case 196: c = '-'; break;
+      case 205: case 240: c = '='; break;
+      default: c = '+'; break;
+    }
+  }
+}
+
 }  // namespace tlvx

@@ -1,0 +1,92 @@
+#include "common/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/common/scratch_dir.h"
+
+namespace tlvx {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(RunShellCommand, ExitStatus) {
+  const std::pair<std::string, int> cases[] = {
+      {"true", 0},
+      {"exit 3", 3},
+      {"tlvx_no_such_program_here", 127},
+      {"kill -TERM $$", 128 + 15},
+  };
+  for (const auto& [command, status] : cases) EXPECT_EQ(status, RunShellCommand(command)) << command;
+}
+
+TEST(RunShellCommand, RedirectionAndByteOrderSort) {
+  testing::ScratchDir dir;
+  dir.Write("in", "b\nB\na\n_\nA\n");
+  ASSERT_EQ(0, RunShellCommand("sort < '" + dir.Path("in") + "' > '" + dir.Path("out") + "'"));
+  EXPECT_EQ("A\nB\n_\na\nb\n", ReadWhole(dir.Path("out")));
+  ASSERT_EQ(0, RunShellCommand("echo \"$LC_ALL\" > '" + dir.Path("locale") + "'"));
+  EXPECT_EQ("C\n", ReadWhole(dir.Path("locale")));
+}
+
+class ProgramSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("PATH");
+    hadPath = old != nullptr;
+    if (hadPath) savedPath = old;
+    MakeProgram("first/qsort", 0755);
+    MakeProgram("first/Other", 0644);  // not executable: never chosen
+    MakeProgram("second/other", 0755);
+    MakeProgram("second/ExAct", 0755);
+    MakeProgram("first/exact", 0755);
+    setenv("PATH", (dir.Path("first") + ":" + dir.Path("second")).c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadPath) setenv("PATH", savedPath.c_str(), 1);
+    else unsetenv("PATH");
+  }
+  void MakeProgram(const std::string& name, mode_t mode) {
+    const std::string folder = name.substr(0, name.find('/'));
+    dir.MakeDir(folder);
+    chmod(dir.Write(name, "#!/bin/sh\nexit 0\n").c_str(), mode);
+  }
+  testing::ScratchDir dir;
+  bool hadPath = false;
+  std::string savedPath;
+};
+
+TEST_F(ProgramSearchTest, CaseInsensitiveLookup) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"QSORT", "qsort"},
+      {"qsort", "qsort"},
+      {"OTHER", "other"},
+      {"ExAct", "ExAct"},   // found as written somewhere on PATH
+      {"EXACT", "exact"},   // else the first directory with a match
+      {"NOWHERE", "NOWHERE"},
+      {"", ""},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(expected, FindProgramOnPath(given)) << given;
+}
+
+TEST_F(ProgramSearchTest, NamesWithDirectoriesResolveAsUserPaths) {
+  EXPECT_EQ(dir.Path("first/qsort"), FindProgramOnPath(dir.Path("FIRST/QSORT")));
+  EXPECT_EQ(dir.Path("NONE/QSORT"), FindProgramOnPath(dir.Path("NONE/QSORT")));
+}
+
+TEST(FindProgramOnPath, SystemSort) {
+  EXPECT_EQ("sort", FindProgramOnPath("SORT"));
+}
+
+}  // namespace
+}  // namespace tlvx
