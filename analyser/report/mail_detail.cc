@@ -1,6 +1,76 @@
-// Placeholder until this module lands.
+// The message transfer detail, written between Part I and Part II with -MD
+// when the period has message records.  The records are copied in the order
+// the log pass wrote them; only the node and the time stand in fixed
+// columns, the figures after them follow one another with fixed gaps, so a
+// figure too wide for its mask pushes the rest of its line to the right.
+#include "analyser/report/mail_detail.h"
+
+#include <string>
+#include <vector>
+
+#include "analyser/config/report_texts.h"
+#include "analyser/config/run_records.h"
+#include "analyser/report/part_one.h"
+#include "analyser/report/record_fields.h"
+#include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/report/section_lines.h"
 
 namespace tlvx {
-void WriteMailDetail() {}
+
+namespace {
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace
+
+void WriteDetailRow(TextSink& sink, std::string_view record) {
+  std::vector<std::string_view> fields;
+  SplitFields(record, fields);
+  WriteText(sink, columnBar);
+  WriteText(sink, NodeField(WithoutLeadingBlanks(FieldAt(fields, 0))));
+  WriteByte(sink, ' ');
+  WriteText(sink, WithoutLeadingBlanks(FieldAt(fields, 1)));
+  Spaces(sink, 4);
+  WriteMasked(sink, "###,###,###", IntegerValue(FieldAt(fields, 2)));
+  Spaces(sink, 4);
+  WriteMasked(sink, "####", IntegerValue(FieldAt(fields, 3)));
+  Spaces(sink, 6);
+  WriteMasked(sink, "###,###,###", IntegerValue(FieldAt(fields, 4)));
+  Spaces(sink, 3);
+  WriteMasked(sink, "####", IntegerValue(FieldAt(fields, 5)));
+  Spaces(sink, 3);
+  WriteText(sink, columnBar);
+  EndLine(sink);
+}
+
+int64_t WriteDetailRows(TextSource& detail, TextSink& sink) {
+  int64_t written = 0;
+  while (!AtEnd(detail)) {
+    std::string line = ReadLine(detail);
+    if (line.empty()) continue;
+    WriteDetailRow(sink, line);
+    ++written;
+  }
+  return written;
+}
+
+void WriteMailDetail() {
+  TextSink& sink = reportSink;
+  for (int i = 45; i <= 50; ++i) {
+    WriteText(sink, reportTexts.rpt[i]);
+    EndLine(sink);
+  }
+  TextSource detail;
+  OpenForReading(detail, kDetailTemp);
+  if (WriteDetailRows(detail, sink) == 0) WriteNoRecordsLine(sink);
+  CloseSource(detail);
+  WriteText(sink, reportTexts.rpt[8]);
+  EndLine(sink);
+  EndLine(sink);
+}
+
 }  // namespace tlvx

@@ -1,0 +1,58 @@
+// The pieces of the report's first section (message transfers and calls per
+// node) below WritePartOne: grouping the sorted message records by node,
+// the data-file line of a node, and the row and totals layouts.  They work on
+// any TextSource and TextSink, so they can be checked apart from the files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/text_sink.h"
+#include "common/text_source.h"
+
+namespace tlvx {
+
+/// The seven counters of one node, added up over its consecutive records.
+struct NodeCounts {
+  std::string node;  // 15 characters
+  int64_t outCalls = 0;
+  int64_t connects = 0;
+  int64_t inCalls = 0;
+  int64_t bytesOut = 0;
+  int64_t bytesIn = 0;
+  int64_t secondsOut = 0;
+  int64_t secondsIn = 0;
+};
+
+/// What a node's row shows besides its counters.
+struct NodeFigures {
+  int64_t totalBytes = 0;
+  int64_t seconds = 0;
+  int64_t cps = 0;     // 0 unless bytes and seconds are both positive
+  float minutes = 0;   // likewise
+};
+
+/// The node field of the record files: cut or blank-filled to 15 characters.
+std::string NodeField(std::string_view text);
+/// Parses one message record line; false for an empty line.
+bool ParseMessageRecord(std::string_view line, NodeCounts& record);
+/// True for the end-marker node (fifteen bytes of code 254).
+bool IsEndMarker(std::string_view node);
+/// Reads `sorted` up to its end marker (or its end) and calls `finish` once
+/// for every run of consecutive records of one address.
+void GroupMessageRecords(TextSource& sorted, const std::function<void(const NodeCounts&)>& finish);
+
+NodeFigures FiguresOf(const NodeCounts& counts);
+/// The twelve comma-separated fields of a node's data-file line (no line end).
+std::string DataRecordLine(const NodeCounts& counts, const NodeFigures& figures);
+/// One row of the section, with its line end.
+void WriteNodeRow(TextSink& sink, std::string_view node, int64_t outCalls, int64_t connects,
+                  int64_t inCalls, int64_t bytesOut, int64_t bytesIn, int64_t cps, float minutes);
+/// The row of a data-file line read back from the row file.
+void WriteRowFromDataLine(TextSink& sink, std::string_view line);
+/// RPT07, the totals row from messageTotals (setting its minutes), RPT08.
+void WriteTotalsBlock(TextSink& sink);
+
+}  // namespace tlvx
