@@ -1,15 +1,356 @@
-// Placeholder until this module lands.
+// Number formatting.
+//
+// Every number is first turned into a plain decimal digit string with the
+// position of its decimal point: integers exactly, reals through a
+// 16-significant-digit expansion of the value widened to double.  All later
+// rounding (7 significant digits for the default form, F decimals or the
+// significant digits of the exponential overflow form for masks) works on
+// that string, halves upwards, which is what makes 12.25 come out as 12.3 and
+// the double nearest 1.005 as 1.01.  Everything happens in fixed stack
+// buffers; the only allocation is the caller's string growing.
 #include "common/number_format.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 namespace tlvx {
-void AppendNumber(std::string& out, int64_t value) { out += ' '; out += std::to_string(value); out += ' '; }
-void AppendNumber(std::string& out, float value) { out += ' '; out += std::to_string(value); out += ' '; }
-void AppendMasked(std::string& out, std::string_view, int64_t value) { out += std::to_string(value); }
-void AppendMasked(std::string& out, std::string_view, float value) { out += std::to_string(value); }
-void AppendMasked(std::string& out, std::string_view, double value) { out += std::to_string(value); }
-std::string FormatNumber(int64_t v) { std::string s; AppendNumber(s, v); return s; }
-std::string FormatNumber(float v) { std::string s; AppendNumber(s, v); return s; }
-std::string FormatMasked(std::string_view m, int64_t v) { std::string s; AppendMasked(s, m, v); return s; }
-std::string FormatMasked(std::string_view m, float v) { std::string s; AppendMasked(s, m, v); return s; }
-std::string FormatMasked(std::string_view m, double v) { std::string s; AppendMasked(s, m, v); return s; }
+
+namespace {
+
+// Digits of a magnitude: value = 0.d[0]d[1]...d[len-1] x 10^point, i.e.
+// `point` digits stand before the decimal point (may be <= 0 or > len).
+// A zero magnitude has len == 0.
+struct Digits {
+  char d[24];
+  int len = 0;
+  int point = 0;
+};
+
+Digits IntegerDigits(uint64_t magnitude) {
+  Digits out;
+  char rev[24];
+  int n = 0;
+  while (magnitude != 0) {
+    rev[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  for (int i = 0; i < n; ++i) out.d[i] = rev[n - 1 - i];
+  out.len = n;
+  out.point = n;
+  return out;
+}
+
+uint64_t Magnitude(int64_t value) {
+  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// The 16-significant-digit expansion of a finite, non-negative double.
+Digits RealDigits(double magnitude) {
+  Digits out;
+  if (magnitude == 0) return out;
+  char text[40];
+  // "d.ddddddddddddddde+XX": 16 significant digits, rounded to nearest.
+  std::snprintf(text, sizeof text, "%.15e", magnitude);
+  out.d[0] = text[0];
+  std::memcpy(out.d + 1, text + 2, 15);
+  out.len = 16;
+  const char* e = std::strchr(text, 'e');
+  int exponent = 0;
+  bool negative = false;
+  if (e != nullptr) {
+    ++e;
+    if (*e == '-' || *e == '+') negative = *e++ == '-';
+    while (*e >= '0' && *e <= '9') exponent = exponent * 10 + (*e++ - '0');
+  }
+  out.point = (negative ? -exponent : exponent) + 1;
+  // Trailing zeros carry no information.
+  while (out.len > 0 && out.d[out.len - 1] == '0') --out.len;
+  return out;
+}
+
+// Rounds to at most `keep` significant digits, halves upwards; a carry out
+// of the first digit adds a digit in front (9.99 -> 10.0).  Drops trailing
+// zeros afterwards.
+void RoundSignificant(Digits& v, int keep) {
+  if (keep < 0) keep = 0;
+  if (v.len > keep) {
+    const bool up = v.d[keep] >= '5';
+    v.len = keep;
+    if (up) {
+      int i = keep - 1;
+      while (i >= 0 && v.d[i] == '9') v.d[i--] = '0';
+      if (i >= 0) {
+        ++v.d[i];
+      } else {
+        // All kept digits were nines (or none were kept): the value becomes
+        // one unit of the next higher place.
+        v.d[0] = '1';
+        v.len = keep > 0 ? keep : 1;
+        ++v.point;
+      }
+    }
+  }
+  while (v.len > 0 && v.d[v.len - 1] == '0') --v.len;
+  if (v.len == 0) v.point = 0;
+}
+
+void AppendExponent(std::string& out, char letter, int exponent) {
+  out += letter;
+  out += exponent < 0 ? '-' : '+';
+  const int mag = exponent < 0 ? -exponent : exponent;
+  if (mag >= 100) out += static_cast<char>('0' + mag / 100);
+  out += static_cast<char>('0' + mag / 10 % 10);
+  out += static_cast<char>('0' + mag % 10);
+}
+
+// Default form of a real's digits: at most 7 significant, fixed notation
+// when it is short enough, else d.ddddddE+XX.
+void AppendDefaultReal(std::string& out, bool negative, Digits v) {
+  out += negative ? '-' : ' ';
+  RoundSignificant(v, 7);
+  if (v.len == 0) {
+    out += '0';
+  } else {
+    const int k = v.len;
+    const int p = v.point;
+    const int m = p - k;
+    if (m >= -7 && m <= 7 && p <= 7) {
+      if (p >= k) {
+        out.append(v.d, k);
+        out.append(p - k, '0');
+      } else if (p > 0) {
+        out.append(v.d, p);
+        out += '.';
+        out.append(v.d + p, k - p);
+      } else {
+        out += '.';
+        out.append(-p, '0');
+        out.append(v.d, k);
+      }
+    } else {
+      out += v.d[0];
+      if (k > 1) {
+        out += '.';
+        out.append(v.d + 1, k - 1);
+      }
+      AppendExponent(out, 'E', p - 1);
+    }
+  }
+  out += ' ';
+}
+
+struct Mask {
+  std::string_view prefix;
+  int integerPositions = 0;
+  bool grouping = false;
+  bool hasPoint = false;
+  int decimals = 0;
+};
+
+// A mask is: literal prefix, then "#" and "," positions, then optionally
+// "." and "#" decimals.  Characters after the field are ignored.
+Mask ParseMask(std::string_view text) {
+  Mask m;
+  size_t i = 0;
+  while (i < text.size() && text[i] != '#' && text[i] != ',' && text[i] != '.') ++i;
+  m.prefix = text.substr(0, i);
+  for (; i < text.size() && (text[i] == '#' || text[i] == ','); ++i) {
+    ++m.integerPositions;
+    if (text[i] == ',') m.grouping = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    m.hasPoint = true;
+    for (++i; i < text.size() && text[i] == '#'; ++i) ++m.decimals;
+  }
+  return m;
+}
+
+// Rounds to `decimals` places, halves upwards, keeping the digits in a
+// fixed-point buffer: integer digits first, then exactly `decimals` more.
+// Returns the number of integer digits; `fixed` receives them followed by
+// the decimals.  Only called when the integer digits fit the buffer.
+int RoundFixed(const Digits& v, int decimals, char* fixed) {
+  const int intDigits = v.point > 0 ? v.point : 0;
+  const int total = intDigits + decimals;
+  // Digit j of the fixed buffer is digit (j - intDigits + point) of v.
+  const int offset = v.point - intDigits;
+  for (int j = 0; j < total; ++j) {
+    const int src = j + offset;
+    fixed[j] = src >= 0 && src < v.len ? v.d[src] : '0';
+  }
+  const int firstDropped = total + offset;
+  const bool up = firstDropped >= 0 && firstDropped < v.len && v.d[firstDropped] >= '5';
+  if (!up) return intDigits;
+  int i = total - 1;
+  while (i >= 0 && fixed[i] == '9') fixed[i--] = '0';
+  if (i >= 0) {
+    ++fixed[i];
+    return intDigits;
+  }
+  // Only nines were kept (or nothing, as for 0.96 without decimals): the
+  // carry adds an integer digit in front.
+  std::memmove(fixed + 1, fixed, total);
+  fixed[0] = '1';
+  return intDigits + 1;
+}
+
+void AppendMaskedDigits(std::string& out, std::string_view maskText, bool negative,
+                        const Digits& v, char letter) {
+  const Mask m = ParseMask(maskText);
+  const int I = m.integerPositions;
+  const int F = m.hasPoint ? m.decimals : 0;
+  out.append(m.prefix);
+
+  // Integer digits before rounding; a carry can add one.
+  int n = v.point > 0 ? v.point : 0;
+  const auto textLength = [&](int digits) {
+    return digits + (m.grouping && digits > 0 ? (digits - 1) / 3 : 0) + (negative ? 1 : 0);
+  };
+
+  char fixed[96];
+  bool exponential = textLength(n) - I >= 5 || n + F + 1 > static_cast<int>(sizeof fixed);
+  if (!exponential) {
+    n = RoundFixed(v, F, fixed);
+    // Integer digits of the rounded value, without leading zeros.
+    int lead = 0;
+    while (lead < n && fixed[lead] == '0') ++lead;
+    const char* intText = fixed + lead;
+    const char* decText = fixed + n;
+    n -= lead;
+    const int needed = textLength(n);
+    exponential = needed - I >= 5;
+    if (!exponential) {
+      if (needed <= I) {
+        if (n == 0 && needed < I) {
+          out.append(I - needed - 1, ' ');
+          if (negative) out += '-';
+          out += '0';
+        } else {
+          out.append(I - needed, ' ');
+          if (negative) out += '-';
+        }
+      } else {
+        out += '%';
+        if (negative) out += '-';
+      }
+      for (int j = 0; j < n; ++j) {
+        if (m.grouping && j > 0 && (n - j) % 3 == 0) out += ',';
+        out += intText[j];
+      }
+      if (m.hasPoint) {
+        out += '.';
+        out.append(decText, F);
+      }
+      return;
+    }
+  }
+
+  // Far too wide: "%", sign position, I-1 digits, the decimals, exponent.
+  out += '%';
+  out += negative ? '-' : ' ';
+  int significant = (I - 1) + F;
+  if (significant < 1) significant = 1;
+  Digits r = v;
+  RoundSignificant(r, significant);
+  // Exponent of the first digit as d.ddd x 10^e.
+  const int firstExponent = r.len == 0 ? 0 : r.point - 1;
+  const int before = I - 1 > 0 ? I - 1 : (F > 0 ? 0 : 1);
+  for (int j = 0; j < before; ++j) out += j < r.len ? r.d[j] : '0';
+  if (F > 0) {
+    out += '.';
+    for (int j = before; j < before + F; ++j) out += j < r.len ? r.d[j] : '0';
+  }
+  AppendExponent(out, letter, firstExponent - (before - 1));
+}
+
+// Values that no count or real of the program produces; written plainly so
+// a fault elsewhere stays visible instead of crashing the formatter.
+void AppendNonFinite(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else {
+    out += value < 0 ? "-Inf" : "Inf";
+  }
+}
+
+void AppendMaskedReal(std::string& out, std::string_view mask, double value, char letter) {
+  if (!std::isfinite(value)) {
+    out.append(ParseMask(mask).prefix);
+    out += '%';
+    AppendNonFinite(out, value);
+    return;
+  }
+  AppendMaskedDigits(out, mask, value < 0, RealDigits(std::fabs(value)), letter);
+}
+
+}  // namespace
+
+void AppendNumber(std::string& out, int64_t value) {
+  char text[24];
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = ' ';
+  uint64_t magnitude = Magnitude(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  *--p = value < 0 ? '-' : ' ';
+  out.append(p, end - p);
+}
+
+void AppendNumber(std::string& out, float value) {
+  const double wide = value;
+  if (!std::isfinite(wide)) {
+    out += ' ';
+    AppendNonFinite(out, wide);
+    out += ' ';
+    return;
+  }
+  AppendDefaultReal(out, wide < 0, RealDigits(std::fabs(wide)));
+}
+
+void AppendMasked(std::string& out, std::string_view mask, int64_t value) {
+  AppendMaskedDigits(out, mask, value < 0, IntegerDigits(Magnitude(value)), 'E');
+}
+
+void AppendMasked(std::string& out, std::string_view mask, float value) {
+  AppendMaskedReal(out, mask, value, 'E');
+}
+
+void AppendMasked(std::string& out, std::string_view mask, double value) {
+  AppendMaskedReal(out, mask, value, 'D');
+}
+
+std::string FormatNumber(int64_t value) {
+  std::string s;
+  AppendNumber(s, value);
+  return s;
+}
+
+std::string FormatNumber(float value) {
+  std::string s;
+  AppendNumber(s, value);
+  return s;
+}
+
+std::string FormatMasked(std::string_view mask, int64_t value) {
+  std::string s;
+  AppendMasked(s, mask, value);
+  return s;
+}
+
+std::string FormatMasked(std::string_view mask, float value) {
+  std::string s;
+  AppendMasked(s, mask, value);
+  return s;
+}
+
+std::string FormatMasked(std::string_view mask, double value) {
+  std::string s;
+  AppendMasked(s, mask, value);
+  return s;
+}
+
 }  // namespace tlvx

@@ -1,0 +1,166 @@
+// Default and masked number forms.  In the expected texts "." inside a
+// number is the decimal point; blanks are written out as blanks.
+#include "common/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace tlvx {
+namespace {
+
+struct IntCase {
+  int64_t value;
+  const char* expected;
+};
+
+TEST(DefaultForm, Integers) {
+  const IntCase cases[] = {
+      {0, " 0 "},
+      {7, " 7 "},
+      {-7, "-7 "},
+      {32767, " 32767 "},
+      {-32768, "-32768 "},
+      {12345, " 12345 "},
+      {2147483647, " 2147483647 "},
+      {4294967296LL, " 4294967296 "},
+      {std::numeric_limits<int64_t>::max(), " 9223372036854775807 "},
+      {std::numeric_limits<int64_t>::min(), "-9223372036854775808 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, FormatNumber(c.value)) << c.value;
+}
+
+struct FloatCase {
+  float value;
+  const char* expected;
+};
+
+TEST(DefaultForm, SingleReals) {
+  const FloatCase cases[] = {
+      {0.0f, " 0 "},
+      {1.0f / 3.0f, " .3333333 "},
+      {2.0f / 3.0f, " .6666667 "},
+      {7.0f / 6.0f, " 1.166667 "},
+      {12.5f, " 12.5 "},
+      {-12.5f, "-12.5 "},
+      {100.0f, " 100 "},
+      {1000000.0f, " 1000000 "},
+      {10000000.0f, " 1E+07 "},
+      {12345678.0f, " 1.234568E+07 "},
+      // 0.01 is stored as .009999999776...: the carry gives a new leading digit.
+      {0.01f, " .01 "},
+      {0.5f, " .5 "},
+      {0.0001234f, " .0001234 "},
+      {0.00000001f, " 1E-08 "},
+      {0.00000123f, " 1.23E-06 "},
+      {-0.25f, "-.25 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, FormatNumber(c.value)) << c.value;
+}
+
+struct MaskIntCase {
+  const char* mask;
+  int64_t value;
+  const char* expected;
+};
+
+TEST(MaskedForm, Integers) {
+  const MaskIntCase cases[] = {
+      {"###", 5, "  5"},
+      {"###", 0, "  0"},
+      {"###", -5, " -5"},
+      {"###", 999, "999"},
+      {"###", 1000, "%1000"},
+      {"###", -123, "%-123"},
+      {"###", -99, "-99"},
+      {"####", 1234, "1234"},
+      {"####", 12345, "%12345"},
+      {"#####", 42, "   42"},
+      {"###,###,###", 0, "          0"},
+      {"###,###,###", 1234, "      1,234"},
+      {"###,###,###", 1234567, "  1,234,567"},
+      {"###,###,###", 123456789, "123,456,789"},
+      {"###,###,###", -12345678, "-12,345,678"},
+      {"###,###,###", 2147483647, "%2,147,483,647"},
+      {"###,###,###", 4294967296LL, "%4,294,967,296"},
+      // Four positions too wide is still the plain overflow form ...
+      {"###", 1234567, "%1234567"},
+      // ... five or more switch to the exponential rendering.
+      {"###", 10000000, "% 10E+06"},
+      {"####", 123456789, "% 123E+06"},
+      {"####", -987654321, "%-988E+06"},
+      {"###,###,###", std::numeric_limits<int64_t>::max(), "% 9223372037E+09"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, FormatMasked(c.mask, c.value)) << c.mask << " " << c.value;
+  }
+}
+
+struct MaskFloatCase {
+  const char* mask;
+  float value;
+  const char* expected;
+};
+
+TEST(MaskedForm, SingleReals) {
+  const MaskFloatCase cases[] = {
+      {"###.#", 0.0f, "  0.0"},
+      {"###.#", 0.25f, "  0.3"},
+      {"###.#", 0.04f, "  0.0"},
+      {"###.#", 12.25f, " 12.3"},
+      {"###.#", 999.94f, "999.9"},
+      {"###.#", 999.96f, "%1000.0"},
+      {"###.#", -0.25f, " -0.3"},
+      {"###.#", -12.25f, "-12.3"},
+      {"###.#", -999.9f, "%-999.9"},
+      {"###.#", 0.96f, "  1.0"},
+      {"####.#", 1234.5f, "1234.5"},
+      {"####.#", 12.25f, "  12.3"},
+      {"$####.##", 0.0f, "$   0.00"},
+      {"$####.##", 3.14159f, "$   3.14"},
+      {"$####.##", 12345.6f, "$%12345.60"},
+      {"###.#", 12345678.0f, "% 12.3E+06"},
+      {"$####.##", 1.0e9f, "$% 100.00E+07"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, FormatMasked(c.mask, c.value)) << c.mask << " " << c.value;
+  }
+}
+
+struct MaskDoubleCase {
+  const char* mask;
+  double value;
+  const char* expected;
+};
+
+TEST(MaskedForm, DoubleReals) {
+  const MaskDoubleCase cases[] = {
+      {"$###.##", 12.5, "$ 12.50"},
+      {"$###.##", 0.5, "$  0.50"},
+      {"$###.##", 1234.5, "$%1234.50"},
+      // The double nearest 1.005 lies below it; its 16-digit expansion does
+      // not, so it rounds up.
+      {"$###.##", 1.005, "$  1.01"},
+      {"$###.##", 0.0, "$  0.00"},
+      {"$###.##", 0.004, "$  0.00"},
+      {"$###.##", 0.005, "$  0.01"},
+      {"$###.##", -1.5, "$ -1.50"},
+      {"$###.##", 99999999.0, "$% 10.00D+07"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, FormatMasked(c.mask, c.value)) << c.mask << " " << c.value;
+  }
+}
+
+TEST(MaskedForm, AppendsToCallersText) {
+  std::string line = "Calls:";
+  AppendMasked(line, "###", 42);
+  AppendNumber(line, int64_t{-3});
+  AppendNumber(line, 2.5f);
+  EXPECT_EQ("Calls: 42-3  2.5 ", line);
+}
+
+}  // namespace
+}  // namespace tlvx
