@@ -1,28 +1,39 @@
 // Line-by-line reading of mailer logs and the language file.  The file is
 // pulled in large chunks and lines are cut in place; a returned line is a
-// view into the reader's buffer, valid until the next call.
+// view into the reader's buffer, valid until the next call.  A line ends at
+// CR LF or at a LF alone; a CR alone is part of the line.  The lines do not
+// depend on where chunk boundaries fall, and a line may be of any length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tlvx {
 
+/// Bytes asked for by one read of the file.
+inline constexpr size_t kLogChunkSize = 256 * 1024;
+
 struct LogReader {
   int fd = -1;
-  std::string buffer;
-  size_t begin = 0;      // start of unread bytes in buffer
-  size_t end = 0;        // end of valid bytes in buffer
-  int64_t fileLength = 0;
-  int64_t consumed = 0;
-  bool finished = false;
+  std::string buffer;      // bytes [begin, end) are read and not yet handed out
+  size_t begin = 0;
+  size_t end = 0;
+  size_t scanned = 0;      // bytes from begin already known to hold no LF
+  size_t chunkSize = kLogChunkSize;
+  int64_t consumed = 0;    // bytes read from the file so far
+  bool atEndOfFile = false;
+  bool finished = false;   // the last line has been handed out
 };
 
-/// Opens `path` for reading; raises a RunFailure when that fails.
-void OpenLogReader(LogReader& reader, const std::string& path);
+/// Opens `path` (spelled as it is on disk) for reading; raises a RunFailure
+/// when that fails.  `chunkSize` exists for tests of chunk boundaries.
+void OpenLogReader(LogReader& reader, const std::string& path, size_t chunkSize = kLogChunkSize);
 /// Next line without its line end.  Returns 0 while more lines follow and -1
-/// with the last line (the line is valid in both cases).
+/// with the last line (the line is valid in both cases).  An empty file has
+/// one empty line; a final line end is not followed by an empty line.  Later
+/// calls give an empty line and -1.  A read error raises its failure.
 int ReadLogLine(LogReader& reader, std::string_view& line);
 void CloseLogReader(LogReader& reader);
 
