@@ -156,7 +156,7 @@ void WritePartFour() {
 
   // A failed write (a full disk) surfaces here and goes to the driver's
   // handler; the console line is then not shown.
-  CloseSink(sink);
+  CloseReportFile();
   ProgressFinished(runOptions.reportName);
 }
 

@@ -9,13 +9,13 @@
 // widths when it has them, so a stray comma inside a file name cannot shift
 // the numbers; otherwise it is split at its commas.  Blank lines (which only
 // a foreign sort program could leave) are not records.
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "analyser/config/console_screens.h"
 #include "analyser/config/report_texts.h"
 #include "analyser/config/run_records.h"
+#include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
@@ -41,19 +41,6 @@ std::string FixedWidth(std::string_view text, size_t width) {
   return out;
 }
 
-// A number field: blanks around it are skipped; text that is no number
-// counts as 0.
-int64_t NumberField(std::string_view field) {
-  size_t first = field.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 0;
-  field.remove_prefix(first);
-  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
-  int64_t value = 0;
-  auto [end, err] = std::from_chars(field.data(), field.data() + field.size(), value);
-  (void)end;
-  return err == std::errc{} ? value : 0;
-}
-
 FileRow ParseFileRow(std::string_view line) {
   FileRow row;
   std::string_view rest;
@@ -73,7 +60,7 @@ FileRow ParseFileRow(std::string_view line) {
   int64_t* numbers[] = {&row.bytesOut, &row.bytesIn, &row.cps};
   for (int64_t* number : numbers) {
     const size_t comma = rest.find(',');
-    *number = NumberField(rest.substr(0, comma));
+    *number = IntegerValue(rest.substr(0, comma));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
