@@ -1,0 +1,202 @@
+// End-to-end runs of the analyser in a fresh directory, standard output a
+// pipe: exit codes, the driver's messages, and which temporary files are left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using tlvx::testing::Exists;
+using tlvx::testing::TempDir;
+using tlvx::testing::WriteFile;
+
+struct RunResult {
+  int exitCode = -1;  // -1: the program did not end normally (a crash)
+  std::string output;
+};
+
+// `args` is put on a shell command line as it stands.
+RunResult RunTolvexIn(const std::string& dir, const std::string& args) {
+  const std::string command =
+      "cd '" + dir + "' && exec '" + std::string(TOLVEX_BIN) + "' " + args + " </dev/null 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
+  const int status = pclose(pipe);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+const std::vector<std::string> kTempFiles = {"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$",
+                                             "TLVXMDtl.$$$", "TLVXMTmp.$$S", "TLVXFTmp.$$S",
+                                             "TLVXRpt.$$$"};
+const std::vector<std::string> kAlwaysMade = {"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$"};
+
+// A short log of one mailer start and end.
+const std::string kLog =
+    "+ 14 Mar 18:46:59 BINK begin, BinkleyTerm Ver. 2.60\r\n"
+    ": 14 Mar 18:46:59 BINK BinkleyTerm Ver. 2.60\r\n"
+    "+ 14 Mar 19:02:11 BINK end, BinkleyTerm Ver. 2.60\r\n";
+
+struct FileSpec {
+  std::string name;
+  std::string contents;
+  bool directory = false;
+};
+
+void MakeFiles(const TempDir& dir, const std::vector<FileSpec>& files) {
+  for (const FileSpec& f : files) {
+    if (f.directory) {
+      mkdir(dir.File(f.name).c_str(), 0755);
+    } else {
+      WriteFile(dir.File(f.name), f.contents);
+    }
+  }
+}
+
+std::vector<FileSpec> Stale(const std::vector<std::string>& names) {
+  std::vector<FileSpec> files;
+  for (const std::string& n : names) files.push_back({n, "stale\r\n"});
+  return files;
+}
+
+// ---------------------------------------------------------------- endings before the log pass
+
+struct EndingCase {
+  const char* what;
+  std::vector<FileSpec> files;
+  std::string args;
+  int exitCode;
+  std::vector<std::string> shown;     // texts the output must hold
+  std::vector<std::string> notShown;  // texts it must not hold
+};
+
+TEST(DriverEndings, MessagesAndExitCodes) {
+  const std::string terminated = " not found - Tolvex terminated.";
+  const EndingCase cases[] = {
+      {"no log", {}, "", 1, {"File not found", "Binkley.Log" + terminated}, {}},
+      {"named log missing", {}, "log=missing.log", 1, {"MISSING.LOG" + terminated}, {"Binkley.Log"}},
+      {"empty log name", {}, "LOG= -d", 1, {"File not found", terminated}, {"Binkley.Log" + terminated}},
+      {"response file missing", {}, "@missing.rsp", 1,
+       {"File not found", "Unable to locate response file MISSING.RSP"}, {terminated}},
+      {"bare @", {}, "@", 1, {"Unable to locate response file "}, {terminated}},
+      {"@ inside a name", {}, "log=my@log.txt", 1, {"Unable to locate response file LOG.TXT"}, {terminated}},
+      {"response file empty", {{"resp.rsp", ""}}, "@resp.rsp", 1,
+       {"Unable to read response file RESP.RSP"}, {terminated}},
+      {"response file is a directory", {{"resp.rsp", "", true}}, "@resp.rsp", 1,
+       {"Unable to read response file RESP.RSP"}, {terminated}},
+      {"response line replaces the command line", {{"resp.rsp", "log=other.log -d\r\nlog=third.log\r\n"}},
+       "log=binkley.log @resp.rsp -h", 1, {"OTHER.LOG" + terminated}, {"THIRD.LOG", "Binkley.Log"}},
+      {"response name matched without regard to case", {{"Resp.Rsp", "log=other.log\n"}}, "@RESP.rsp", 1,
+       {"OTHER.LOG" + terminated}, {"Unable to"}},
+      {"response file with an empty first line", {{"resp.rsp", "\r\nlog=other.log\r\n"}}, "@resp.rsp", 1,
+       {"Binkley.Log" + terminated}, {"OTHER.LOG"}},
+      {"-LL without a report", {}, "-ll", 1, {"File not found", "TLVXRpt.Txt not found."}, {terminated}},
+      {"-LL lists the plain report only", {{"TLVXRpt.Bbs", "bbs\r\n"}}, "-ll -bbs", 1,
+       {"TLVXRpt.Txt not found."}, {}},
+      {"-LL with a report", {{"TLVXRpt.Txt", "report\r\n"}}, "-LL", 0, {}, {"not found"}},
+      {"-H", {}, "-h", 0, {}, {"not found"}},
+      {"-H inside a log path", {}, "log=/logs-h/bink.log", 0, {}, {"not found"}},
+  };
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeFiles(dir, c.files);
+    const RunResult run = RunTolvexIn(dir.path, c.args);
+    EXPECT_EQ(c.exitCode, run.exitCode) << run.output;
+    for (const std::string& text : c.shown) EXPECT_NE(std::string::npos, run.output.find(text)) << text << "\n" << run.output;
+    for (const std::string& text : c.notShown) EXPECT_EQ(std::string::npos, run.output.find(text)) << text << "\n" << run.output;
+    // None of these endings gets as far as the log pass.
+    for (const std::string& name : kTempFiles) EXPECT_FALSE(Exists(dir.File(name))) << name;
+  }
+}
+
+// ---------------------------------------------------------------- normal runs
+
+struct RunCase {
+  const char* what;
+  std::vector<FileSpec> files;
+  std::string args;
+  std::vector<std::string> gone;  // temporary files that must not remain
+  std::vector<std::string> kept;  // temporary files that must remain
+};
+
+TEST(DriverRuns, CleanUpAfterANormalEnd) {
+  std::vector<FileSpec> withStale = Stale({"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$", "TLVXRpt.$$$"});
+  withStale.push_back({"Binkley.Log", kLog});
+  std::vector<FileSpec> lowerCaseLog = Stale(kAlwaysMade);
+  lowerCaseLog.push_back({"binkley.log", kLog});
+
+  const RunCase cases[] = {
+      {"default log", withStale, "", kTempFiles, {}},
+      {"-KTF keeps the record files", withStale, "-ktf", {"TLVXRpt.$$$"}, kAlwaysMade},
+      {"log name matched without regard to case", lowerCaseLog, "log=Binkley.log", kTempFiles, {}},
+      {"-NHA and -D", withStale, "-nha -d", kTempFiles, {}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeFiles(dir, c.files);
+    const RunResult run = RunTolvexIn(dir.path, c.args);
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("not found")) << run.output;
+    for (const std::string& name : c.gone) EXPECT_FALSE(Exists(dir.File(name))) << name;
+    for (const std::string& name : c.kept) EXPECT_TRUE(Exists(dir.File(name))) << name;
+  }
+}
+
+// ---------------------------------------------------------------- failures through the handler
+
+struct FailureCase {
+  const char* what;
+  std::vector<FileSpec> files;
+  std::string args;
+};
+
+TEST(DriverFailures, HandlerRemovesEveryTemporaryFile) {
+  std::vector<FileSpec> logDirectory = Stale(kTempFiles);
+  logDirectory.push_back({"Binkley.Log", "", true});
+  // The report cannot be created where a directory holds its name.
+  std::vector<FileSpec> reportBlocked = Stale(kTempFiles);
+  reportBlocked.push_back({"Binkley.Log", kLog});
+  reportBlocked.push_back({"TLVXRpt.Txt", "", true});
+
+  const FailureCase cases[] = {
+      {"first log is a directory", logDirectory, ""},
+      {"first log is a directory, -KTF", logDirectory, "-ktf"},
+      {"report cannot be written, -KTF", reportBlocked, "-ktf"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeFiles(dir, c.files);
+    const RunResult run = RunTolvexIn(dir.path, c.args);
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Tolvex terminated")) << run.output;
+    for (const std::string& name : kTempFiles) EXPECT_FALSE(Exists(dir.File(name))) << name;
+  }
+}
+
+TEST(DriverFailures, UnreadableLog) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file; no permission failure to see";
+  TempDir dir;
+  MakeFiles(dir, Stale(kTempFiles));
+  WriteFile(dir.File("Binkley.Log"), kLog);
+  chmod(dir.File("Binkley.Log").c_str(), 0);
+  const RunResult run = RunTolvexIn(dir.path, "");
+  EXPECT_EQ(1, run.exitCode) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Access denied")) << run.output;
+  for (const std::string& name : kTempFiles) EXPECT_FALSE(Exists(dir.File(name))) << name;
+}
+
+}  // namespace
