@@ -1,25 +1,193 @@
-// Placeholder until this module lands.
+// TextSink.
+//
+// A sink appends to its `buffer`.  A memory sink keeps everything there; a
+// file sink writes the buffer out with write(2) whenever it passes
+// kFlushSize, so a report of any length needs only one buffer.  The column
+// is updated from the bytes themselves, which keeps escape sequences and
+// embedded CRs right without the callers' help.  A failed write raises at
+// once with the failure number of its errno; the error handler then calls
+// AbandonSink, which must not raise again.
 #include "common/text_sink.h"
-#include "common/number_format.h"
-#include "common/failure.h"
+
 #include <fcntl.h>
-#include <cerrno>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "common/failure.h"
+#include "common/number_format.h"
+
 namespace tlvx {
-void OpenForWriting(TextSink& s, const std::string& path) { s = TextSink{}; s.path = path; s.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666); if (s.fd < 0) RaiseErrno(errno, path); }
-void OpenMemorySink(TextSink& s, bool console) { s = TextSink{}; s.consoleFit = console; s.width = console ? 80 : 255; }
-void WriteText(TextSink& s, std::string_view t) { for (char c : t) WriteByte(s, c); }
-void WriteByte(TextSink& s, char c) { s.buffer += c; unsigned char b = c; if (b == 13) s.column = 0; else if (b >= 32) s.column = (s.column + 1) % 256; }
-void EndLine(TextSink& s) { WriteText(s, "\r\n"); }
-void WriteNumber(TextSink& s, int64_t v) { WriteText(s, FormatNumber(v)); }
-void WriteNumber(TextSink& s, float v) { WriteText(s, FormatNumber(v)); }
-void WriteMasked(TextSink& s, std::string_view m, int64_t v) { WriteText(s, FormatMasked(m, v)); }
-void WriteMasked(TextSink& s, std::string_view m, float v) { WriteText(s, FormatMasked(m, v)); }
-void WriteMasked(TextSink& s, std::string_view m, double v) { WriteText(s, FormatMasked(m, v)); }
-void TabTo(TextSink& s, int n) { int t = n - 1 < 0 ? 0 : (n - 1) % s.width; if ((int)s.column > t) EndLine(s); while ((int)s.column < t) WriteByte(s, ' '); }
-void Spaces(TextSink& s, int n) { if (n > 0) for (int i = 0; i < n % s.width; ++i) WriteByte(s, ' '); }
-void FlushSink(TextSink& s) { if (s.fd >= 0 && !s.buffer.empty()) { if (::write(s.fd, s.buffer.data(), s.buffer.size()) < 0) RaiseErrno(errno, s.path); s.buffer.clear(); } }
-void CloseSink(TextSink& s) { FlushSink(s); if (s.fd >= 0) ::close(s.fd); s.fd = -1; }
-void AbandonSink(TextSink& s) { if (s.fd >= 0) ::close(s.fd); s.fd = -1; s.buffer.clear(); }
+
+namespace {
+
+constexpr size_t kFlushSize = 64 * 1024;
+
+void Advance(TextSink& sink, std::string_view bytes) {
+  unsigned column = sink.column;
+  for (char c : bytes) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 32) {
+      column = (column + 1) & 255u;
+    } else if (b == 13) {
+      column = 0;
+    }
+  }
+  sink.column = column;
+}
+
+void WriteAll(TextSink& sink, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(sink.fd, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      sink.buffer.clear();
+      RaiseErrno(err, sink.path);
+    }
+    if (done == 0) {
+      // A regular file that accepts nothing is full.
+      sink.buffer.clear();
+      RaiseErrno(ENOSPC, sink.path);
+    }
+    data += done;
+    size -= static_cast<size_t>(done);
+  }
+}
+
+void MaybeFlush(TextSink& sink) {
+  if (sink.fd >= 0 && sink.buffer.size() >= kFlushSize) FlushSink(sink);
+}
+
+// Console fit rule: a piece that would run past the line's end starts a
+// new line, unless the cursor is at its start already.
+void FitConsole(TextSink& sink, size_t length) {
+  if (sink.consoleFit && sink.column != 0 &&
+      sink.column + length > static_cast<size_t>(sink.width)) {
+    EndLine(sink);
+  }
+}
+
+// Numbers contain printable bytes only, so the column just moves on.
+void AppendPrintable(TextSink& sink, size_t before) {
+  sink.column = static_cast<unsigned>((sink.column + (sink.buffer.size() - before)) & 255u);
+  MaybeFlush(sink);
+}
+
+template <typename Format>
+void WriteFormatted(TextSink& sink, Format format) {
+  if (sink.consoleFit) {
+    std::string piece;
+    format(piece);
+    WriteText(sink, piece);
+    return;
+  }
+  const size_t before = sink.buffer.size();
+  format(sink.buffer);
+  AppendPrintable(sink, before);
+}
+
+}  // namespace
+
+void OpenForWriting(TextSink& sink, const std::string& path) {
+  AbandonSink(sink);
+  sink = TextSink{};
+  sink.path = path;
+  sink.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (sink.fd < 0) RaiseErrno(errno, path);
+  sink.buffer.reserve(kFlushSize + 1024);
+}
+
+void OpenMemorySink(TextSink& sink, bool console) {
+  AbandonSink(sink);
+  sink = TextSink{};
+  sink.consoleFit = console;
+  sink.width = console ? 80 : 255;
+}
+
+void WriteText(TextSink& sink, std::string_view text) {
+  FitConsole(sink, text.size());
+  sink.buffer.append(text);
+  Advance(sink, text);
+  MaybeFlush(sink);
+}
+
+void WriteByte(TextSink& sink, char byte) {
+  sink.buffer += byte;
+  Advance(sink, std::string_view(&byte, 1));
+  MaybeFlush(sink);
+}
+
+void EndLine(TextSink& sink) {
+  sink.buffer += "\r\n";
+  sink.column = 0;
+  MaybeFlush(sink);
+}
+
+void WriteNumber(TextSink& sink, int64_t value) {
+  WriteFormatted(sink, [&](std::string& out) { AppendNumber(out, value); });
+}
+
+void WriteNumber(TextSink& sink, float value) {
+  WriteFormatted(sink, [&](std::string& out) { AppendNumber(out, value); });
+}
+
+void WriteMasked(TextSink& sink, std::string_view mask, int64_t value) {
+  WriteFormatted(sink, [&](std::string& out) { AppendMasked(out, mask, value); });
+}
+
+void WriteMasked(TextSink& sink, std::string_view mask, float value) {
+  WriteFormatted(sink, [&](std::string& out) { AppendMasked(out, mask, value); });
+}
+
+void WriteMasked(TextSink& sink, std::string_view mask, double value) {
+  WriteFormatted(sink, [&](std::string& out) { AppendMasked(out, mask, value); });
+}
+
+void TabTo(TextSink& sink, int n) {
+  int target = n - 1 < 0 ? 0 : n - 1;
+  target %= sink.width;
+  if (static_cast<int>(sink.column) > target) EndLine(sink);
+  const int blanks = target - static_cast<int>(sink.column);
+  if (blanks > 0) {
+    sink.buffer.append(static_cast<size_t>(blanks), ' ');
+    sink.column += static_cast<unsigned>(blanks);
+    MaybeFlush(sink);
+  }
+}
+
+void Spaces(TextSink& sink, int n) {
+  if (n <= 0) return;
+  const int blanks = n % sink.width;
+  sink.buffer.append(static_cast<size_t>(blanks), ' ');
+  sink.column = (sink.column + static_cast<unsigned>(blanks)) & 255u;
+  MaybeFlush(sink);
+}
+
+void FlushSink(TextSink& sink) {
+  if (sink.fd < 0 || sink.buffer.empty()) return;
+  WriteAll(sink, sink.buffer.data(), sink.buffer.size());
+  sink.buffer.clear();
+}
+
+void CloseSink(TextSink& sink) {
+  if (sink.fd < 0) return;
+  try {
+    FlushSink(sink);
+  } catch (...) {
+    AbandonSink(sink);
+    throw;
+  }
+  const int fd = sink.fd;
+  sink.fd = -1;
+  if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, sink.path);
+}
+
+void AbandonSink(TextSink& sink) {
+  if (sink.fd < 0) return;
+  ::close(sink.fd);
+  sink.fd = -1;
+  sink.buffer.clear();
+}
+
 }  // namespace tlvx

@@ -1,0 +1,234 @@
+// TextSink: the column rule, tabulation, spaces, the console fit rule and
+// file output with its failures.
+#include "common/text_sink.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/failure.h"
+
+namespace tlvx {
+namespace {
+
+std::string MemoryText(TextSink& sink) { return sink.buffer; }
+
+TEST(ColumnRule, PrintableControlAndCarriageReturn) {
+  struct Case {
+    const char* text;
+    unsigned column;
+  } const cases[] = {
+      {"abc", 3},
+      {"abc\r", 0},
+      {"ab\r\ncd", 2},
+      {"ab\ncd", 4},           // a line feed alone leaves the column
+      {"\x1B[1;37mX", 7},      // ESC does not count, "[1;37m" and X do
+      {"\x05\x0C" "ab", 2},    // other control bytes do not count either
+      {"\xB3\xC4", 2},         // box characters are printable
+  };
+  for (const auto& c : cases) {
+    TextSink sink;
+    OpenMemorySink(sink);
+    WriteText(sink, c.text);
+    EXPECT_EQ(c.column, sink.column) << c.text;
+    EXPECT_EQ(c.text, MemoryText(sink));
+  }
+}
+
+TEST(ColumnRule, CountsModulo256) {
+  TextSink sink;
+  OpenMemorySink(sink);
+  WriteText(sink, std::string(300, 'x'));
+  EXPECT_EQ(44u, sink.column);
+}
+
+TEST(TabTo, Cases) {
+  struct Case {
+    int written;  // printable characters before the tabulation
+    int target;
+    const char* after;  // what the tabulation appends
+  } const cases[] = {
+      {16, 18, " "},
+      {17, 18, ""},
+      {20, 18, "\r\n                 "},
+      {0, 1, ""},
+      {0, 0, ""},
+      {3, -5, "\r\n"},
+      {0, 256, ""},  // 255 modulo the width of a disk file
+      {0, 258, "  "},
+  };
+  for (const auto& c : cases) {
+    TextSink sink;
+    OpenMemorySink(sink);
+    const std::string before(static_cast<size_t>(c.written), 'a');
+    WriteText(sink, before);
+    TabTo(sink, c.target);
+    EXPECT_EQ(before + c.after, MemoryText(sink)) << c.written << " -> " << c.target;
+  }
+}
+
+TEST(TabTo, NextCharacterLandsInTheColumn) {
+  TextSink sink;
+  OpenMemorySink(sink);
+  WriteText(sink, "Node");
+  TabTo(sink, 18);
+  WriteMasked(sink, "###", 5);
+  EndLine(sink);
+  EXPECT_EQ("Node               5\r\n", MemoryText(sink));
+  EXPECT_EQ(0u, sink.column);
+}
+
+TEST(TabTo, ConsoleWidthIs80) {
+  TextSink sink;
+  OpenMemorySink(sink, true);
+  TabTo(sink, 85);
+  EXPECT_EQ(std::string(4, ' '), MemoryText(sink));
+}
+
+TEST(Spaces, ModuloWidthAndNegative) {
+  struct Case {
+    bool console;
+    int n;
+    size_t blanks;
+  } const cases[] = {
+      {false, 3, 3}, {false, 0, 0}, {false, -4, 0}, {false, 300, 45}, {true, 85, 5},
+  };
+  for (const auto& c : cases) {
+    TextSink sink;
+    OpenMemorySink(sink, c.console);
+    Spaces(sink, c.n);
+    EXPECT_EQ(std::string(c.blanks, ' '), MemoryText(sink)) << c.n;
+    EXPECT_EQ(c.blanks, sink.column);
+  }
+}
+
+TEST(Numbers, WrittenThroughTheSink) {
+  TextSink sink;
+  OpenMemorySink(sink);
+  WriteNumber(sink, 7);
+  WriteNumber(sink, -7);
+  WriteNumber(sink, 7.0f / 6.0f);
+  WriteMasked(sink, "###.#", 12.25f);
+  WriteMasked(sink, "$###.##", 1.005);
+  WriteMasked(sink, "###,###,###", int64_t{1234567});
+  EXPECT_EQ(" 7 -7  1.166667  12.3$  1.01  1,234,567", MemoryText(sink));
+  EXPECT_EQ(sink.buffer.size(), sink.column);
+}
+
+TEST(ConsoleFit, EndsTheLineBeforeAPieceThatDoesNotFit) {
+  TextSink sink;
+  OpenMemorySink(sink, true);
+  WriteText(sink, std::string(75, 'a'));
+  WriteText(sink, "12345");  // exactly fills the line
+  EXPECT_EQ(80u, sink.column);
+  WriteText(sink, "x");
+  EXPECT_EQ(std::string(75, 'a') + "12345\r\nx", MemoryText(sink));
+
+  OpenMemorySink(sink, true);
+  WriteText(sink, std::string(78, 'a'));
+  WriteNumber(sink, 1234);
+  EXPECT_EQ(std::string(78, 'a') + "\r\n 1234 ", MemoryText(sink));
+
+  // At column 0 a long piece is written as it is.
+  OpenMemorySink(sink, true);
+  WriteText(sink, std::string(90, 'b'));
+  EXPECT_EQ(std::string(90, 'b'), MemoryText(sink));
+}
+
+TEST(ConsoleFit, NotForDiskFiles) {
+  TextSink sink;
+  OpenMemorySink(sink);
+  WriteText(sink, std::string(78, 'a'));
+  WriteNumber(sink, 1234);
+  EXPECT_EQ(std::string(78, 'a') + " 1234 ", MemoryText(sink));
+}
+
+class FileSinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tlvx_sink_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+  }
+  std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string dir_;
+};
+
+TEST_F(FileSinkTest, WritesEverythingAcrossBufferRefills) {
+  const std::string path = dir_ + "/TLVXRpt.Txt";
+  TextSink sink;
+  OpenForWriting(sink, path);
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    WriteText(sink, "Line");
+    WriteNumber(sink, i);
+    EndLine(sink);
+    expected += "Line " + std::to_string(i) + " \r\n";
+  }
+  CloseSink(sink);
+  EXPECT_EQ(-1, sink.fd);
+  EXPECT_EQ(expected, Slurp(path));
+}
+
+TEST_F(FileSinkTest, TruncatesAnExistingFile) {
+  const std::string path = dir_ + "/old.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "a much longer old content";
+  }
+  TextSink sink;
+  OpenForWriting(sink, path);
+  WriteText(sink, "new");
+  CloseSink(sink);
+  EXPECT_EQ("new", Slurp(path));
+}
+
+TEST_F(FileSinkTest, OpenFailureRaises) {
+  TextSink sink;
+  try {
+    OpenForWriting(sink, dir_ + "/no/such/dir/file.txt");
+    FAIL() << "no failure raised";
+  } catch (const RunFailure& f) {
+    EXPECT_EQ(FailureNumberFromErrno(ENOENT), f.number);
+  }
+}
+
+TEST_F(FileSinkTest, FullDiskRaises61AndAbandonDoesNot) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  TextSink sink;
+  OpenForWriting(sink, "/dev/full");
+  WriteText(sink, "report line");
+  try {
+    CloseSink(sink);
+    FAIL() << "no failure raised";
+  } catch (const RunFailure& f) {
+    EXPECT_EQ(61, f.number);
+  }
+  EXPECT_EQ(-1, sink.fd);
+
+  OpenForWriting(sink, "/dev/full");
+  try {
+    for (int i = 0; i < 100000; ++i) WriteText(sink, "a line that fills the buffer\r\n");
+    FAIL() << "no failure raised";
+  } catch (const RunFailure& f) {
+    EXPECT_EQ(61, f.number);
+  }
+  AbandonSink(sink);  // must not raise
+  EXPECT_EQ(-1, sink.fd);
+}
+
+}  // namespace
+}  // namespace tlvx
