@@ -1,0 +1,68 @@
+#include "analyser/config/system_name_field.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tlvx {
+namespace {
+
+const std::string kDelivered = "R^Not Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&";
+
+TEST(SystemNameField, DeliveredFieldIsCarriedAsItStands) {
+  ASSERT_EQ(kSystemNameFieldSize, kDelivered.size());
+  EXPECT_EQ(kDelivered, SystemNameField());
+  EXPECT_EQ(std::string("R^"), SystemNameMarker());
+}
+
+// The -SN update finds the field as the first marker in the program file,
+// so nothing before it may hold "R^", and the delivered text must exist
+// once only (a second copy would not be updated).
+TEST(SystemNameField, FieldIsTheFirstMarkerInTheProgramFile) {
+  std::ifstream in(TOLVEX_BIN, std::ios::binary);
+  ASSERT_TRUE(in) << TOLVEX_BIN;
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t first = image.find(SystemNameMarker());
+  ASSERT_NE(std::string::npos, first);
+  EXPECT_EQ(kDelivered, image.substr(first, kSystemNameFieldSize));
+  EXPECT_EQ(std::string::npos, image.find(kDelivered, first + 1));
+}
+
+std::string WithName(const std::string& field, const std::string& stored) {
+  std::string text = field;
+  text.replace(kSystemNameAreaOffset, stored.size(), stored);
+  return text;
+}
+
+TEST(SystemNameField, ReadingRules) {
+  const std::string threeLetters = WithName(kDelivered, "Abc@");
+  const std::string longName = WithName(kDelivered, "The Long Name Board@");
+  struct Case {
+    const char* what;
+    std::string field;
+    bool hasName;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"delivered", kDelivered, false, ""},
+      {"three letters over the delivered text", threeLetters, true, "Abc"},
+      {"short name over a long one", WithName(longName, "XY@"), true, "XY"},
+      {"blanks only, stored as @ alone", WithName(kDelivered, "@"), true, ""},
+      {"name holding @ is cut there", WithName(kDelivered, "Joe@Home@"), true, "Joe"},
+      {"name Not Defined counts as none", WithName(threeLetters, "Not Defined@"), false, ""},
+      {"no @ at all", "R^" + std::string(42, '^'), false, ""},
+      {"full 40 characters", WithName(kDelivered, std::string(40, 'N') + "@"), true, std::string(40, 'N')},
+  };
+  for (const Case& c : cases) {
+    std::string name = "unchanged";
+    EXPECT_EQ(c.hasName, SystemNameFromField(c.field, name)) << c.what;
+    if (c.hasName) {
+      EXPECT_EQ(c.name, name) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tlvx
