@@ -1,6 +1,79 @@
-// Placeholder until this module lands.
+// The log pass: one forward scan over every named log, in order, with the
+// record files open throughout.  Only the current line, one session and one
+// transfer are held, so memory stays the same whatever the logs' size.  A
+// session still gathering when a log ends goes on in the next log; one still
+// open after the last log is not written.  When anything fails, the record
+// files are closed unwritten and the failure goes on to the error handler,
+// which removes them.
 #include "analyser/logpass/log_pass.h"
 
+#include <string>
+#include <string_view>
+
+#include "analyser/config/console_screens.h"
+#include "analyser/config/run_records.h"
+#include "analyser/logpass/line_events.h"
+#include "analyser/logpass/log_line_reader.h"
+#include "analyser/logpass/record_files.h"
+#include "analyser/logpass/session_state.h"
+#include "common/files.h"
+#include "common/utilities.h"
+
 namespace tlvx {
-void RunLogPass() {}
+
+namespace {
+
+// Closes the record files unwritten unless the pass reached its end.
+struct RecordFilesGuard {
+  bool finished = false;
+  ~RecordFilesGuard() {
+    if (!finished) AbandonRecordFiles();
+  }
+};
+
+struct LogReaderGuard {
+  LogReader& reader;
+  ~LogReaderGuard() { CloseLogReader(reader); }
+};
+
+void ReadOneLog(const std::string& name, const std::string& path) {
+  LogReader reader;
+  ProgressOpenLog(name);
+  OpenLogReader(reader, path);
+  LogReaderGuard closer{reader};
+  std::string_view line;
+  int64_t lineCount = 0;
+  int state;
+  do {
+    state = ReadLogLine(reader, line);
+    ++lineCount;
+    ProgressReading(name, lineCount);
+    HandleLogLine(line);
+  } while (state != -1);
+  ProgressLogDone(name, lineCount);
+}
+
+}  // namespace
+
+void RunLogPass() {
+  logPassTotals = LogPassTotals{};
+  ResetPassState();
+  PrepareLineEvents();
+  RecordFilesGuard guard;
+  CreateRecordFiles();
+  for (int i = 0; i <= runOptions.lastLogIndex && i < static_cast<int>(runOptions.logNames.size());
+       ++i) {
+    std::string& name = runOptions.logNames[i];
+    const std::string path = ResolveUserPath(name);
+    if (!FileExists(path)) {
+      name += " (Not Found)";
+      continue;
+    }
+    ReadOneLog(name, path);
+  }
+  WriteEndMarker();
+  CloseRecordFiles();
+  guard.finished = true;
+}
+
 }  // namespace tlvx

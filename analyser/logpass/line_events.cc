@@ -1,0 +1,351 @@
+// The tests of one log line, in their order.  Each handler returns true when
+// the line is done and false when the tests go on with the next one.  Lines
+// without the mailer tag from column 19 cost one search; the pattern tests
+// of a tagged line compare a few bytes after the tag (pattern_search.h).
+//
+// Lines are views into the reader's buffer; what must outlive the line (the
+// connect and CPS lines, the node and file name) is copied into strings that
+// keep their capacity, so a line allocates nothing.
+#include "analyser/logpass/line_events.h"
+
+#include <string>
+
+#include "analyser/config/report_texts.h"
+#include "analyser/config/run_records.h"
+#include "analyser/logpass/numeric_value.h"
+#include "analyser/logpass/pattern_search.h"
+#include "analyser/logpass/record_files.h"
+#include "analyser/logpass/session_state.h"
+#include "common/utilities.h"
+
+namespace tlvx {
+
+namespace {
+
+constexpr size_t kNpos = std::string_view::npos;
+
+// The connect pattern followed by each speed that has a class of its own.
+std::string connect38400, connect14400, connect9600, connect2400, connect1200;
+
+bool From19(Pattern p) { return FoundFromColumn19(p); }
+
+bool HoldsFrom19(const std::string& text, const std::string& what) {
+  return text.find(what, 18) != std::string::npos;
+}
+
+// Text from a 1-based column to the end of the line; empty past the end.
+std::string_view FromColumn(std::string_view line, size_t column) {
+  if (column < 1 || column > line.size()) return {};
+  return line.substr(column - 1);
+}
+
+std::string_view UpTo(std::string_view text, char stop) {
+  const size_t at = text.find(stop);
+  return at == kNpos ? text : text.substr(0, at);
+}
+
+// The period end: the date and time of the line, columns 3 to 17.
+void TakePeriodEnd(std::string_view line) {
+  reportTexts.endlg.clear();
+  AppendCleanText(reportTexts.endlg, line.substr(2, 15), false);
+}
+
+// Test 3: a caller handed over to the BBS, classed by the stored connect line.
+bool ClassifyBbsCaller() {
+  PassState& s = passState;
+  const std::string& c = s.connectLine;
+  int64_t* counter = nullptr;
+  if (HoldsFrom19(c, connect38400) || HoldsFrom19(c, connect14400)) {
+    counter = &logPassTotals.bbs14400;
+  } else if (HoldsFrom19(c, connect9600)) {
+    counter = &logPassTotals.bbs9600;
+  } else if (HoldsFrom19(c, connect2400)) {
+    counter = &logPassTotals.bbs2400;
+  } else if (HoldsFrom19(c, connect1200)) {
+    counter = &logPassTotals.bbs1200;
+  } else if (HoldsFrom19(c, logPatterns.text[kConne])) {
+    counter = &logPassTotals.bbsOther;
+  }
+  if (counter) {
+    *counter += 1;
+    s.connectLine = "Unknown";
+    s.connectLineHoldsConnect = HoldsFrom19(s.connectLine, logPatterns.text[kConne]);
+    return true;
+  }
+  if (c.find("Unknown") != std::string::npos) {
+    logPassTotals.bbsOther += 1;
+    return true;
+  }
+  return false;
+}
+
+// Test 4: a session line; writes its cost row.  True when its node is excluded.
+bool SessionCost(std::string_view line) {
+  if (passState.sessionOpen) {
+    passState.session.connects = 1;
+    CloseSession();
+  }
+  std::string token[12];
+  int position = 3;
+  for (int i = 1; i <= 11; ++i) token[i] = NextToken(position, line, " ");
+  if (IsExcluded(token[7])) return true;
+  const std::string_view amount = token[11].empty() ? std::string_view() : std::string_view(token[11]).substr(1);
+  const double cost = NumericValue(amount);
+  if (cost != 0) {
+    WriteCostLine(token[7], token[1], token[2], token[3], token[9], cost);
+    runState.costRecordsWritten = true;
+    logPassTotals.totalSessionCost =
+        static_cast<float>(static_cast<double>(logPassTotals.totalSessionCost) + cost);
+  }
+  return false;
+}
+
+// Test 5: a session line while the node is unknown names the node: the text
+// after the pattern and its blank, up to the next blank.
+bool NodeFromSessionLine(std::string_view line) {
+  const size_t column = logPatterns.text[kSessw].size() + 20;
+  const std::string_view node = UpTo(FromColumn(line, column), ' ');
+  if (node.empty()) return false;
+  SetNode(node);
+  if (passState.session.inCalls > 0) passState.session.inCalls -= 1;
+  CloseSession();
+  return true;
+}
+
+// Test 7: "Processing node" opens an outgoing call under its address.
+void StartOutgoingCall(std::string_view line) {
+  const size_t column = logPatterns.text[kProcn].size() + 20;
+  std::string_view node = UpTo(FromColumn(line, column), ' ');
+  node = UpTo(node, '@');
+  SetNode(node);
+  SessionAccumulator& a = passState.session;
+  a.outCalls = 1;
+  a.connects = 1;
+  a.inCalls = 0;
+  passState.sessionOpen = true;
+  passState.firstNoCarrier = true;
+}
+
+// Test 17: an incoming mailer names itself in parentheses at the line's end.
+bool IdentifyIncomingCaller(std::string_view line) {
+  const size_t open = line.rfind('(');
+  if (open == kNpos) return false;
+  std::string_view node = line.substr(open + 1);
+  node.remove_suffix(1);  // the ")" that ends the line
+  node = UpTo(node, '@');
+  SetNode(node);
+  if (passState.session.node.find('/') == std::string::npos) SetNode("Unknown");
+  passState.session.inCalls = 1;
+  passState.session.connects = 1;
+  passState.connectLine.clear();
+  passState.connectLineHoldsConnect = false;
+  return true;
+}
+
+// Test 18: the offset the next transfer resumes at.
+void TakeResumeOffset(std::string_view line) {
+  const size_t blank = line.rfind(' ');
+  const std::string_view from = blank == kNpos ? std::string_view() : line.substr(blank);
+  passState.resumeOffset = RoundToInteger(NumericValue(from));
+}
+
+// Everything after the last occurrence of `mark`, or nothing when absent.
+bool AfterLast(std::string_view line, char mark, std::string_view& rest) {
+  const size_t at = line.rfind(mark);
+  if (at == kNpos) return false;
+  rest = line.substr(at + 1);
+  return true;
+}
+
+// Tests 20 and 21: a transfer, measured by the last CPS line.
+void Transfer(std::string_view line, bool sent) {
+  const bool mail = IsMailFile(line);
+  int position = 24;
+  NextToken(position, passState.cpsLine, " ");
+  const std::string rate = NextToken(position, passState.cpsLine, " ");
+  position += 1;
+  const std::string count = NextToken(position, passState.cpsLine, " ");
+  const int64_t cps = RoundToInteger(NumericValue(rate));
+  const int64_t bytes = RoundToInteger(NumericValue(count));
+  SessionAccumulator& a = passState.session;
+  int64_t& offset = passState.resumeOffset;
+  if (mail) {
+    const int64_t seconds =
+        cps > 0 ? RoundToInteger(static_cast<double>(bytes) / static_cast<double>(cps)) : 0;
+    int64_t& total = sent ? a.bytesOut : a.bytesIn;
+    total += bytes;
+    if (offset != 0) {
+      total += offset;
+      offset = 0;
+    }
+    (sent ? a.secondsOut : a.secondsIn) += seconds;
+    if (runOptions.mailDetail) {
+      const std::string_view time = line.substr(9, 8);
+      if (sent)
+        WriteDetailRecord(a.node, time, a.bytesOut, cps, 0, 0);
+      else
+        WriteDetailRecord(a.node, time, 0, 0, a.bytesIn, cps);
+    }
+    return;
+  }
+  FileTransfer& t = passState.transfer;
+  t.transferCps = cps;
+  std::string_view name;
+  if (sent) {
+    t.transferBytesOut = bytes;
+    if (offset != 0) {
+      t.transferBytesOut += offset;
+      offset = 0;
+    }
+    if (AfterLast(line, '\\', name)) {
+      SetFileName(name);
+    } else if (line.find(".RSP") != kNpos && AfterLast(line, ' ', name)) {
+      SetFileName(name);
+    }
+  } else {
+    t.transferBytesIn = bytes;
+    if (offset != 0 && line.find(".req") == kNpos) {
+      t.transferBytesIn += offset;
+      offset = 0;
+    }
+    if (AfterLast(line, '\\', name)) SetFileName(name);
+  }
+  EmitFileRecord();
+  ResetFileTransfer();
+}
+
+}  // namespace
+
+bool IsMailFile(std::string_view line) {
+  const size_t dot = line.rfind('.');
+  if (dot == kNpos) return false;
+  const std::string_view ext = line.substr(dot + 1, 2);
+  if (ext.size() != 2) return false;
+  char a = ext[0], b = ext[1];
+  if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+  if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+  static constexpr const char* kMail[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU",
+                                          "OU", "PK", "CU", "HU", "DU"};
+  for (const char* m : kMail)
+    if (a == m[0] && b == m[1]) return true;
+  return false;
+}
+
+void PrepareLineEvents() {
+  PreparePatternSearch(runOptions.mailerTag);
+  const std::string& connect = logPatterns.text[kConne];
+  connect38400 = connect + " 38400";
+  connect14400 = connect + " 14400";
+  connect9600 = connect + " 9600";
+  connect2400 = connect + " 2400";
+  connect1200 = connect + " 1200";
+}
+
+void HandleLogLine(std::string_view line) {
+  PassState& s = passState;
+  SessionAccumulator& a = s.session;
+  if (!ScanLine(line)) return;  // 1
+  if (From19(kEndbk)) {         // 2
+    TakePeriodEnd(line);
+    return;
+  }
+  if ((From19(kBbsex) || From19(kBbssp)) && ClassifyBbsCaller()) return;  // 3
+  if (From19(kSessw)) {
+    if (SessionCost(line)) return;                                     // 4
+    if (NodeIsUnknown() && NodeFromSessionLine(line)) return;          // 5
+  }
+  if (From19(kNuisc)) {  // 6
+    logPassTotals.nuisanceCallers += 1;
+    return;
+  }
+  if (From19(kProcn)) {  // 7
+    StartOutgoingCall(line);
+    return;
+  }
+  if (s.sessionOpen && From19(kOnods)) {  // 8
+    a.connects = 0;
+    CloseSession();
+    return;
+  }
+  if (From19(kTmerr)) {  // 9
+    a.connects = 1;
+    CloseSession();
+    return;
+  }
+  if (s.sessionOpen && From19(kIncal)) {  // 10
+    a.connects = 0;
+    CloseSession();
+    return;
+  }
+  if (From19(kNodit)) {  // 11
+    a.connects = 0;
+    CloseSession();
+    return;
+  }
+  if (From19(kNocar)) {  // 12
+    if (s.firstNoCarrier) {
+      a.outCalls -= 1;
+      s.firstNoCarrier = false;
+    }
+    a.outCalls += 1;
+    return;
+  }
+  if (From19(kNoyoh)) {  // 13
+    a.connects = 1;
+    CloseSession();
+    return;
+  }
+  if (From19(kEcona)) {  // 14
+    a.connects = 0;
+    CloseSession();
+    return;
+  }
+  if (From19(kPwder)) {  // 15
+    logPassTotals.passwordErrors += 1;
+    return;
+  }
+  if (From19(kConne)) {  // 16
+    s.connectLine.assign(line);
+    s.connectLineHoldsConnect = true;
+    return;
+  }
+  if (!s.sessionOpen && line.back() == ')' && s.connectLineHoldsConnect &&  // 17
+      IdentifyIncomingCaller(line))
+    return;
+  if (From19(kSynco)) {  // 18
+    TakeResumeOffset(line);
+    return;
+  }
+  if (From19(kCpsst)) {  // 19
+    s.cpsLine.assign(line);
+    return;
+  }
+  if (!s.cpsLine.empty() && From19(kSents)) {  // 20
+    Transfer(line, true);
+    return;
+  }
+  if (!s.cpsLine.empty() && From19(kRecvs)) {  // 21
+    Transfer(line, false);
+    return;
+  }
+  if (From19(kLstcr) && (s.sessionOpen || a.inCalls != 0)) {  // 22
+    CloseSession();
+    return;
+  }
+  if (a.inCalls != 0 && From19(kTiout)) {  // 23
+    s.lastTimeoutNode = a.node;
+    CloseSession();
+    return;
+  }
+  if (From19(kNosnd)) {  // 24
+    CloseSession();
+    return;
+  }
+  if (FoundAnywhere(kEwazo) || FoundAnywhere(kEemsi) || FoundAnywhere(kEftst)) {  // 25
+    if (!NodeIsUnknown()) CloseSession();
+    return;
+  }
+  // 26: any other line is ignored.
+}
+
+}  // namespace tlvx

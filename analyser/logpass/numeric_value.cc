@@ -1,0 +1,97 @@
+// The scan accepts exactly the form [sign] digits [. digits] [E|D [sign]
+// digits] (the digits before or after the point may be missing, not both)
+// and hands that prefix to std::from_chars, which neither depends on the
+// locale nor allocates.  Hexadecimal, "inf" and "nan" are not numbers here.
+#include "analyser/logpass/numeric_value.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tlvx {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number from_chars could not hold: its decimal order of magnitude says
+// whether it overflowed (to infinity) or underflowed (to zero).
+double OutOfRange(std::string_view mantissa, bool exponentNegative, std::string_view exponent) {
+  long order = -1;
+  size_t point = mantissa.find('.');
+  std::string_view whole = mantissa.substr(0, point);
+  size_t firstNonZero = whole.find_first_not_of('0');
+  if (firstNonZero != std::string_view::npos) {
+    order = static_cast<long>(whole.size() - firstNonZero) - 1;
+  } else if (point != std::string_view::npos) {
+    std::string_view fraction = mantissa.substr(point + 1);
+    size_t nonZero = fraction.find_first_not_of('0');
+    order = nonZero == std::string_view::npos ? -1 : -static_cast<long>(nonZero) - 1;
+  }
+  long power = 0;
+  for (char c : exponent) power = std::min(power * 10 + (c - '0'), 1000000L);
+  order += exponentNegative ? -power : power;
+  return order >= 0 ? HUGE_VAL : 0.0;
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const size_t start = i;
+  size_t digits = 0;
+  while (i < n && IsDigit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  const std::string_view mantissa = text.substr(start, i - start);
+  std::string_view exponent;
+  bool exponentNegative = false;
+  bool letterD = false;
+  if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    const size_t exponentStart = j;
+    while (j < n && IsDigit(text[j])) ++j;
+    if (j > exponentStart) {
+      letterD = text[i] == 'D' || text[i] == 'd';
+      exponentNegative = text[exponentStart - 1] == '-';
+      exponent = text.substr(exponentStart, j - exponentStart);
+      i = j;
+    }
+  }
+  const std::string_view number = text.substr(start, i - start);
+  double value = 0;
+  std::from_chars_result result;
+  if (letterD) {
+    // from_chars knows only "e"; this form is rare enough to copy.
+    std::string copy(number);
+    copy[mantissa.size()] = 'e';
+    result = std::from_chars(copy.data(), copy.data() + copy.size(), value);
+  } else {
+    result = std::from_chars(number.data(), number.data() + number.size(), value);
+  }
+  if (result.ec == std::errc::result_out_of_range)
+    value = OutOfRange(mantissa, exponentNegative, exponent);
+  return negative ? -value : value;
+}
+
+int64_t RoundToInteger(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::nearbyint(value);
+  if (rounded >= 9223372036854775807.0) return INT64_MAX;
+  if (rounded <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(rounded);
+}
+
+}  // namespace tlvx

@@ -1,0 +1,46 @@
+// The temporary record files of the log pass: message records with their end
+// marker, file records, the session-cost rows under their six heading lines,
+// and (with -MD) the mail detail records.  Every number is written in the
+// default form; node fields are 15 and file names 12 characters wide.
+//
+// Text taken from a log line is written with its control characters (and,
+// in the comma-separated files, its commas and double quotes) as blanks, so
+// that no log content can split, shorten or shift a record when it is read
+// back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tlvx {
+
+/// Creates (emptying old copies) the message, file and cost files, and the
+/// detail file when runOptions.mailDetail; writes the cost heading RPT15..RPT20.
+void CreateRecordFiles();
+
+void WriteMessageRecord(std::string_view node, int64_t outCalls, int64_t connects, int64_t inCalls,
+                        int64_t bytesOut, int64_t bytesIn, int64_t secondsOut, int64_t secondsIn);
+void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
+                     int64_t bytesIn, int64_t cps);
+/// One cost row from the tokens of a session line: node (token 7), day,
+/// month, time of day, session duration "HH:MM:SS" (token 9), and the cost.
+void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,
+                   std::string_view timeOfDay, std::string_view duration, double cost);
+void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
+                       int64_t cpsOut, int64_t bytesIn, int64_t cpsIn);
+/// The last line of the message file: fifteen bytes 254 and seven zeros.
+void WriteEndMarker();
+
+/// Writes out and closes every open record file; raises when that fails.
+void CloseRecordFiles();
+/// Closes every open record file without writing or raising (failure path).
+void AbandonRecordFiles();
+
+/// `text` cut or blank-filled to `width`, each control character (and, when
+/// `commaSeparated`, each comma and double quote) turned into a blank.
+void AppendCleanField(std::string& out, std::string_view text, size_t width, bool commaSeparated);
+/// The same without a fixed width.
+void AppendCleanText(std::string& out, std::string_view text, bool commaSeparated);
+
+}  // namespace tlvx

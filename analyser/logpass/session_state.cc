@@ -1,0 +1,112 @@
+// The pass keeps exactly one session and one transfer in memory; grouping
+// by node is left to the sorts.  The node replacement by the last timed-out
+// node applies to message and file records alike, and it changes the
+// session's node itself, as later tests on the same session expect.
+#include "analyser/logpass/session_state.h"
+
+#include "analyser/config/run_records.h"
+#include "analyser/logpass/record_files.h"
+
+namespace tlvx {
+
+PassState passState;
+
+namespace {
+
+bool ContainsEntry(std::string_view text, const std::string* list, int count) {
+  for (int i = 1; i <= count && i < 12; ++i)
+    if (text.find(list[i]) != std::string_view::npos) return true;
+  return false;
+}
+
+void UseTimeoutNodeForUnknown() {
+  if (!passState.lastTimeoutNode.empty() &&
+      passState.session.node.find("Unknown") != std::string::npos)
+    passState.session.node = passState.lastTimeoutNode;
+}
+
+void UpperCase(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+}  // namespace
+
+void SetField(std::string& field, std::string_view text, size_t width) {
+  if (text.size() > width) text = text.substr(0, width);
+  field.assign(text);
+  field.append(width - text.size(), ' ');
+}
+
+bool NodeIsUnknown() {
+  std::string_view node = passState.session.node;
+  const size_t last = node.find_last_not_of(' ');
+  node = last == std::string_view::npos ? std::string_view() : node.substr(0, last + 1);
+  return node == "Unknown";
+}
+
+void ResetSession() {
+  SessionAccumulator& s = passState.session;
+  SetNode("Unknown");
+  s.outCalls = s.connects = s.inCalls = 0;
+  s.bytesOut = s.bytesIn = 0;
+  s.secondsOut = s.secondsIn = 0;
+}
+
+void ResetFileTransfer() {
+  FileTransfer& t = passState.transfer;
+  SetFileName("Unknown");
+  t.transferBytesOut = t.transferBytesIn = t.transferCps = 0;
+}
+
+void ResetPassState() {
+  passState.sessionOpen = false;
+  passState.firstNoCarrier = false;
+  passState.connectLine.clear();
+  passState.connectLineHoldsConnect = false;
+  passState.cpsLine.clear();
+  passState.resumeOffset = 0;
+  passState.lastTimeoutNode.clear();
+  ResetSession();
+  ResetFileTransfer();
+}
+
+bool IsExcluded(std::string_view text) {
+  return runOptions.excludeActive &&
+         ContainsEntry(text, runOptions.excludeList.data(), runOptions.excludeCount);
+}
+
+bool IsSuppressed(std::string_view text) {
+  return runOptions.suppressActive &&
+         ContainsEntry(text, runOptions.suppressList.data(), runOptions.suppressCount);
+}
+
+void EmitMessageRecord() {
+  UseTimeoutNodeForUnknown();
+  const SessionAccumulator& s = passState.session;
+  if (!IsExcluded(s.node)) {
+    runState.messageRecordsWritten = true;
+    logPassTotals.messageRecordCount += 1;
+    WriteMessageRecord(s.node, s.outCalls, s.connects, s.inCalls, s.bytesOut, s.bytesIn,
+                       s.secondsOut, s.secondsIn);
+  }
+  passState.sessionOpen = false;
+}
+
+void CloseSession() {
+  EmitMessageRecord();
+  ResetSession();
+}
+
+void EmitFileRecord() {
+  UseTimeoutNodeForUnknown();
+  FileTransfer& t = passState.transfer;
+  UpperCase(t.fileName);
+  if (IsExcluded(passState.session.node) || IsSuppressed(t.fileName)) return;
+  runState.fileRecordsWritten = true;
+  WriteFileRecord(passState.session.node, t.fileName, t.transferBytesOut, t.transferBytesIn,
+                  t.transferCps);
+  passState.resumeOffset = 0;
+}
+
+}  // namespace tlvx

@@ -1,0 +1,69 @@
+// The state the log pass carries from line to line: the session accumulator
+// (the next message record), the file transfer (the next file record) and
+// the few remembered lines and flags, with the operations that write a
+// session or a transfer and start the next one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tlvx {
+
+struct SessionAccumulator {
+  std::string node;  // always 15 characters, blank-filled; "Unknown" when not identified
+  int64_t outCalls = 0;
+  int64_t connects = 0;
+  int64_t inCalls = 0;
+  int64_t bytesOut = 0;
+  int64_t bytesIn = 0;
+  int64_t secondsOut = 0;
+  int64_t secondsIn = 0;
+};
+
+struct FileTransfer {
+  std::string fileName;  // always 12 characters, blank-filled; "Unknown" when not found
+  int64_t transferBytesOut = 0;
+  int64_t transferBytesIn = 0;
+  int64_t transferCps = 0;
+};
+
+struct PassState {
+  SessionAccumulator session;
+  FileTransfer transfer;
+  bool sessionOpen = false;     // a "Processing node" call not closed yet
+  bool firstNoCarrier = false;  // the next "No Carrier" is the call's first
+  std::string connectLine;      // last connect line; "Unknown" once used for a BBS caller
+  bool connectLineHoldsConnect = false;  // connectLine holds the connect pattern from column 19
+  std::string cpsLine;          // last transfer statistics line
+  int64_t resumeOffset = 0;     // added to the next transfer
+  std::string lastTimeoutNode;  // node of the last incoming call that timed out
+};
+
+extern PassState passState;
+
+/// Everything back to the start of a pass (node and file name "Unknown").
+void ResetPassState();
+void ResetSession();
+void ResetFileTransfer();
+
+/// Puts `text` into a fixed-width field: cut at `width`, blank-filled.
+void SetField(std::string& field, std::string_view text, size_t width);
+inline void SetNode(std::string_view text) { SetField(passState.session.node, text, 15); }
+inline void SetFileName(std::string_view text) { SetField(passState.transfer.fileName, text, 12); }
+/// The node, without its trailing blanks, is the word "Unknown".
+bool NodeIsUnknown();
+
+/// Whether `text` contains one of the -EXN entries (or -SUP entries).
+bool IsExcluded(std::string_view text);
+bool IsSuppressed(std::string_view text);
+
+/// Writes the session as a message record unless its node is excluded;
+/// always ends the open call.
+void EmitMessageRecord();
+/// EmitMessageRecord followed by ResetSession.
+void CloseSession();
+/// Writes the transfer as a file record unless excluded or suppressed.
+void EmitFileRecord();
+
+}  // namespace tlvx
