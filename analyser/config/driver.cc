@@ -97,12 +97,11 @@ void RunReportPhases() {
     return;
   }
 
-  if (!o.languageFile.empty()) {
-    o.languageFile = ResolveUserPath(o.languageFile);
-    if (FileExists(o.languageFile)) {
-      LoadLanguageFile();
-      o.languageFileRead = true;
-    }
+  // The name stays as given: it is shown on the "Using : " line, and the
+  // loader matches it without regard to case as FileExists does.
+  if (FileExists(o.languageFile)) {
+    LoadLanguageFile();
+    o.languageFileRead = true;
   }
   if (!o.highAscii) PlainReportTexts();
 

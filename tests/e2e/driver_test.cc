@@ -23,9 +23,10 @@ struct RunResult {
 };
 
 // `args` is put on a shell command line as it stands.
-RunResult RunTolvexIn(const std::string& dir, const std::string& args) {
+RunResult RunTolvexIn(const std::string& dir, const std::string& args,
+                      const std::string& program = TOLVEX_BIN) {
   const std::string command =
-      "cd '" + dir + "' && exec '" + std::string(TOLVEX_BIN) + "' " + args + " </dev/null 2>&1";
+      "cd '" + dir + "' && exec '" + program + "' " + args + " </dev/null 2>&1";
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -152,6 +153,69 @@ TEST(DriverRuns, CleanUpAfterANormalEnd) {
     EXPECT_EQ(std::string::npos, run.output.find("not found")) << run.output;
     for (const std::string& name : c.gone) EXPECT_FALSE(Exists(dir.File(name))) << name;
     for (const std::string& name : c.kept) EXPECT_TRUE(Exists(dir.File(name))) << name;
+  }
+}
+
+// ---------------------------------------------------------------- language file and period start
+
+struct TitleCase {
+  const char* what;
+  std::vector<FileSpec> files;  // "bin/..." lies beside the program's copy
+  std::string args;
+  std::string titleLine;   // the report's fourth line, trimmed
+  std::string periodLine;  // its fifth line, trimmed
+};
+
+std::string Trimmed(const std::string& line) {
+  const size_t first = line.find_first_not_of(' ');
+  const size_t last = line.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+}
+
+// The report's lines, without their CR LF.
+std::vector<std::string> ReportLines(const std::string& path) {
+  std::vector<std::string> lines;
+  const std::string text = tlvx::testing::ReadFile(path);
+  size_t start = 0;
+  for (size_t crlf; (crlf = text.find("\r\n", start)) != std::string::npos; start = crlf + 2) {
+    lines.push_back(text.substr(start, crlf - start));
+  }
+  return lines;
+}
+
+TEST(DriverRuns, LanguageFileAndPeriodStart) {
+  const std::string period = "14 Mar 18:46:59 Hrs -- to -- 14 Mar 19:02:11 Hrs";
+  const std::string milqLog =
+      "+ 02 Apr 08:00:00 BINK begin\r\n+ 02 Apr 09:15:00 MILQ begin, MilqueToast\r\n"
+      "+ 02 Apr 10:00:00 MILQ end\r\n";
+  const TitleCase cases[] = {
+      {"built-in texts", {{"Binkley.Log", kLog}}, "", "Binkley Log Statistics for the period", period},
+      {"default language file beside the program, in another case",
+       {{"Binkley.Log", kLog}, {"bin/tolvexe.lng", "rptti Statistik\r\n"}}, "", "Binkley Statistik", period},
+      {"LNG= in another case", {{"Binkley.Log", kLog}, {"Mine.Lng", "RPTTI Mine\r\n"}}, "lng=mine.lng",
+       "Binkley Mine", period},
+      {"LNG= naming no file", {{"Binkley.Log", kLog}}, "lng=none.lng", "Binkley Log Statistics for the period",
+       period},
+      {"MilqueToast log", {{"Binkley.Log", milqLog}}, "-mt", "MilqueToast Log Statistics for the period",
+       "02 Apr 09:15:00 Hrs -- to -- 02 Apr 10:00:00 Hrs"},
+      {"no begin line", {{"Binkley.Log", "+ 14 Mar 19:02:11 BINK end\r\n"}}, "",
+       "Binkley Log Statistics for the period", "[** Unknown **] Hrs -- to -- 14 Mar 19:02:11 Hrs"},
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    mkdir(dir.File("bin").c_str(), 0755);
+    MakeFiles(dir, c.files);
+    // A copy of the program, so that its directory is ours to fill.
+    const std::string program = dir.File("bin/tolvex");
+    WriteFile(program, tlvx::testing::ReadFile(TOLVEX_BIN));
+    chmod(program.c_str(), 0755);
+    const RunResult run = RunTolvexIn(dir.path, c.args, program);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    const std::vector<std::string> lines = ReportLines(dir.File("TLVXRpt.Txt"));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(c.titleLine, Trimmed(lines[3]));
+    EXPECT_EQ(c.periodLine, Trimmed(lines[4]));
   }
 }
 
