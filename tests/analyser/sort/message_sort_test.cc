@@ -1,0 +1,45 @@
+#include "analyser/sort/message_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tlvx {
+namespace {
+
+// Sorts entries whose offsets stand for their input order and returns
+// that order as it comes out.
+std::vector<int64_t> OrderAfterSort(const std::vector<uint16_t>& keys) {
+  std::vector<KeyedLine> lines;
+  for (size_t i = 0; i < keys.size(); ++i) lines.push_back({static_cast<int64_t>(i), 0, keys[i]});
+  SortByKey(lines);
+  std::vector<int64_t> order;
+  for (const KeyedLine& line : lines) order.push_back(line.offset);
+  return order;
+}
+
+// Worked by hand through the gaps: e.g. keys 2 1 1 0 go through gap 2
+// (swap 0/2, swap 1/3) and gap 1, which leaves the two 1-keys reversed.
+TEST(SortByKey, ExchangesDecideTheOrderOfEqualKeys) {
+  struct Case {
+    std::vector<uint16_t> keys;
+    std::vector<int64_t> order;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{7}, {0}},
+      {{1, 2, 3}, {0, 1, 2}},
+      {{2, 1, 1, 0}, {3, 2, 1, 0}},
+      {{5, 3, 5, 3}, {1, 3, 0, 2}},
+      {{51390, 58777, 26453, 58777, 51390, 58777}, {2, 0, 4, 3, 1, 5}},
+      {{65535, 0, 32768, 32767}, {1, 3, 2, 0}},  // keys compare unsigned
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.order, OrderAfterSort(c.keys)) << ::testing::PrintToString(c.keys);
+}
+
+TEST(SortByKey, EndMarkerLine) {
+  EXPECT_EQ(std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ", std::string(kSortedEndMarker));
+}
+
+}  // namespace
+}  // namespace tlvx

@@ -1,0 +1,257 @@
+// RunSorts in a directory of its own, with hand-made record files.  The
+// sorts work on fixed names in the current directory, so each test moves
+// into a fresh temporary directory and back out again.
+#include "analyser/sort/sorts.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "analyser/config/run_records.h"
+#include "common/failure.h"
+#include "common/utilities.h"
+
+namespace tlvx {
+namespace {
+
+const std::string kMarker = std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ";
+
+std::string Node(const std::string& address) { return address + std::string(15 - address.size(), ' '); }
+
+// A message record whose first counter tells the records apart.
+std::string Message(const std::string& address, int tag) {
+  return Node(address) + ", " + std::to_string(tag) + " , 1 , 0 , 1000 , 200 , 10 , 2 ";
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Log order of the records; 1:1/108 and 1:1/202 share a key.
+const std::vector<std::string> kMessages = {
+    Message("2:250/101", 1), Message("1:1/108", 2), Message("1:105/42", 3),
+    Message("1:1/202", 4),   Message("2:250/101", 5), Message("1:1/108", 6),
+};
+
+// The same records in key order, as the exchanges leave equal keys.
+const std::vector<std::string> kMessagesByKey = {
+    Message("1:105/42", 3), Message("2:250/101", 1), Message("2:250/101", 5),
+    Message("1:1/202", 4),  Message("1:1/108", 2),   Message("1:1/108", 6),
+};
+
+std::string FileRecord(const std::string& address, const std::string& name, int bytesOut) {
+  std::string padded = name + std::string(12 - name.size(), ' ');
+  return Node(address) + "," + padded + ", " + std::to_string(bytesOut) + " , 0 , 1500 ";
+}
+
+const std::vector<std::string> kFiles = {
+    FileRecord("2:250/101", "NODELIST.Z99", 5000), FileRecord("1:105/42", "files.bbs", 10),
+    FileRecord("1:105/42", "FILES.BBS", 10),       FileRecord("2:250/101", "NODELIST.Z99", 500),
+    FileRecord("1:105/4", "\x81" "BER.TXT", 7),
+};
+
+class RunSortsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRunRecords();
+    SetExitCode(0);
+    char pattern[] = "/tmp/tlvx-sorts-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir_ = pattern;
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    const char* path = getenv("PATH");
+    savedPath_ = path != nullptr ? path : "";
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
+    ResetRunRecords();
+    SetExitCode(0);
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+  // The record files as the log pass leaves them.
+  void WriteRecordFiles(const std::string& fileRecords) {
+    Write(kMessageTemp, Lines(kMessages) + kMarker + "\r\n");
+    Write(kFileTemp, fileRecords);
+    Write(kCostTemp, "heading\r\n");
+    runState.messageRecordsWritten = true;
+    runState.fileRecordsWritten = true;
+    logPassTotals.messageRecordCount = static_cast<int64_t>(kMessages.size());
+  }
+
+  // A program in the test directory, found on PATH by its lower-case name.
+  void AddProgram(const std::string& name, const std::string& script) {
+    const std::string path = dir_ + "/" + name;
+    Write(path, "#!/bin/sh\n" + script + "\n");
+    chmod(path.c_str(), 0755);
+    setenv("PATH", (dir_ + ":" + savedPath_).c_str(), 1);
+  }
+
+  void UseExternal(const std::string& program) {
+    runOptions.internalSort = false;
+    runOptions.sortProgram = program;
+  }
+
+  std::string dir_;
+  std::filesystem::path home_;
+  std::string savedPath_;
+};
+
+std::string SortedFileRecords() {
+  std::vector<std::string> sorted = kFiles;
+  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  });
+  return Lines(sorted);
+}
+
+TEST_F(RunSortsTest, InternalSortsWriteBothSortedFiles) {
+  // The last file record has no line end: it is counted, sorted and ended.
+  std::string files = Lines(kFiles);
+  files.resize(files.size() - 2);
+  WriteRecordFiles(files);
+
+  RunSorts();
+
+  EXPECT_EQ(Lines(kMessagesByKey) + kMarker + "\r\n", Read(kMessageSorted));
+  const std::string expectedFiles = Lines({kFiles[4], kFiles[2], kFiles[1], kFiles[3], kFiles[0]});
+  EXPECT_EQ(expectedFiles, Read(kFileSorted));
+  EXPECT_EQ(SortedFileRecords(), expectedFiles);
+  ASSERT_TRUE(Exists(kRowTemp));
+  EXPECT_EQ("", Read(kRowTemp));
+  EXPECT_FALSE(runState.externalSortStarted);
+}
+
+TEST_F(RunSortsTest, InternalSortOfOneRecordAndOnlyWhatWasWritten) {
+  Write(kMessageTemp, Message("1:105/42", 1) + "\r\n" + kMarker + "\r\n");
+  runState.messageRecordsWritten = true;
+  logPassTotals.messageRecordCount = 1;
+
+  RunSorts();
+
+  EXPECT_EQ(Message("1:105/42", 1) + "\r\n" + kMarker + "\r\n", Read(kMessageSorted));
+  EXPECT_FALSE(Exists(kFileSorted));  // no file records, no file sort
+}
+
+TEST_F(RunSortsTest, MissingRecordLineIsInputPastEnd) {
+  Write(kMessageTemp, Message("1:105/42", 1) + "\r\n");
+  runState.messageRecordsWritten = true;
+  logPassTotals.messageRecordCount = 2;
+  try {
+    RunSorts();
+    FAIL() << "no failure";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(62, failure.number);
+  }
+}
+
+// A byte-order line sort groups each address and keeps the end marker last;
+// the file records come out exactly as the built-in sort writes them.
+TEST_F(RunSortsTest, ExternalSortProgramNamedInUpperCase) {
+  WriteRecordFiles(Lines(kFiles));
+  UseExternal("SORT");
+
+  RunSorts();
+
+  std::vector<std::string> byText = kMessages;
+  std::sort(byText.begin(), byText.end());
+  EXPECT_EQ(Lines(byText) + kMarker + "\r\n", Read(kMessageSorted));
+  EXPECT_EQ(SortedFileRecords(), Read(kFileSorted));
+  EXPECT_TRUE(runState.externalSortStarted);
+  EXPECT_FALSE(Exists(kRowTemp));
+  EXPECT_EQ(0, ExitCode());
+}
+
+TEST_F(RunSortsTest, UnknownProgramFallsBackToSort) {
+  WriteRecordFiles(Lines(kFiles));
+  UseExternal("NOSUCHPROG");
+
+  RunSorts();
+
+  EXPECT_EQ("SORT", runOptions.sortProgram);
+  std::vector<std::string> byText = kMessages;
+  std::sort(byText.begin(), byText.end());
+  EXPECT_EQ(Lines(byText) + kMarker + "\r\n", Read(kMessageSorted));
+  EXPECT_EQ(SortedFileRecords(), Read(kFileSorted));
+}
+
+TEST_F(RunSortsTest, SortItselfMissingIsFileNotFound) {
+  WriteRecordFiles(Lines(kFiles));
+  UseExternal("NOSUCHPROG");
+  setenv("PATH", dir_.c_str(), 1);  // no sort program anywhere
+  try {
+    RunSorts();
+    FAIL() << "no failure";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(53, failure.number);
+    EXPECT_EQ("SORT", runOptions.sortProgram);
+  }
+}
+
+TEST_F(RunSortsTest, OnlyFileRecordsRunOnlyTheFileCommand) {
+  Write(kMessageTemp, kMarker + "\r\n");
+  Write(kFileTemp, Lines(kFiles));
+  runState.fileRecordsWritten = true;
+  AddProgram("record", "echo \"$0\" >> '" + dir_ + "/calls'; sort");
+  UseExternal("RECORD");
+
+  RunSorts();
+
+  EXPECT_FALSE(runState.externalSortStarted);
+  EXPECT_FALSE(Exists(kMessageSorted));
+  EXPECT_EQ(SortedFileRecords(), Read(kFileSorted));
+  const std::string calls = Read(dir_ + "/calls");
+  EXPECT_EQ(1, std::count(calls.begin(), calls.end(), '\n'));
+}
+
+// A program that writes nothing: the run ends with its messages, the
+// temporary files gone and exit code 1, whichever program it was.
+TEST_F(RunSortsTest, EmptySortedMessageFileEndsTheRun) {
+  for (const char* program : {"NOTHING", "SORT"}) {
+    SCOPED_TRACE(program);
+    WriteRecordFiles(Lines(kFiles));
+    Write(kDetailTemp, "");
+    AddProgram("nothing", "cat > /dev/null");
+    AddProgram("sort", "cat > /dev/null");
+    UseExternal(program);
+    SetExitCode(0);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(RunSorts(), RunEnded);
+    const std::string screen = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(1, ExitCode());
+    for (const char* name : {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted, kDetailTemp}) {
+      EXPECT_FALSE(Exists(name)) << name;
+    }
+    EXPECT_NE(std::string::npos, screen.find("Sort file TLVXMTmp.$$S is Nul (Zero length). Deleting file."));
+    EXPECT_NE(std::string::npos, screen.find("You may have run out of disk space or sort memory."));
+    EXPECT_EQ(std::string(program) == "SORT", screen.find("SORT program. Failed!") != std::string::npos);
+    setenv("PATH", savedPath_.c_str(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace tlvx
