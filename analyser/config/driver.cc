@@ -62,15 +62,16 @@ void EndEarlyFailure(int number) {
   SetExitCode(1);
 }
 
-// Step 2: the default language file lies beside the program.
+// The default language file lies beside the program.
 void SetProgramDirectory() {
   std::string path = ProgramPath();
   int slash = FindLast(-1, path, "/");
   if (slash > 0) runOptions.languageFile = path.substr(0, slash) + "TolvexE.LNG";
 }
 
-// Step 19.  The three record files exist after every log pass, so their
-// deletion is made without a test and a failure reaches the handler.
+// Clean-up after a normal end.  The three record files exist after every
+// log pass, so their deletion is made without a test and a failure reaches
+// the handler; the others are made only on some runs.
 void CleanUp() {
   if (runOptions.deleteTempFiles) {
     DeleteFile(kMessageTemp);
@@ -85,7 +86,7 @@ void CleanUp() {
   DeleteIfPresent(kRowTemp);
 }
 
-// Steps 10 to 21: everything that runs under the error handler.
+// Everything from the first-log test to the listing runs under the handler.
 void RunReportPhases() {
   RunOptions& o = runOptions;
 
@@ -115,7 +116,8 @@ void RunReportPhases() {
   if (o.listAtEnd) ListReport(ResolveUserPath(kPlainReport));
 }
 
-// Steps 1 to 9.
+// Defaults, the option line, the stand-alone modes, the switches, the
+// banner; then the report phases under the error handler.
 void RunAllPhases(int argc, char** argv) {
   ResetRunRecords();
   SetDefaultTexts();

@@ -49,14 +49,14 @@ const std::string kLog =
     ": 14 Mar 18:46:59 BINK BinkleyTerm Ver. 2.60\r\n"
     "+ 14 Mar 19:02:11 BINK end, BinkleyTerm Ver. 2.60\r\n";
 
-struct FileSpec {
+struct FixtureFile {
   std::string name;
   std::string contents;
   bool directory = false;
 };
 
-void MakeFiles(const TempDir& dir, const std::vector<FileSpec>& files) {
-  for (const FileSpec& f : files) {
+void MakeFiles(const TempDir& dir, const std::vector<FixtureFile>& files) {
+  for (const FixtureFile& f : files) {
     if (f.directory) {
       mkdir(dir.File(f.name).c_str(), 0755);
     } else {
@@ -65,8 +65,8 @@ void MakeFiles(const TempDir& dir, const std::vector<FileSpec>& files) {
   }
 }
 
-std::vector<FileSpec> Stale(const std::vector<std::string>& names) {
-  std::vector<FileSpec> files;
+std::vector<FixtureFile> Stale(const std::vector<std::string>& names) {
+  std::vector<FixtureFile> files;
   for (const std::string& n : names) files.push_back({n, "stale\r\n"});
   return files;
 }
@@ -75,7 +75,7 @@ std::vector<FileSpec> Stale(const std::vector<std::string>& names) {
 
 struct EndingCase {
   const char* what;
-  std::vector<FileSpec> files;
+  std::vector<FixtureFile> files;
   std::string args;
   int exitCode;
   std::vector<std::string> shown;     // texts the output must hold
@@ -126,16 +126,16 @@ TEST(DriverEndings, MessagesAndExitCodes) {
 
 struct RunCase {
   const char* what;
-  std::vector<FileSpec> files;
+  std::vector<FixtureFile> files;
   std::string args;
   std::vector<std::string> gone;  // temporary files that must not remain
   std::vector<std::string> kept;  // temporary files that must remain
 };
 
 TEST(DriverRuns, CleanUpAfterANormalEnd) {
-  std::vector<FileSpec> withStale = Stale({"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$", "TLVXRpt.$$$"});
+  std::vector<FixtureFile> withStale = Stale({"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$", "TLVXRpt.$$$"});
   withStale.push_back({"Binkley.Log", kLog});
-  std::vector<FileSpec> lowerCaseLog = Stale(kAlwaysMade);
+  std::vector<FixtureFile> lowerCaseLog = Stale(kAlwaysMade);
   lowerCaseLog.push_back({"binkley.log", kLog});
 
   const RunCase cases[] = {
@@ -160,7 +160,7 @@ TEST(DriverRuns, CleanUpAfterANormalEnd) {
 
 struct TitleCase {
   const char* what;
-  std::vector<FileSpec> files;  // "bin/..." lies beside the program's copy
+  std::vector<FixtureFile> files;  // "bin/..." lies beside the program's copy
   std::string args;
   std::string titleLine;   // the report's fourth line, trimmed
   std::string periodLine;  // its fifth line, trimmed
@@ -223,15 +223,15 @@ TEST(DriverRuns, LanguageFileAndPeriodStart) {
 
 struct FailureCase {
   const char* what;
-  std::vector<FileSpec> files;
+  std::vector<FixtureFile> files;
   std::string args;
 };
 
 TEST(DriverFailures, HandlerRemovesEveryTemporaryFile) {
-  std::vector<FileSpec> logDirectory = Stale(kTempFiles);
+  std::vector<FixtureFile> logDirectory = Stale(kTempFiles);
   logDirectory.push_back({"Binkley.Log", "", true});
   // The report cannot be created where a directory holds its name.
-  std::vector<FileSpec> reportBlocked = Stale(kTempFiles);
+  std::vector<FixtureFile> reportBlocked = Stale(kTempFiles);
   reportBlocked.push_back({"Binkley.Log", kLog});
   reportBlocked.push_back({"TLVXRpt.Txt", "", true});
 
