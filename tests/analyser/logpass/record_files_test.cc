@@ -1,0 +1,257 @@
+// The record files byte for byte: a small day of traffic with every file
+// worked out by hand, the cost rows and their column rules, hostile bytes in
+// log texts, the options that change what is written, the log list, and a
+// write failure.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+
+#include "analyser/logpass/numeric_value.h"
+#include "common/failure.h"
+#include "common/text_source.h"
+#include "tests/analyser/logpass/pass_fixture.h"
+
+namespace tlvx {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return testing::ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/analyser/logpass/fixtures/" + name);
+}
+
+TEST_F(LogPassTest, DayOfTrafficWithDetail) {
+  runOptions.mailDetail = true;
+  testing::WriteFile(dir_.File("Binkley.Log"), Fixture("day.log"));
+  RunLogPass();
+  EXPECT_EQ(Messages(), (Lines{
+                            "1:102/890      , 1 , 1 , 0 , 6000 , 1000 , 5 , 2 ",
+                            "1:102/890      , 0 , 0 , 0 , 0 , 0 , 0 , 0 ",
+                            "2:250/11.4     , 0 , 1 , 1 , 0 , 0 , 0 , 0 ",
+                        }));
+  EXPECT_EQ(Files(), (Lines{
+                         "1:102/890      ,NODEDIFF.A92, 45000 , 0 , 900 ",
+                         "2:250/11.4     ,GAMES.ZIP   , 0 , 12288 , 512 ",
+                         "2:250/11.4     ,0FA00B00.REQ, 0 , 80 , 0 ",
+                         "2:250/11.4     ,0FA00B00.RSP, 120 , 0 , 0 ",
+                     }));
+  EXPECT_EQ(Costs(), (Lines{"\xB3" "1:102/890       02  Apr  08:06:41        00     01     41       $  0.42   \xB3"}));
+  EXPECT_EQ(Details(), (Lines{
+                           "1:102/890      ,08:05:51, 6000 , 1200 , 0 , 0 ",
+                           "1:102/890      ,08:06:31, 0 , 0 , 1000 , 400 ",
+                       }));
+  EXPECT_EQ(reportTexts.endlg, "02 Apr 11:00:00");
+  EXPECT_EQ(logPassTotals.bbs2400, 1);
+  EXPECT_EQ(logPassTotals.bbs14400 + logPassTotals.bbs9600 + logPassTotals.bbs1200 + logPassTotals.bbsOther, 0);
+  EXPECT_FLOAT_EQ(logPassTotals.totalSessionCost, 0.42f);
+  EXPECT_TRUE(runState.messageRecordsWritten);
+  EXPECT_TRUE(runState.fileRecordsWritten);
+  EXPECT_TRUE(runState.costRecordsWritten);
+}
+
+TEST_F(LogPassTest, NothingFoundLeavesTheEndMarkerAndTheHeadingAlone) {
+  Run({B("begin, BinkleyTerm Ver. 2.60")});
+  EXPECT_EQ(Read(kMessageTemp), (Lines{kEndMarker}));
+  EXPECT_EQ(Files(), Lines{});
+  EXPECT_EQ(Costs(), Lines{});
+  EXPECT_FALSE(testing::Exists(dir_.File(kDetailTemp)));
+  EXPECT_FALSE(runState.messageRecordsWritten);
+  EXPECT_FALSE(runState.fileRecordsWritten);
+  EXPECT_FALSE(runState.costRecordsWritten);
+  EXPECT_EQ(logPassTotals.messageRecordCount, 0);
+}
+
+TEST_F(LogPassTest, NegativeValuesTakeTheSignPosition) {
+  Run({B("CPS: 10 (-100 bytes)"), B("Sent-Z C:\\OUT\\00010001.OUT"), B("No Send - Remote Hung Up")});
+  EXPECT_EQ(Messages(), (Lines{"Unknown        , 0 , 0 , 0 ,-100 , 0 ,-10 , 0 "}));
+}
+
+struct CostCase {
+  const char* what;
+  std::string line;
+  Lines rows;
+  float total;
+};
+
+const CostCase kCostCases[] = {
+    {"an ordinary row", B("Session with 1:234/5 Time: 00:02:01 Cost: $0.35", "18:49:01"),
+     {"\xB3" "1:234/5         14  Mar  18:49:01        00     02     01       $  0.35   \xB3"}, 0.35f},
+    {"a node token past column 17 pushes the row onto a second line; a wide cost overflows",
+     B("Session with 1234:5678/9012.345 Time: 01:00:00 Cost: $1234.50"),
+     {"\xB3" "1234:5678/9012.345",
+      "                 14  Mar  18:47:01        01     00     00       $%1234.50 \xB3"},
+     1234.5f},
+    {"a cost of zero writes no row", B("Session with 1:234/5 Time: 00:02:01 Cost: $0.00"), {}, 0},
+    {"a cost that is no number writes no row", B("Session with 1:234/5 Time: 00:02:01 Cost: free"), {}, 0},
+    {"a short session line", B("Session with 1:1/1 Time: 1 Cost: $2"),
+     {"\xB3" "1:1/1           14  Mar  18:47:01        1                      $  2.00   \xB3"}, 2},
+};
+
+class CostRowTest : public LogPassTest, public ::testing::WithParamInterface<CostCase> {};
+
+TEST_P(CostRowTest, Row) {
+  Run({GetParam().line});
+  EXPECT_EQ(Costs(), GetParam().rows);
+  EXPECT_EQ(runState.costRecordsWritten, !GetParam().rows.empty());
+  EXPECT_FLOAT_EQ(logPassTotals.totalSessionCost, GetParam().total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Costs, CostRowTest, ::testing::ValuesIn(kCostCases));
+
+TEST_F(LogPassTest, CostsAddUpInSinglePrecision) {
+  Run({B("Session with 1:1/1 Time: 00:00:01 Cost: $0.10"), B("Session with 1:1/2 Time: 00:00:01 Cost: $0.20"),
+       B("Session with 1:1/3 Time: 00:00:01 Cost: $0.30")});
+  EXPECT_EQ(logPassTotals.totalSessionCost,
+            static_cast<float>(static_cast<float>(static_cast<float>(0.1) + 0.2) + 0.3));
+  EXPECT_EQ(Costs().size(), 3u);
+}
+
+TEST_F(LogPassTest, PlainCharactersWithNoHighAscii) {
+  runOptions.highAscii = false;
+  PlainReportTexts();
+  columnBar = "|";
+  Run({B("Session with 1:234/5 Time: 00:02:01 Cost: $0.35", "18:49:01")});
+  EXPECT_EQ(Costs(), (Lines{"|1:234/5         14  Mar  18:49:01        00     02     01       $  0.35   |"}));
+  for (const std::string& line : Read(kCostTemp))
+    for (char c : line) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+}
+
+// Commas, quotes, NULs, Ctrl-Z and lone CRs in a node and a file name would
+// shift fields, cut the file or split a record when it is read back.
+TEST_F(LogPassTest, HostileBytesInLogTextsLeaveRecordsThatReadBack) {
+  testing::WriteFile(dir_.File("Binkley.Log"), Fixture("hostile.log"));
+  RunLogPass();
+  EXPECT_EQ(Messages(), (Lines{"1 2  / 5       , 1 , 1 , 0 , 0 , 0 , 0 , 0 ",
+                               "3 4  /5        , 0 , 0 , 0 , 0 , 0 , 0 , 0 "}));
+  EXPECT_EQ(Files(), (Lines{"1 2  / 5       ,A B    C.ZIP, 500 , 0 , 100 "}));
+  EXPECT_EQ(Costs(), (Lines{"\xB3" "3,4  /5         02  Apr  08:00:21        00     00     16       $  0.10   \xB3"}));
+  EXPECT_EQ(reportTexts.endlg, "02 Apr 08: 0:00");
+
+  TextSource messages;
+  OpenForReading(messages, kMessageTemp);
+  EXPECT_EQ(ReadTextField(messages, 15), "1 2  / 5       ");
+  for (int64_t expected : {1, 1, 0, 0, 0, 0, 0}) EXPECT_EQ(ReadIntField(messages), expected);
+  EXPECT_EQ(ReadTextField(messages, 15), "3 4  /5        ");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(ReadIntField(messages), 0);
+  EXPECT_EQ(ReadTextField(messages, 15), std::string(15, '\xFE'));
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(ReadIntField(messages), 0);
+  EXPECT_TRUE(AtEnd(messages));
+  CloseSource(messages);
+
+  TextSource files;
+  OpenForReading(files, kFileTemp);
+  EXPECT_EQ(ReadTextField(files, 15), "1 2  / 5       ");
+  EXPECT_EQ(ReadTextField(files, 12), "A B    C.ZIP");
+  EXPECT_EQ(ReadIntField(files), 500);
+  EXPECT_EQ(ReadIntField(files), 0);
+  EXPECT_EQ(ReadIntField(files), 100);
+  EXPECT_TRUE(AtEnd(files));
+  CloseSource(files);
+}
+
+TEST_F(LogPassTest, ExcludedNodesKeepOutOfAllButTheDetail) {
+  runOptions.excludeList[1] = "1:234/";
+  runOptions.excludeCount = 1;
+  runOptions.excludeActive = true;
+  runOptions.mailDetail = true;
+  Run({B("Processing node 1:234/5"), B("CPS: 100 (1000 bytes)"), B("Sent-Z C:\\OUT\\00EA0005.OUT"),
+       B("CPS: 100 (2000 bytes)"), B("Sent-Z C:\\F\\A.ZIP"), B("End of EMSI Session"),
+       B("Session with 1:234/5 Time: 00:00:30 Cost: $0.25"), B("Processing node 2:345/6"),
+       B("No Dial Tone"), B("Session with 2:345/6 Time: 00:00:30 Cost: $1.25")});
+  EXPECT_EQ(Messages(), (Lines{"2:345/6        , 1 , 0 , 0 , 0 , 0 , 0 , 0 ",
+                               "2:345/6        , 0 , 0 , 0 , 0 , 0 , 0 , 0 "}));
+  EXPECT_EQ(Files(), Lines{});
+  EXPECT_EQ(Costs(), (Lines{"\xB3" "2:345/6         14  Mar  18:47:01        00     00     30       $  1.25   \xB3"}));
+  EXPECT_EQ(Details(), (Lines{"1:234/5        ,18:47:01, 1000 , 100 , 0 , 0 "}));
+  EXPECT_FLOAT_EQ(logPassTotals.totalSessionCost, 1.25f);
+}
+
+TEST_F(LogPassTest, SuppressedNameKeepsTheOffsetForTheNextTransfer) {
+  runOptions.suppressList[1] = ".REQ";
+  runOptions.suppressCount = 1;
+  runOptions.suppressActive = true;
+  Run({B("Processing node 1:1/5"), B("Synchronizing to Offset 500"), B("CPS: 10 (30 bytes)"),
+       B("Received-Z C:\\IN\\00010005.req"), B("CPS: 10 (40 bytes)"), B("Received-Z C:\\IN\\X.ZIP"),
+       B("End of EMSI Session")});
+  EXPECT_EQ(Files(), (Lines{"1:1/5          ,X.ZIP       , 0 , 540 , 10 "}));
+  EXPECT_EQ(Messages(), (Lines{"1:1/5          , 1 , 1 , 0 , 0 , 0 , 0 , 0 "}));
+}
+
+TEST_F(LogPassTest, MilqueToastTagReplacesBink) {
+  runOptions.mailerTag = "MILQ";
+  runOptions.milqueToastLog = true;
+  BuildLogPatterns(runOptions.mailerTag);
+  Run({"+ 14 Mar 18:47:01 MILQ Processing node 1:1/1", B("No Dial Tone"),
+       "+ 14 Mar 18:47:05 MILQ No Dial Tone", B("Too many errors")});
+  EXPECT_EQ(Messages(), (Lines{"1:1/1          , 1 , 0 , 0 , 0 , 0 , 0 , 0 "}));
+}
+
+TEST_F(LogPassTest, ReplacedPatternIsLookedForInstead) {
+  logPatterns.message[kProcn] = "Rufe Knoten";
+  BuildLogPatterns(runOptions.mailerTag);
+  Run({B("Rufe Knoten 1:1/1 -- Irgendwo"), B("No Dial Tone"), B("Processing node 1:1/2"),
+       B("No Dial Tone")});
+  EXPECT_EQ(Messages(), (Lines{"1:1/1          , 1 , 0 , 0 , 0 , 0 , 0 , 0 ",
+                               "Unknown        , 0 , 0 , 0 , 0 , 0 , 0 , 0 "}));
+}
+
+TEST_F(LogPassTest, LogListSkipsAMissingLogAndCarriesTheSession) {
+  runOptions.logNames[0] = "first.log";
+  runOptions.logNames[1] = "gone.log";
+  runOptions.logNames[2] = "THIRD.LOG";
+  runOptions.lastLogIndex = 2;
+  WriteLog("first.log", {B("Processing node 1:1/1"), B("No Carrier"), B("No Carrier"),
+                         "+ 14 Mar 19:00:00 BINK end, BinkleyTerm"});
+  WriteLog("third.log", {B("No Carrier", "20:00:00"), B("Too many errors", "20:00:10")});
+  RunLogPass();
+  EXPECT_EQ(Messages(), (Lines{"1:1/1          , 3 , 1 , 0 , 0 , 0 , 0 , 0 "}));
+  EXPECT_EQ(runOptions.logNames[0], "first.log");
+  EXPECT_EQ(runOptions.logNames[1], "gone.log (Not Found)");
+  EXPECT_EQ(runOptions.logNames[2], "THIRD.LOG");
+  EXPECT_EQ(reportTexts.endlg, "14 Mar 19:00:00");
+}
+
+TEST_F(LogPassTest, FullDiskReachesTheErrorHandler) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  ASSERT_EQ(symlink("/dev/full", dir_.File(kFileTemp).c_str()), 0);
+  WriteLog("Binkley.Log", {B("Processing node 1:1/5"), B("CPS: 10 (30 bytes)"), B("Sent-Z C:\\F\\A.ZIP"),
+                           B("End of EMSI Session")});
+  try {
+    RunLogPass();
+    ADD_FAILURE() << "the pass ended normally";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.number, FailureNumberFromErrno(ENOSPC));
+  }
+  // The pass can run again afterwards: nothing was left open.
+  ASSERT_EQ(unlink(dir_.File(kFileTemp).c_str()), 0);
+  RunLogPass();
+  EXPECT_EQ(Files(), (Lines{"1:1/5          ,A.ZIP       , 30 , 0 , 10 "}));
+}
+
+TEST(NumericValue, NumberAtTheStart) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"123", 123},    {"  123abc", 123}, {"-5", -5},     {"+7", 7},      {".5", 0.5},
+      {"5.", 5},       {"1E3", 1000},     {"1d3", 1000},  {"2e-1", 0.2},  {"1e", 1},
+      {"1,234", 1},    {"", 0},           {"abc", 0},     {" $1", 0},     {"(123", 0},
+      {"0x10", 0},     {"inf", 0},        {"nan", 0},     {"-", 0},       {".", 0},
+      {"\t5", 0},      {" 2048", 2048},   {"1e-400", 0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::isinf(NumericValue("1e999")));
+}
+
+TEST(RoundToInteger, HalvesGoToEvenAndTheRangeHolds) {
+  struct Case {
+    double value;
+    int64_t rounded;
+  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {0, 0},
+               {1e30, INT64_MAX}, {-1e30, INT64_MIN}, {NAN, 0}, {HUGE_VAL, INT64_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(RoundToInteger(c.value), c.rounded) << c.value;
+}
+
+}  // namespace
+}  // namespace tlvx
