@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tlvx {
@@ -39,5 +40,30 @@ void ProgressReportHead();
 /// Blanks a rectangle of the screen (rows and columns 1-based, inclusive);
 /// attribute 255 keeps each cell's colour.
 void ClearScreenBlock(int top, int left, int bottom, int right, int attribute, int page);
+
+/// Ctrl-C, SIGTERM and SIGHUP from now on: terminal restored, every
+/// temporary file of the run removed, exit code 1.
+void InstallSignalHandlers();
+
+// Console writing for other screens (the -SN dialogue).  Texts follow the
+// console fit rule; without a terminal the texts of a row become one plain
+// line.
+void ConsoleLocate(int row, int column);
+/// Foreground 0..31 (16 and more blink); background 0..7, or -1 to keep it.
+void ConsoleColour(int foreground, int background = -1);
+void ConsolePrint(std::string_view text);
+void ConsolePrintLine(std::string_view text);
+/// Sends the screen to the terminal (before waiting for a key).
+void ConsoleFlush();
+
+// The geometry of the screens, for the screens and their tests.
+/// The message as the error box shows it: trimmed, odd length, 9 to 75 wide.
+std::string ErrorBoxText(std::string_view message);
+/// The box's first column for that text (the box is its length + 4 wide).
+int ErrorBoxColumn(std::string_view boxText);
+/// The spinner text of step 1..4; empty for any other step.
+std::string_view SpinnerText(int step);
+/// The blanks in front of the progress rows while `logName` is read.
+int ProgressMarginFor(std::string_view logName);
 
 }  // namespace tlvx

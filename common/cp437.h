@@ -1,0 +1,22 @@
+// Code page 437 for display: every byte's glyph as a Unicode code point, its
+// UTF-8 form, a plain-ASCII stand-in for terminals that cannot show UTF-8,
+// and the way back from a typed code point to its byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tlvx {
+
+/// The code point of the glyph a PC screen shows for `byte`, control codes
+/// included (1 is a smiling face, 24 an up arrow); 0 shows as a blank.
+char32_t Cp437Glyph(uint8_t byte);
+/// Appends the UTF-8 form of the glyph of `byte`.
+void AppendCp437AsUtf8(std::string& out, uint8_t byte);
+/// A printable ASCII stand-in: lines become "|", "-" or "=", other
+/// graphics "+", control codes ".".
+char Cp437AsAscii(uint8_t byte);
+/// The byte whose glyph is `codePoint`, or -1 when code page 437 has none.
+int Cp437FromUnicode(char32_t codePoint);
+
+}  // namespace tlvx

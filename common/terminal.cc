@@ -1,0 +1,726 @@
+// The terminal layer.
+//
+// The screens are written into a model of the PC's 80 x 25 text screen
+// (`want`): one byte of code page 437 and one colour attribute per cell, a
+// cursor and a current colour, with the scrolling and wrapping of a PC
+// console.  FlushScreen compares the model with what the terminal is known
+// to show (`shown`) and sends only the differing cells, each placed with
+// its own cursor address.  Nothing is ever sent as a line feed, so the real
+// terminal never scrolls: a terminal smaller than 80 x 25 just shows the
+// cells that fit, and the counters of a run cost a few bytes per refresh.
+// Curses decodes the keys (common/keys.cc) but draws nothing.
+//
+// The terminal's modes are changed as little as possible: echo is off while
+// the screens are drawn (typed keys would land inside them), and key reading
+// turns off line editing.  Whatever ends the program — its normal end, an
+// interrupting signal, a stop by job control — puts the colours, the cursor,
+// the keypad and the input modes back.  The signal handlers may use only
+// async-signal-safe calls, so the reset text they write is prepared after
+// every flush in one of two buffers and published by switching an index.
+#include "common/terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "common/cp437.h"
+#include "common/keys.h"
+#include "common/terminfo.h"
+
+namespace tlvx {
+
+namespace {
+
+struct ScreenModel {
+  ScreenCell cells[kScreenRows][kScreenColumns];
+  int row = 1;
+  int column = 1;
+  uint8_t attr = 7;
+};
+
+TerminalMode mode = TerminalMode::kPlain;
+bool modeChosen = false;
+
+ScreenModel want;
+ScreenModel savedMain;  // the screen under the lister's alternate screen
+ScreenCell shown[kScreenRows][kScreenColumns];
+bool shownKnown[kScreenRows][kScreenColumns];
+bool pendingClear = false;
+bool fullScreen = false;
+bool usedAlternate = false;
+
+// What the terminal itself is known to be in; row 0 means unknown.
+int realRow = 0;
+int realColumn = 0;
+int realAttr = -1;
+bool realCursorVisible = true;
+
+int termRows = kScreenRows;
+int termColumns = kScreenColumns;
+bool utf8 = false;
+bool linuxConsole = false;
+std::string enterAlternate, leaveAlternate, keypadOn, keypadOff;
+
+bool cursorVisible = true;
+CursorShape cursorShape = CursorShape::kUnderline;
+bool shapeChanged = false;
+
+int inputFd = -1;
+termios originalModes, quietModes, keyModes;
+volatile sig_atomic_t modesInForce = 0;  // 0 original, 1 quiet, 2 key reading
+bool keyMode = false;
+
+std::string* plainCapture = nullptr;
+std::deque<int> testKeys;
+int pendingKey = 0;
+
+volatile sig_atomic_t resizePending = 0;
+volatile sig_atomic_t repaintPending = 0;
+
+// Texts for the signal handlers, published by `signalTextIndex`.
+struct SignalTexts {
+  char restore[512];
+  size_t restoreLength = 0;
+  char resume[256];
+  size_t resumeLength = 0;
+};
+SignalTexts signalTexts[2];
+volatile sig_atomic_t signalTextIndex = 0;
+volatile sig_atomic_t screenInUse = 0;
+
+const char* const* cleanupNames = nullptr;
+volatile sig_atomic_t cleanupCount = 0;
+
+// --- Raw output. ---
+
+void WriteRaw(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(STDOUT_FILENO, data, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;  // a terminal that is gone takes nothing more
+    data += done;
+    size -= static_cast<size_t>(done);
+  }
+}
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  const int length = std::snprintf(digits, sizeof digits, "%d", n);
+  out.append(digits, static_cast<size_t>(length));
+}
+
+void AppendCursorAddress(std::string& out, int row, int column) {
+  out += "\033[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+}
+
+// Colour 7 on black is the terminal's own default colour pair, and black
+// backgrounds are the terminal's own background, so the screens blend into
+// any colour scheme while every other colour is shown as it is.
+void AppendColour(std::string& out, uint8_t attr) {
+  const int foreground = attr & 15;
+  const int background = (attr >> 4) & 7;
+  out += "\033[0";
+  if (attr & 0x80) out += ";5";
+  if (foreground != 7 || background != 0) {
+    out += foreground < 8 ? ";3" : ";9";
+    AppendNumber(out, foreground & 7);
+  }
+  if (background != 0) {
+    out += ";4";
+    AppendNumber(out, background);
+  }
+  out += 'm';
+}
+
+void AppendShape(std::string& out, CursorShape shape) {
+  if (linuxConsole) {
+    out += shape == CursorShape::kUnderline ? "\033[?2c" : shape == CursorShape::kHalfBlock ? "\033[?4c" : "\033[?6c";
+  } else {
+    out += shape == CursorShape::kUnderline ? "\033[3 q" : "\033[1 q";
+  }
+}
+
+void AppendShapeReset(std::string& out) { out += linuxConsole ? "\033[?0c" : "\033[0 q"; }
+
+// Box lines and blocks are one column wide everywhere; for other glyphs
+// some terminals disagree, so the next cell is placed afresh.
+bool SureWidth(uint8_t byte) {
+  const char32_t c = Cp437Glyph(byte);
+  return c < 0x80 || (c >= 0x2500 && c <= 0x259F);
+}
+
+bool SameLook(ScreenCell a, ScreenCell b) {
+  if (a.ch != b.ch) return false;
+  if (a.attr == b.attr) return true;
+  // A blank shows only its background.
+  const bool blank = a.ch == ' ' || a.ch == 0 || a.ch == 255;
+  return blank && (a.attr & 0x70) == (b.attr & 0x70);
+}
+
+// The last row with anything on it, in the screen the user sees after a reset.
+int LastUsedRow(const ScreenModel& model) {
+  for (int r = kScreenRows; r >= 1; --r) {
+    for (const ScreenCell& cell : model.cells[r - 1]) {
+      if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 255) return r;
+    }
+  }
+  return 0;
+}
+
+// --- Modes of the terminal. ---
+
+bool InForeground() { return inputFd >= 0 && tcgetpgrp(inputFd) == getpgrp(); }
+
+void ApplyModes(int which) {
+  if (inputFd < 0 || which == modesInForce) return;
+  const termios& m = which == 2 ? keyModes : which == 1 ? quietModes : originalModes;
+  // A program sent to the background meanwhile must not be stopped for it.
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  if (tcsetattr(inputFd, TCSANOW, &m) == 0) modesInForce = which;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Prepares the texts the signal handlers write: the reset, and what a
+// continued program sends to get its modes back.
+void PrepareSignalTexts() {
+  std::string restore = "\033[0m";
+  if (shapeChanged) AppendShapeReset(restore);
+  restore += "\033[?25h";
+  if (keyMode) restore += keypadOff;
+  const ScreenModel* visible = &want;
+  if (fullScreen && usedAlternate) {
+    restore += leaveAlternate;
+    visible = &savedMain;
+  }
+  const int below = LastUsedRow(*visible) + 1;
+  AppendCursorAddress(restore, below < termRows ? below : termRows, 1);
+
+  std::string resume;
+  if (fullScreen && usedAlternate) resume += enterAlternate;
+  if (keyMode) resume += keypadOn;
+  if (!cursorVisible) resume += "\033[?25l";
+  if (shapeChanged) AppendShape(resume, cursorShape);
+
+  const int next = 1 - signalTextIndex;
+  SignalTexts& t = signalTexts[next];
+  t.restoreLength = restore.size() < sizeof t.restore ? restore.size() : 0;
+  std::memcpy(t.restore, restore.data(), t.restoreLength);
+  t.resumeLength = resume.size() < sizeof t.resume ? resume.size() : 0;
+  std::memcpy(t.resume, resume.data(), t.resumeLength);
+  signalTextIndex = next;
+}
+
+// --- Signal handlers: async-signal-safe calls only. ---
+
+extern "C" void OnInterrupt(int) {
+  if (screenInUse) {
+    const SignalTexts& t = signalTexts[signalTextIndex];
+    WriteRaw(t.restore, t.restoreLength);
+  }
+  if (modesInForce != 0) tcsetattr(inputFd, TCSANOW, &originalModes);
+  for (int i = 0; i < cleanupCount; ++i) unlink(cleanupNames[i]);
+  _exit(1);
+}
+
+extern "C" void OnStop(int) {
+  const int savedErrno = errno;
+  const int modes = modesInForce;
+  if (screenInUse) {
+    const SignalTexts& t = signalTexts[signalTextIndex];
+    WriteRaw(t.restore, t.restoreLength);
+  }
+  if (modes != 0) tcsetattr(inputFd, TCSANOW, &originalModes);
+
+  struct sigaction act {};
+  act.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &act, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  act.sa_handler = OnStop;
+  sigaction(SIGTSTP, &act, nullptr);
+  if (modes != 0 && tcgetpgrp(inputFd) == getpgrp()) {
+    tcsetattr(inputFd, TCSANOW, modes == 2 ? &keyModes : &quietModes);
+  }
+  if (screenInUse) {
+    const SignalTexts& t = signalTexts[signalTextIndex];
+    WriteRaw(t.resume, t.resumeLength);
+  }
+  repaintPending = 1;
+  errno = savedErrno;
+}
+
+extern "C" void OnResize(int) {
+  resizePending = 1;
+  repaintPending = 1;
+}
+
+// Installs `handler` for `sig` unless the signal was ignored when the
+// program started (nohup, background jobs of a batch file).
+void Catch(int sig, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0) return;
+  if (old.sa_handler == SIG_IGN || old.sa_handler == handler) return;
+  struct sigaction act {};
+  act.sa_handler = handler;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESTART;
+  sigaction(sig, &act, nullptr);
+}
+
+void CatchInterrupts() {
+  Catch(SIGINT, OnInterrupt);
+  Catch(SIGTERM, OnInterrupt);
+  Catch(SIGHUP, OnInterrupt);
+}
+
+// --- Choosing the mode. ---
+
+bool LocaleIsUtf8() {
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == 0) continue;
+    std::string v;
+    for (const char* p = value; *p; ++p) {
+      if (*p != '-' && *p != '_') v += (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p + 32) : *p;
+    }
+    return v.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+void QueryTerminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    termRows = size.ws_row;
+    termColumns = size.ws_col;
+  }
+}
+
+void ForgetShown() {
+  std::memset(shownKnown, 0, sizeof shownKnown);
+  realRow = realColumn = 0;
+  realAttr = -1;
+}
+
+void RestoreAtExit() { RestoreTerminal(); }
+
+// A terminal that cannot place its cursor, or none at all, gets plain lines.
+bool OpenScreenTerminal() {
+  if (!isatty(STDOUT_FILENO)) return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == 0 || std::strcmp(term, "dumb") == 0) return false;
+  TerminalDescription description;
+  if (!DescribeTerminal(STDOUT_FILENO, description) || !description.addressable) return false;
+  enterAlternate = description.enterAlternate;
+  leaveAlternate = description.leaveAlternate;
+  keypadOn = description.keypadOn;
+  keypadOff = description.keypadOff;
+
+  linuxConsole = std::strncmp(term, "linux", 5) == 0;
+  utf8 = LocaleIsUtf8();
+  QueryTerminalSize();
+  ForgetShown();
+
+  inputFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (inputFd >= 0 && tcgetattr(inputFd, &originalModes) == 0) {
+    quietModes = originalModes;
+    quietModes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    keyModes = quietModes;
+    keyModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN);
+    keyModes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
+    keyModes.c_cc[VMIN] = 1;
+    keyModes.c_cc[VTIME] = 0;
+  } else if (inputFd >= 0) {
+    if (inputFd != STDIN_FILENO) ::close(inputFd);
+    inputFd = -1;
+  }
+
+  CatchInterrupts();
+  Catch(SIGTSTP, OnStop);
+  Catch(SIGWINCH, OnResize);
+  std::atexit(RestoreAtExit);
+  screenInUse = 1;
+  if (InForeground()) ApplyModes(1);
+  PrepareSignalTexts();
+  return true;
+}
+
+void Scroll() {
+  std::memmove(&want.cells[0], &want.cells[1], sizeof(want.cells[0]) * (kScreenRows - 1));
+  for (ScreenCell& cell : want.cells[kScreenRows - 1]) cell = ScreenCell{' ', want.attr};
+}
+
+void EnterKeyMode() {
+  if (keyMode || mode != TerminalMode::kScreen || inputFd < 0) return;
+  if (InForeground()) ApplyModes(2);
+  WriteRaw(keypadOn.data(), keypadOn.size());
+  OpenKeyboard(inputFd, utf8);
+  keyMode = true;
+  PrepareSignalTexts();
+}
+
+int ReadOneKey(int timeoutMs) {
+  if (pendingKey != 0) {
+    const int key = pendingKey;
+    pendingKey = 0;
+    return key;
+  }
+  if (mode == TerminalMode::kMemory) {
+    if (testKeys.empty()) return 0;
+    const int key = testKeys.front();
+    testKeys.pop_front();
+    return key;
+  }
+  if (mode != TerminalMode::kScreen || inputFd < 0) return 0;
+  EnterKeyMode();
+  return ReadKeyboard(timeoutMs);
+}
+
+}  // namespace
+
+TerminalMode CurrentTerminalMode() {
+  if (!modeChosen) {
+    modeChosen = true;
+    mode = OpenScreenTerminal() ? TerminalMode::kScreen : TerminalMode::kPlain;
+  }
+  return mode;
+}
+
+void UseMemoryTerminal() {
+  modeChosen = true;
+  mode = TerminalMode::kMemory;
+  want = ScreenModel{};
+  fullScreen = false;
+  cursorVisible = true;
+  cursorShape = CursorShape::kUnderline;
+  testKeys.clear();
+  pendingKey = 0;
+  plainCapture = nullptr;
+}
+
+void QueueTestKey(int key) { testKeys.push_back(key); }
+
+void UsePlainTerminal(std::string* capture) {
+  modeChosen = true;
+  mode = TerminalMode::kPlain;
+  plainCapture = capture;
+}
+
+uint8_t ColourAttribute(int foreground, int background) {
+  uint8_t attr = static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4));
+  if (foreground & 16) attr |= 0x80;
+  return attr;
+}
+
+void ClearScreen() {
+  for (auto& row : want.cells) {
+    for (ScreenCell& cell : row) cell = ScreenCell{' ', want.attr};
+  }
+  want.row = want.column = 1;
+  pendingClear = true;
+}
+
+void MoveCursor(int row, int column) {
+  want.row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
+  want.column = column < 1 ? 1 : column > kScreenColumns ? kScreenColumns : column;
+}
+
+int CursorRow() { return want.row; }
+int CursorColumn() { return want.column; }
+
+void SetForeground(int foreground) {
+  want.attr = ColourAttribute(foreground, (want.attr >> 4) & 7);
+}
+
+void SetColours(int foreground, int background) { want.attr = ColourAttribute(foreground, background); }
+
+uint8_t CurrentAttribute() { return want.attr; }
+void SetAttribute(uint8_t attribute) { want.attr = attribute; }
+
+void PutText(std::string_view bytes) {
+  for (char c : bytes) {
+    want.cells[want.row - 1][want.column - 1] = ScreenCell{static_cast<uint8_t>(c), want.attr};
+    if (++want.column > kScreenColumns) NewLine();
+  }
+}
+
+void NewLine() {
+  want.column = 1;
+  if (want.row < kScreenRows) {
+    ++want.row;
+  } else {
+    Scroll();
+  }
+}
+
+void FillBlock(int top, int left, int bottom, int right, uint8_t ch, int attribute) {
+  if (top < 1) top = 1;
+  if (left < 1) left = 1;
+  if (bottom > kScreenRows) bottom = kScreenRows;
+  if (right > kScreenColumns) right = kScreenColumns;
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      ScreenCell& cell = want.cells[r - 1][c - 1];
+      cell.ch = ch;
+      if (attribute >= 0) cell.attr = static_cast<uint8_t>(attribute);
+    }
+  }
+  // Whatever another program drew there is unknown to the model.
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) shownKnown[r - 1][c - 1] = false;
+  }
+}
+
+void PutCells(int row, int column, const ScreenCell* cells, int count) {
+  if (row < 1 || row > kScreenRows) return;
+  for (int i = 0; i < count; ++i) {
+    const int c = column + i;
+    if (c >= 1 && c <= kScreenColumns) want.cells[row - 1][c - 1] = cells[i];
+  }
+}
+
+ScreenCell CellAt(int row, int column) { return want.cells[row - 1][column - 1]; }
+
+std::string RowText(int row) {
+  std::string text;
+  for (const ScreenCell& cell : want.cells[row - 1]) text += static_cast<char>(cell.ch);
+  return text;
+}
+
+void SoundBell() {
+  if (CurrentTerminalMode() == TerminalMode::kScreen) WriteRaw("\a", 1);
+}
+
+void ShowCursor(bool visible) { cursorVisible = visible; }
+
+void SetCursorShape(CursorShape shape) {
+  if (shape == cursorShape) return;
+  cursorShape = shape;
+  if (CurrentTerminalMode() != TerminalMode::kScreen) return;
+  std::string out;
+  AppendShape(out, shape);
+  WriteRaw(out.data(), out.size());
+  shapeChanged = true;
+  PrepareSignalTexts();
+}
+
+CursorShape CurrentCursorShape() { return cursorShape; }
+
+void FlushScreen() {
+  if (CurrentTerminalMode() != TerminalMode::kScreen) return;
+  std::fflush(stdout);
+  static std::string out;
+  out.clear();
+  if (repaintPending) {
+    repaintPending = 0;
+    if (resizePending) {
+      resizePending = 0;
+      QueryTerminalSize();
+    }
+    pendingClear = true;
+  }
+  if (pendingClear) {
+    pendingClear = false;
+    out += "\033[0m\033[H\033[2J";
+    for (int r = 0; r < kScreenRows; ++r) {
+      for (int c = 0; c < kScreenColumns; ++c) {
+        shown[r][c] = ScreenCell{' ', 7};
+        shownKnown[r][c] = true;
+      }
+    }
+    realRow = realColumn = 1;
+    realAttr = 7;
+  }
+  const int rows = termRows < kScreenRows ? termRows : kScreenRows;
+  const int columns = termColumns < kScreenColumns ? termColumns : kScreenColumns;
+  bool drew = false;
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      const ScreenCell cell = want.cells[r - 1][c - 1];
+      if (shownKnown[r - 1][c - 1] && SameLook(shown[r - 1][c - 1], cell)) continue;
+      if (!drew && realCursorVisible) out += "\033[?25l";
+      drew = true;
+      if (realRow != r || realColumn != c) AppendCursorAddress(out, r, c);
+      if (realAttr != cell.attr) {
+        AppendColour(out, cell.attr);
+        realAttr = cell.attr;
+      }
+      if (utf8) {
+        AppendCp437AsUtf8(out, cell.ch);
+      } else {
+        out += Cp437AsAscii(cell.ch);
+      }
+      shown[r - 1][c - 1] = cell;
+      shownKnown[r - 1][c - 1] = true;
+      realRow = r;
+      realColumn = c + 1;
+      // After the last column the terminal waits to wrap; place afresh.
+      if (c == termColumns || !SureWidth(cell.ch)) realRow = 0;
+    }
+  }
+  const int row = want.row < termRows ? want.row : termRows;
+  const int column = want.column < termColumns ? want.column : termColumns;
+  if (realRow != row || realColumn != column) {
+    AppendCursorAddress(out, row, column);
+    realRow = row;
+    realColumn = column;
+  }
+  if ((drew && realCursorVisible) || realCursorVisible != cursorVisible) {
+    out += cursorVisible ? "\033[?25h" : "\033[?25l";
+    realCursorVisible = cursorVisible;
+  }
+  WriteRaw(out.data(), out.size());
+  PrepareSignalTexts();
+}
+
+void EnterFullScreen() {
+  if (fullScreen || !DrawsScreen()) return;
+  fullScreen = true;
+  usedAlternate = mode == TerminalMode::kScreen && !enterAlternate.empty() && !leaveAlternate.empty();
+  if (!usedAlternate) return;
+  FlushScreen();
+  savedMain = want;
+  WriteRaw(enterAlternate.data(), enterAlternate.size());
+  ForgetShown();
+  pendingClear = true;
+  PrepareSignalTexts();
+}
+
+void LeaveFullScreen() {
+  if (!fullScreen) return;
+  fullScreen = false;
+  if (!usedAlternate) return;
+  usedAlternate = false;
+  WriteRaw(leaveAlternate.data(), leaveAlternate.size());
+  // The terminal shows the main screen again as it was left.
+  const bool visible = cursorVisible;
+  want = savedMain;
+  cursorVisible = visible;
+  ForgetShown();
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      shown[r][c] = want.cells[r][c];
+      shownKnown[r][c] = true;
+    }
+  }
+  FlushScreen();
+}
+
+void RepaintScreen() {
+  ForgetShown();
+  pendingClear = mode == TerminalMode::kScreen;
+}
+
+bool TerminalResized() { return resizePending != 0; }
+int TerminalRows() { return mode == TerminalMode::kScreen ? termRows : kScreenRows; }
+int TerminalColumns() { return mode == TerminalMode::kScreen ? termColumns : kScreenColumns; }
+
+void PlainBytes(std::string_view bytes) {
+  if (plainCapture != nullptr) {
+    plainCapture->append(bytes);
+    return;
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+void PlainLine(std::string_view text) {
+  if (plainCapture != nullptr) {
+    plainCapture->append(text);
+    *plainCapture += '\n';
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool KeyboardAvailable() {
+  switch (CurrentTerminalMode()) {
+    case TerminalMode::kScreen: return inputFd >= 0;
+    case TerminalMode::kMemory: return pendingKey != 0 || !testKeys.empty();
+    default: return false;
+  }
+}
+
+int WaitForKey() {
+  if (!KeyboardAvailable()) return kKeyEscape;
+  for (;;) {
+    FlushScreen();
+    const int key = ReadOneKey(250);
+    if (key != 0) return key;
+    if (mode == TerminalMode::kMemory) return kKeyEscape;
+  }
+}
+
+int PollKey(int timeoutMs) {
+  CurrentTerminalMode();
+  return ReadOneKey(timeoutMs);
+}
+
+bool KeyWaiting(int timeoutMs) {
+  if (pendingKey == 0) pendingKey = PollKey(timeoutMs);
+  return pendingKey != 0;
+}
+
+void SetInterruptCleanupFiles(const char* const* names, int count) {
+  cleanupCount = 0;
+  cleanupNames = names;
+  cleanupCount = count;
+}
+
+void InstallInterruptHandlers() { CatchInterrupts(); }
+
+void RestoreTerminal() {
+  if (mode != TerminalMode::kScreen || !screenInUse) return;
+  LeaveFullScreen();
+  if (keyMode) {
+    CloseKeyboard();
+    WriteRaw(keypadOff.data(), keypadOff.size());
+    keyMode = false;
+  }
+  std::string out = "\033[0m";
+  realAttr = -1;
+  if (shapeChanged) {
+    AppendShapeReset(out);
+    shapeChanged = false;
+    cursorShape = CursorShape::kUnderline;
+  }
+  out += "\033[?25h";
+  realCursorVisible = cursorVisible = true;
+  // The shell's prompt starts on a line of its own.
+  if (want.column != 1) {
+    if (want.row < termRows) {
+      AppendCursorAddress(out, want.row + 1, 1);
+    } else {
+      out += "\r\n";
+    }
+    NewLine();
+    realRow = 0;
+  }
+  WriteRaw(out.data(), out.size());
+  ApplyModes(0);
+  PrepareSignalTexts();
+}
+
+}  // namespace tlvx

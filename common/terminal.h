@@ -1,0 +1,120 @@
+// The terminal layer: an 80 x 25 screen of code page 437 cells with a
+// cursor and a colour, drawn on the real terminal with cursor-addressed
+// writes and colour sequences; the keyboard; and the restoring of the
+// terminal however the program ends.  When standard output is no terminal
+// nothing is drawn and the screens write plain lines instead (PlainLine).
+// Tests use a memory screen that records the cells and sends nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tlvx {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+enum class TerminalMode { kPlain, kScreen, kMemory };
+
+/// The mode of this run, chosen at the first call: kScreen when standard
+/// output is a terminal that can place its cursor, kPlain otherwise.
+TerminalMode CurrentTerminalMode();
+/// True in kScreen and kMemory: the screens are drawn cell by cell.
+inline bool DrawsScreen() { return CurrentTerminalMode() != TerminalMode::kPlain; }
+
+/// Tests: a fresh memory screen (no output at all), fed from a queue of keys.
+void UseMemoryTerminal();
+void QueueTestKey(int key);
+/// Tests: plain mode, with the lines collected in `capture` (or written to
+/// standard output when it is null).
+void UsePlainTerminal(std::string* capture);
+
+// --- The screen (kScreen and kMemory).  Rows and columns count from 1. ---
+
+struct ScreenCell {
+  uint8_t ch = ' ';
+  uint8_t attr = 7;
+};
+
+/// The PC colour attribute of a foreground 0..31 (16 and more blink) on a
+/// background 0..7.
+uint8_t ColourAttribute(int foreground, int background);
+
+/// Blanks the screen in the current colour; the cursor goes to row 1, column 1.
+void ClearScreen();
+void MoveCursor(int row, int column);
+int CursorRow();
+int CursorColumn();
+/// Foreground 0..31 (16 and more blink); the background stays.
+void SetForeground(int foreground);
+void SetColours(int foreground, int background);
+uint8_t CurrentAttribute();
+void SetAttribute(uint8_t attribute);
+/// Writes bytes at the cursor in the current colour; the cursor wraps after
+/// column 80 and the screen scrolls up below row 25.
+void PutText(std::string_view bytes);
+/// Cursor to column 1 of the next row, scrolling below row 25.
+void NewLine();
+/// Sets every cell of the rectangle to `ch`; `attribute` < 0 keeps each
+/// cell's colour.  The cursor does not move.
+void FillBlock(int top, int left, int bottom, int right, uint8_t ch, int attribute);
+/// Writes cells directly, without moving the cursor or scrolling; cells
+/// past column 80 are dropped.
+void PutCells(int row, int column, const ScreenCell* cells, int count);
+ScreenCell CellAt(int row, int column);
+/// The 80 characters of a row.
+std::string RowText(int row);
+
+void SoundBell();
+enum class CursorShape { kUnderline, kHalfBlock, kBlock };
+void ShowCursor(bool visible);
+void SetCursorShape(CursorShape shape);
+CursorShape CurrentCursorShape();
+
+/// Sends what changed on the screen since the last flush to the terminal.
+void FlushScreen();
+/// Paints the whole screen afresh at the next flush (after another program
+/// may have written to the terminal).
+void RepaintScreen();
+/// The lister's own screen: the terminal's alternate screen where it has
+/// one.  LeaveFullScreen brings back the screen as it was before.
+void EnterFullScreen();
+void LeaveFullScreen();
+/// True once after the terminal changed its size; the next flush repaints.
+bool TerminalResized();
+/// The size of the real terminal (80 x 25 for the memory screen).
+int TerminalRows();
+int TerminalColumns();
+
+// --- Plain output (kPlain). ---
+
+/// One line of text on standard output, bytes unchanged.
+void PlainLine(std::string_view text);
+/// Bytes on standard output unchanged.
+void PlainBytes(std::string_view bytes);
+
+// --- The keyboard.  Key codes as in common/keys.h. ---
+
+/// True when keys can be read (a terminal, or queued test keys).
+bool KeyboardAvailable();
+/// Waits for a key; Esc when no keyboard is there.
+int WaitForKey();
+/// The next key within `timeoutMs` milliseconds (0: do not wait), or 0.
+int PollKey(int timeoutMs);
+/// Waits up to `timeoutMs` for a key and leaves it to be read; true when
+/// one is waiting.
+bool KeyWaiting(int timeoutMs);
+
+// --- Ending. ---
+
+/// Files to remove when the program is interrupted (names must stay valid).
+void SetInterruptCleanupFiles(const char* const* names, int count);
+/// Ctrl-C, SIGTERM and SIGHUP restore the terminal, remove the cleanup
+/// files and end the program with exit code 1.  Safe to call more than once.
+void InstallInterruptHandlers();
+/// Puts the terminal back as it was found (colours, cursor, keyboard mode);
+/// the screen's contents stay.  Also runs at the end of the program.
+void RestoreTerminal();
+
+}  // namespace tlvx
