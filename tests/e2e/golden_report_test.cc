@@ -1,0 +1,188 @@
+// Whole reports compared byte for byte with reports worked out by hand.
+//
+// Each case lives in tests/e2e/golden/<case>/: the file "args" holds the
+// command line, the files "expected.<name>" the exact bytes the run must
+// leave in <name> (CR LF and escape bytes included), an optional "absent"
+// lists files the run must not create, and every other file is an input
+// copied into a fresh directory (the logs, or a data file left over from an
+// earlier run).  The real program runs there with standard output no
+// terminal.
+//
+// The expected reports were worked out line by line from the layout rules
+// and the log lines (which event sets which counter, which mask writes which
+// figure), not taken from a run of the program.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kGoldenDir = std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/golden/";
+
+std::string ReadFile(const std::string& path, bool* found = nullptr) {
+  std::ifstream in(path, std::ios::binary);
+  if (found) *found = static_cast<bool>(in);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+std::string MakeTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tolvex-golden-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data()) == nullptr) return {};
+  return buf.data();
+}
+
+void RemoveTree(const std::string& dir) {
+  for (const std::string& name : DirectoryEntries(dir)) ::unlink((dir + "/" + name).c_str());
+  ::rmdir(dir.c_str());
+}
+
+// Runs the program in `dir` with `args`; returns its exit code (-1 when it
+// did not end normally).
+int RunProgram(const std::string& dir, const std::string& args) {
+  std::string command = "cd '" + dir + "' && exec '" + TOLVEX_BIN + "' " + args +
+                        " </dev/null >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Shows a line with its control and high bytes as \xNN.
+std::string Visible(const std::string& line) {
+  std::string out;
+  char hex[8];
+  for (unsigned char c : line) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitAtLineFeeds(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t lf = bytes.find('\n', start);
+    size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
+    lines.push_back(bytes.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// Empty when equal; otherwise where and how the two first differ.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return {};
+  std::vector<std::string> want = SplitAtLineFeeds(expected);
+  std::vector<std::string> got = SplitAtLineFeeds(actual);
+  for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
+    std::string w = i < want.size() ? want[i] : "<end of file>";
+    std::string g = i < got.size() ? got[i] : "<end of file>";
+    if (w != g) {
+      return "first difference in line " + std::to_string(i + 1) + "\n  expected: " + Visible(w) +
+             "\n  actual:   " + Visible(g);
+    }
+  }
+  return "files differ";
+}
+
+struct GoldenCase {
+  const char* name;
+  const char* covers;
+};
+
+const GoldenCase kCases[] = {
+    {"plain", "no switch: all four sections from one log"},
+    {"bbs", "-BBS: form feed, byte 5, colour lines; no plain report"},
+    {"nha", "-NHA: plain characters in every box line and row edge"},
+    {"datafile", "-D: TLVXRpt.Dat in address order and the note at the end"},
+    {"maildetail", "-MD: the detail section between Part I and Part II"},
+    {"multilog", "three logs, the second missing"},
+    {"exclude", "-EXN: an excluded node leaves Parts I to III"},
+    {"suppress", "-SUP: a suppressed file name leaves Part II"},
+    {"norecords", "no message record, -D -MD, a data file of an earlier run"},
+    {"allzero", "nodes whose counters are all zero give no row"},
+    {"overflow", "sums too wide for their masks"},
+};
+
+class GoldenReport : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenReport, MatchesHandWorkedReport) {
+  const std::string caseDir = kGoldenDir + GetParam().name;
+  ASSERT_TRUE(Exists(caseDir + "/args")) << caseDir;
+  const std::string work = MakeTempDir();
+  ASSERT_FALSE(work.empty());
+
+  std::vector<std::string> expectedNames;
+  for (const std::string& name : DirectoryEntries(caseDir)) {
+    if (name.rfind("expected.", 0) == 0) {
+      expectedNames.push_back(name.substr(9));
+    } else if (name != "args" && name != "absent") {
+      WriteFile(work + "/" + name, ReadFile(caseDir + "/" + name));
+    }
+  }
+  std::string args = ReadFile(caseDir + "/args");
+  while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
+
+  EXPECT_EQ(RunProgram(work, args), 0) << GetParam().covers;
+  for (const std::string& name : expectedNames) {
+    bool found = false;
+    std::string actual = ReadFile(work + "/" + name, &found);
+    EXPECT_TRUE(found) << name << " was not written";
+    if (!found) continue;
+    std::string difference = FirstDifference(ReadFile(caseDir + "/expected." + name), actual);
+    EXPECT_TRUE(difference.empty()) << GetParam().name << "/" << name << ": " << difference;
+  }
+  std::istringstream absent(ReadFile(caseDir + "/absent"));
+  for (std::string name; std::getline(absent, name);) {
+    if (!name.empty()) EXPECT_FALSE(Exists(work + "/" + name)) << name << " should not exist";
+  }
+  RemoveTree(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenReport, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
