@@ -152,6 +152,8 @@ void RunAllPhases(int argc, char** argv) {
   ApplySwitches();
   ShowBanner();
 
+  // From here on an interrupt, too, removes the temporary files.
+  InstallSignalHandlers();
   try {
     RunReportPhases();
   } catch (const RunEnded&) {
@@ -178,6 +180,7 @@ void HandleRunError(int number) {
   // A failure while the error screen is drawn must not keep the files from
   // going or the exit code from being set.
   try {
+    ConsolePrintLine("");
     ConsoleBell();
     ShowErrorBox(ErrorText(number));
   } catch (...) {

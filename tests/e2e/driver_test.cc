@@ -90,7 +90,7 @@ TEST(DriverEndings, MessagesAndExitCodes) {
       {"empty log name", {}, "LOG= -d", 1, {"File not found", terminated}, {"Binkley.Log" + terminated}},
       {"response file missing", {}, "@missing.rsp", 1,
        {"File not found", "Unable to locate response file MISSING.RSP"}, {terminated}},
-      {"bare @", {}, "@", 1, {"Unable to locate response file "}, {terminated}},
+      {"bare @", {}, "@", 1, {"Unable to locate response file"}, {terminated, "Unable to locate response file -"}},
       {"@ inside a name", {}, "log=my@log.txt", 1, {"Unable to locate response file LOG.TXT"}, {terminated}},
       {"response file empty", {{"resp.rsp", ""}}, "@resp.rsp", 1,
        {"Unable to read response file RESP.RSP"}, {terminated}},
