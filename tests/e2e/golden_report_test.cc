@@ -145,6 +145,9 @@ const GoldenCase kCases[] = {
     {"overflow", "sums too wide for their masks"},
 };
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name << " (" << c.covers << ")"; }
+
 class GoldenReport : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenReport, MatchesHandWorkedReport) {
@@ -175,7 +178,9 @@ TEST_P(GoldenReport, MatchesHandWorkedReport) {
   }
   std::istringstream absent(ReadFile(caseDir + "/absent"));
   for (std::string name; std::getline(absent, name);) {
-    if (!name.empty()) EXPECT_FALSE(Exists(work + "/" + name)) << name << " should not exist";
+    if (!name.empty()) {
+      EXPECT_FALSE(Exists(work + "/" + name)) << name << " should not exist";
+    }
   }
   RemoveTree(work);
 }

@@ -38,13 +38,16 @@ Sums WriteLog(const std::string& path, int sessions) {
   put("+", "begin, BinkleyTerm Ver. 2.60");
   for (int i = 0; i < sessions; ++i) {
     const std::string node = Address(i);
-    const int64_t cps = 100 + i % 900;
-    const int64_t seconds = 6 * (1 + i % 10);
+    // Incoming packets are kept small so that the incoming sum keeps a blank
+    // in front of it and does not run into the overflowing outgoing sum.
+    const bool incoming = i % 3 == 0;
+    const int64_t cps = incoming ? 100 + i % 50 : 100 + i % 900;
+    const int64_t seconds = incoming ? 6 : 6 * (1 + i % 10);
     const int64_t bytes = cps * seconds;
     std::snprintf(line, sizeof line, "CPS: %lld (%lld bytes)  Efficiency: 90%%",
                   static_cast<long long>(cps), static_cast<long long>(bytes));
     const std::string cpsLine = line;
-    if (i % 3 == 0) {  // an incoming mail session
+    if (incoming) {  // an incoming mail session
       put("#", "Connect 9600/ARQ");
       put("*", ("Some System (" + node + ")").c_str());
       put("+", cpsLine.c_str());
