@@ -76,7 +76,9 @@ void RemoveTree(const std::string& dir) {
 // Runs the program in `dir` with `args`; returns its exit code (-1 when it
 // did not end normally).
 int RunProgram(const std::string& dir, const std::string& args) {
-  std::string command = "cd '" + dir + "' && exec '" + TOLVEX_BIN + "' " + args +
+  // The C locale makes an external "sort" order by bytes, as the report's
+  // row order expects.
+  std::string command = "cd '" + dir + "' && LC_ALL=C exec '" + TOLVEX_BIN + "' " + args +
                         " </dev/null >/dev/null 2>&1";
   int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;
@@ -137,12 +139,14 @@ const GoldenCase kCases[] = {
     {"nha", "-NHA: plain characters in every box line and row edge"},
     {"datafile", "-D: TLVXRpt.Dat in address order and the note at the end"},
     {"maildetail", "-MD: the detail section between Part I and Part II"},
+    {"detail_empty", "-MD with message records but no mail packet"},
     {"multilog", "three logs, the second missing"},
     {"exclude", "-EXN: an excluded node leaves Parts I to III"},
     {"suppress", "-SUP: a suppressed file name leaves Part II"},
     {"norecords", "no message record, -D -MD, a data file of an earlier run"},
     {"allzero", "nodes whose counters are all zero give no row"},
     {"overflow", "sums too wide for their masks"},
+    {"external", "SP=: rows and data lines straight from the external sort"},
 };
 
 // Names the case in failure messages instead of dumping its bytes.
