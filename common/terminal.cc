@@ -129,17 +129,19 @@ void AppendCursorAddress(std::string& out, int row, int column) {
 // backgrounds are the terminal's own background, so the screens blend into
 // any colour scheme while every other colour is shown as it is.
 void AppendColour(std::string& out, uint8_t attr) {
+  // The PC numbers its colours blue, green, red; the terminal red, green, blue.
+  static constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int foreground = attr & 15;
   const int background = (attr >> 4) & 7;
   out += "\033[0";
   if (attr & 0x80) out += ";5";
   if (foreground != 7 || background != 0) {
     out += foreground < 8 ? ";3" : ";9";
-    AppendNumber(out, foreground & 7);
+    AppendNumber(out, kTerminalColour[foreground & 7]);
   }
   if (background != 0) {
     out += ";4";
-    AppendNumber(out, background);
+    AppendNumber(out, kTerminalColour[background]);
   }
   out += 'm';
 }
@@ -484,10 +486,6 @@ void FillBlock(int top, int left, int bottom, int right, uint8_t ch, int attribu
       cell.ch = ch;
       if (attribute >= 0) cell.attr = static_cast<uint8_t>(attribute);
     }
-  }
-  // Whatever another program drew there is unknown to the model.
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) shownKnown[r - 1][c - 1] = false;
   }
 }
 
