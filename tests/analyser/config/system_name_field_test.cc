@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,6 +34,44 @@ TEST(SystemNameField, FieldIsTheFirstMarkerInTheProgramFile) {
   ASSERT_NE(std::string::npos, first);
   EXPECT_EQ(kDelivered, image.substr(first, kSystemNameFieldSize));
   EXPECT_EQ(std::string::npos, image.find(kDelivered, first + 1));
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Started as a patched copy of this test program by the test below: the
+// copy writes the field as it sees it to the named file and stops.
+const bool probeDone = [] {
+  if (const char* out = getenv("TLVX_FIELD_PROBE")) {
+    std::ofstream(out, std::ios::binary) << SystemNameField();
+    std::_Exit(0);
+  }
+  return false;
+}();
+
+// The field must be taken from the program file at run time: a copy whose
+// name area was rewritten on disk shows the new bytes.
+TEST(SystemNameField, RunningProgramReadsTheFieldFromItsFile) {
+  char pattern[] = "/tmp/tlvx-field-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string dir = pattern;
+  const std::string copy = dir + "/patched";
+  std::string image = ReadBytes("/proc/self/exe");
+  const size_t first = image.find(SystemNameMarker());
+  ASSERT_NE(std::string::npos, first);
+  ASSERT_EQ(kDelivered, image.substr(first, kSystemNameFieldSize));
+  image.replace(first + kSystemNameAreaOffset, 4, "Abc@");
+  std::ofstream(copy, std::ios::binary) << image;
+  chmod(copy.c_str(), 0755);
+
+  const std::string probe = dir + "/field";
+  const std::string command = "TLVX_FIELD_PROBE='" + probe + "' '" + copy +
+                              "' > /dev/null 2>&1";
+  EXPECT_EQ(0, std::system(command.c_str()));
+  EXPECT_EQ("R^Abc@Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&", ReadBytes(probe));
+  std::filesystem::remove_all(dir);
 }
 
 std::string WithName(const std::string& field, const std::string& stored) {
