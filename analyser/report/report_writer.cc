@@ -1,7 +1,11 @@
 // The report phase in its fixed order.  Each section writes its own BBS
-// colour line; Part IV closes the files it knows of, and the report file is
-// closed here as well in case it is still open, so that a completed report
-// is always on disk when the phase returns.
+// colour line; Part IV closes the files, and the report file is closed here
+// as well in case it is still open.
+//
+// The report and data files are buffered, so when a failure (or the end of
+// the run after an empty external sort) leaves the phase early, what the
+// sections had already written is put on disk before the failure travels
+// on: a stopped run keeps the report as far as it got.
 #include "analyser/report/report_writer.h"
 
 #include "analyser/config/run_records.h"
@@ -11,16 +15,37 @@
 
 namespace tlvx {
 
+namespace {
+
+// Must not raise: a second failure (the disk still full) only loses what
+// could not be written anyway.
+void KeepWrittenPart(TextSink& sink) {
+  if (sink.fd < 0) return;
+  try {
+    FlushSink(sink);
+  } catch (...) {
+  }
+  AbandonSink(sink);
+}
+
+}  // namespace
+
 void WriteReport() {
-  OpenReport();
-  WriteReportHead();
-  RunSorts();
-  WritePartOne();
-  if (runOptions.mailDetail && runState.messageRecordsWritten) WriteMailDetail();
-  WritePartTwo();
-  WritePartThree();
-  WritePartFour();
-  CloseReportFile();
+  try {
+    OpenReport();
+    WriteReportHead();
+    RunSorts();
+    WritePartOne();
+    if (runOptions.mailDetail && runState.messageRecordsWritten) WriteMailDetail();
+    WritePartTwo();
+    WritePartThree();
+    WritePartFour();
+    CloseReportFile();
+  } catch (...) {
+    KeepWrittenPart(dataSink);
+    KeepWrittenPart(reportSink);
+    throw;
+  }
 }
 
 }  // namespace tlvx

@@ -3,7 +3,8 @@
 // Each case lives in tests/e2e/golden/<case>/: the file "args" holds the
 // command line, the files "expected.<name>" the exact bytes the run must
 // leave in <name> (CR LF and escape bytes included), an optional "absent"
-// lists files the run must not create, and every other file is an input
+// lists files the run must not leave, an optional "exitcode" the exit code
+// when it is not 0, and every other file is an input
 // copied into a fresh directory (the logs, or a data file left over from an
 // earlier run).  The real program runs there with standard output no
 // terminal.
@@ -147,6 +148,7 @@ const GoldenCase kCases[] = {
     {"allzero", "nodes whose counters are all zero give no row"},
     {"overflow", "sums too wide for their masks"},
     {"external", "SP=: rows and data lines straight from the external sort"},
+    {"emptysort", "an external sort that leaves nothing: the head stays, exit code 1"},
 };
 
 // Names the case in failure messages instead of dumping its bytes.
@@ -164,14 +166,16 @@ TEST_P(GoldenReport, MatchesHandWorkedReport) {
   for (const std::string& name : DirectoryEntries(caseDir)) {
     if (name.rfind("expected.", 0) == 0) {
       expectedNames.push_back(name.substr(9));
-    } else if (name != "args" && name != "absent") {
+    } else if (name != "args" && name != "absent" && name != "exitcode") {
       WriteFile(work + "/" + name, ReadFile(caseDir + "/" + name));
     }
   }
   std::string args = ReadFile(caseDir + "/args");
   while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
 
-  EXPECT_EQ(RunProgram(work, args), 0) << GetParam().covers;
+  const std::string exitCode = ReadFile(caseDir + "/exitcode");
+  EXPECT_EQ(RunProgram(work, args), exitCode.empty() ? 0 : std::atoi(exitCode.c_str()))
+      << GetParam().covers;
   for (const std::string& name : expectedNames) {
     bool found = false;
     std::string actual = ReadFile(work + "/" + name, &found);
