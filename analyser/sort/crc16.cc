@@ -39,8 +39,8 @@ uint16_t Crc16(std::string_view bytes) {
 }
 
 uint16_t AddressKey(std::string_view line) {
-  // The node field runs to the first comma; NextToken would give the same
-  // text (its leading-blank rule only keeps blanks, which stay here too).
+  // The node field is the text before the first comma, as NextToken gives
+  // it; taken as a view so that keying a line allocates nothing.
   std::string_view field = line.substr(0, line.find(','));
   const size_t last = field.find_last_not_of(' ');
   field = last == std::string_view::npos ? std::string_view{} : field.substr(0, last + 1);
