@@ -37,7 +37,8 @@ void WriteLine(TextSink& sink, std::string_view text) {
   EndLine(sink);
 }
 
-// Log name, then the version so that its last digit stands in column 60.
+// Log name, then the version label from column 61 less the length of the
+// version text (57), on a new line when the name reaches past it.
 void WriteLogNameLine(TextSink& sink) {
   if (runOptions.lastLogIndex > 0) {
     WriteText(sink, reportTexts.rpt[44]);
@@ -50,10 +51,11 @@ void WriteLogNameLine(TextSink& sink) {
   EndLine(sink);
 }
 
+}  // namespace
+
 // An unconfigured field gives one empty line; a field holding a name gives
 // an empty line and the name centred; anything else gives nothing.
-void WriteSystemName(TextSink& sink) {
-  std::string_view field = SystemNameField();
+void WriteSystemNameLines(TextSink& sink, std::string_view field) {
   if (field.find("Not Defined") != std::string_view::npos) {
     EndLine(sink);
     return;
@@ -64,6 +66,8 @@ void WriteSystemName(TextSink& sink) {
     WriteCentred(sink, name);
   }
 }
+
+namespace {
 
 // The column is computed from twice the start text's length on purpose:
 // reports of old runs were laid out that way and users compare them.
@@ -101,7 +105,7 @@ void WriteReportHead() {
   }
   EndLine(sink);
   WriteLogNameLine(sink);
-  WriteSystemName(sink);
+  WriteSystemNameLines(sink, SystemNameField());
   WriteCentred(sink, std::string(runOptions.milqueToastLog ? "MilqueToast " : "Binkley ") +
                          reportTexts.rptti);
   WritePeriodLine(sink);

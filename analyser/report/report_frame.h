@@ -19,6 +19,10 @@ extern TextSink dataSink;
 void OpenReport();
 /// Writes the head: log name and version, system name, title, period, RPT01-06.
 void WriteReportHead();
+/// The head's system-name lines for the 44-byte `field`: one empty line
+/// while it holds "Not Defined", an empty line and the name centred when it
+/// holds a name ended by "@", nothing otherwise.
+void WriteSystemNameLines(TextSink& sink, std::string_view field);
 /// Writes `text` centred (TabTo 38 - len/2) and ends the line.
 void WriteCentred(TextSink& sink, std::string_view text);
 /// In the BBS variant, writes the colour line with `sequence` ("[1;33m" ...;

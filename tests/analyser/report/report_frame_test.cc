@@ -103,6 +103,25 @@ TEST_F(ReportHead, PeriodColumnFollowsTheStartTextTwice) {
   EXPECT_EQ(lines[4], std::string(23, ' ') + "Start Hrs -- to -- a much longer end text Hrs");
 }
 
+TEST(WriteSystemNameLines, FollowsTheFieldContents) {
+  const std::string filler = "^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&";
+  struct Case {
+    std::string field;
+    std::string lines;
+  } cases[] = {
+      {"R^Not Defined@" + filler, "\r\n"},
+      {"R^Harbour Light BBS@ned@" + filler, "\r\n" + std::string(29, ' ') + "Harbour Light BBS\r\n"},
+      {"R^@ot Defined@" + filler, "\r\n" + std::string(37, ' ') + "\r\n"},  // the empty name
+      {"R^no at sign here" + filler, ""},
+  };
+  for (const Case& c : cases) {
+    TextSink sink;
+    OpenMemorySink(sink);
+    WriteSystemNameLines(sink, c.field);
+    EXPECT_EQ(sink.buffer, c.lines) << c.field;
+  }
+}
+
 TEST(WriteCentred, StartsAtColumn38LessHalfTheLength) {
   struct Case {
     std::string text;
