@@ -4,10 +4,10 @@
 // command line, the files "expected.<name>" the exact bytes the run must
 // leave in <name> (CR LF and escape bytes included), an optional "absent"
 // lists files the run must not leave, an optional "exitcode" the exit code
-// when it is not 0, and every other file is an input
-// copied into a fresh directory (the logs, or a data file left over from an
-// earlier run).  The real program runs there with standard output no
-// terminal.
+// when it is not 0, "notes" how the expected bytes were worked out, and
+// every other file is an input copied into a fresh directory (the logs, or
+// a data file left over from an earlier run).  The real program runs there
+// with standard output no terminal.
 //
 // The expected reports were worked out line by line from the layout rules
 // and the log lines (which event sets which counter, which mask writes which
@@ -166,7 +166,7 @@ TEST_P(GoldenReport, MatchesHandWorkedReport) {
   for (const std::string& name : DirectoryEntries(caseDir)) {
     if (name.rfind("expected.", 0) == 0) {
       expectedNames.push_back(name.substr(9));
-    } else if (name != "args" && name != "absent" && name != "exitcode") {
+    } else if (name != "args" && name != "absent" && name != "exitcode" && name != "notes") {
       WriteFile(work + "/" + name, ReadFile(caseDir + "/" + name));
     }
   }
