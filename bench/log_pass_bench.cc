@@ -1,0 +1,132 @@
+// The per-line work of the log pass: the tag search and pattern tests on the
+// kinds of line a log is made of, the whole event handling over a realistic
+// line mix held in memory, and the complete pass over a warm log file.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "analyser/config/report_texts.h"
+#include "analyser/config/run_records.h"
+#include "analyser/logpass/line_events.h"
+#include "analyser/logpass/log_pass.h"
+#include "analyser/logpass/numeric_value.h"
+#include "analyser/logpass/pattern_search.h"
+#include "analyser/logpass/record_files.h"
+#include "analyser/logpass/session_state.h"
+#include "bench/bench_support.h"
+
+namespace tlvx::bench {
+namespace {
+
+struct LineKind {
+  const char* name;
+  const char* line;
+};
+
+// The common kinds of line, most frequent first in a real log.
+const LineKind kKinds[] = {
+    {"cps", "+ 14 Mar 18:47:10 BINK CPS: 1234 (56789 bytes)  Efficiency: 85%"},
+    {"sent", "+ 14 Mar 18:47:11 BINK Sent-Z C:\\BINK\\OUTBOUND\\00EA0005.OUT"},
+    {"received", "+ 14 Mar 18:47:12 BINK Received-Z C:\\BINK\\INBOUND\\5F3A21C4.PKT"},
+    {"processing", "* 14 Mar 18:46:59 BINK Processing node 1:234/5 -- Silver Harbor BBS"},
+    {"connect", "# 14 Mar 18:47:01 BINK Connect 14400/ARQ/V42bis"},
+    {"introduce", "* 14 Mar 18:47:02 BINK Silver Harbor BBS (1:234/5)"},
+    {"session_with", "* 14 Mar 18:49:00 BINK Session with 1:234/5 Time: 00:01:23 Cost: $0.12"},
+    {"end_of_emsi", "* 14 Mar 18:48:59 BINK End of EMSI Session"},
+    {"noise", ": 14 Mar 18:47:02 BINK Sysop : John Smith"},
+    {"term_mode", "  14 Mar 18:47:02 TERM Uploading C:\\BINK\\UPLOAD\\FILES.ZIP"},
+    {"empty", ""},
+};
+
+// Every pattern in the order the line tests ask about them, so a line that
+// matches none pays what the pass pays for it at most.
+const Pattern kTestOrder[] = {kEndbk, kBbsex, kBbssp, kSessw, kNuisc, kProcn, kOnods, kTmerr,
+                              kIncal, kNodit, kNocar, kNoyoh, kEcona, kPwder, kConne, kSynco,
+                              kCpsst, kSents, kRecvs, kLstcr, kTiout, kNosnd};
+
+void BM_ScanLineAllTests(benchmark::State& state) {
+  FreshRun();
+  PreparePatternSearch(runOptions.mailerTag);
+  const std::string line = kKinds[state.range(0)].line;
+  state.SetLabel(kKinds[state.range(0)].name);
+  for (auto _ : state) {
+    int found = 0;
+    if (ScanLine(line)) {
+      for (Pattern p : kTestOrder) found += FoundFromColumn19(p);
+      found += FoundAnywhere(kEwazo) + FoundAnywhere(kEemsi) + FoundAnywhere(kEftst);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_ScanLineAllTests)->DenseRange(0, static_cast<int>(std::size(kKinds)) - 1);
+
+void BM_ScanLineOnly(benchmark::State& state) {
+  FreshRun();
+  PreparePatternSearch(runOptions.mailerTag);
+  const std::string line = kKinds[state.range(0)].line;
+  state.SetLabel(kKinds[state.range(0)].name);
+  for (auto _ : state) benchmark::DoNotOptimize(ScanLine(line));
+}
+BENCHMARK(BM_ScanLineOnly)->Arg(0)->Arg(9)->Arg(10);
+
+void BM_IsMailFile(benchmark::State& state) {
+  const std::string line = kKinds[state.range(0)].line;
+  state.SetLabel(kKinds[state.range(0)].name);
+  for (auto _ : state) benchmark::DoNotOptimize(IsMailFile(line));
+}
+BENCHMARK(BM_IsMailFile)->Arg(1)->Arg(2);
+
+void BM_NumericValue(benchmark::State& state) {
+  const std::string_view texts[] = {"56789", " 1234", "0.12", "16384", "x"};
+  for (auto _ : state) {
+    double sum = 0;
+    for (std::string_view t : texts) sum += NumericValue(t);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(texts)));
+}
+BENCHMARK(BM_NumericValue);
+
+// HandleLogLine over the lines of an 8 MiB generated log held in memory: the
+// event tests and the record writing, without the reading.  The record
+// files are emptied between iterations, outside the timing.
+void BM_HandleLogLineMix(benchmark::State& state) {
+  FreshRun();
+  const std::string bytes = ReadWholeFile(GeneratedLog(8 << 20));
+  const std::vector<std::string_view> lines = CrLfLines(bytes);
+  ResetPassState();
+  PrepareLineEvents();
+  CreateRecordFiles();
+  for (auto _ : state) {
+    for (std::string_view line : lines) HandleLogLine(line);
+    state.PauseTiming();
+    CloseRecordFiles();
+    CreateRecordFiles();
+    state.ResumeTiming();
+  }
+  CloseRecordFiles();
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  state.counters["lines"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(lines.size()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HandleLogLineMix)->Unit(benchmark::kMillisecond);
+
+// The whole pass over a warm 64 MiB log: reading, tests and record files.
+void BM_RunLogPass(benchmark::State& state) {
+  FreshRun();
+  const std::string log = GeneratedLog(64 << 20, "Binkley.Log");
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetRunRecords();
+    SetDefaultTexts();
+    state.ResumeTiming();
+    RunLogPass();
+  }
+  state.SetBytesProcessed(state.iterations() * FileBytes(log));
+}
+BENCHMARK(BM_RunLogPass)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tlvx::bench
