@@ -1,0 +1,62 @@
+// The option line and the response file.  The input is the command tail, a
+// NUL, and the bytes of a response file "R.RSP"; the tail may name it with
+// "@R.RSP".  Parsing must never fail, and the options it leaves must keep
+// their limits: at most 14 logs, at most 10 exclude and suppress entries,
+// no lower-case letter in the option line, -BBS cancelling -L.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analyser/config/command_line.h"
+#include "analyser/config/report_texts.h"
+#include "analyser/config/run_records.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tlvx::fuzz;
+  using tlvx::runOptions;
+  EnterPrivateDirectory();
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  const size_t nul = all.find('\0');
+  std::string tail(all.substr(0, nul));
+  WriteBytes("R.RSP", nul == std::string_view::npos ? std::string_view() : all.substr(nul + 1));
+
+  QuietConsole();
+  tlvx::ResetRunRecords();
+  tlvx::SetDefaultTexts();
+  char program[] = "tolvex";
+  char* argv[] = {program, tail.data(), nullptr};
+  runOptions.commandLine = tlvx::CommandTail(2, argv);
+  if (!tlvx::ReadResponseFile()) return 0;  // the error screen is shown; the run would end
+
+  const std::string& line = runOptions.commandLine;
+  for (char c : line) {
+    if (c >= 'a' && c <= 'z') Fail("lower-case letter in the option line");
+  }
+  // The stand-alone modes end the run before the switches are applied.
+  if (tlvx::HasSwitch(line, "-SN") || tlvx::HasSwitch(line, "-H") || tlvx::HasSwitch(line, "-LL")) {
+    return 0;
+  }
+  tlvx::ApplySwitches();
+
+  if (runOptions.lastLogIndex < 0 || runOptions.lastLogIndex > 13) Fail("log count out of range");
+  if (!runOptions.logNames[14].empty()) Fail("a fifteenth log");
+  if (runOptions.excludeCount < 0 || runOptions.excludeCount > 10) Fail("exclude count out of range");
+  if (runOptions.suppressCount < 0 || runOptions.suppressCount > 10) Fail("suppress count out of range");
+  if (!runOptions.excludeList[11].empty() || !runOptions.suppressList[11].empty()) {
+    Fail("an eleventh list entry");
+  }
+  if (runOptions.excludeActive != (runOptions.excludeCount > 0)) Fail("exclude flag disagrees");
+  if (runOptions.suppressActive != (runOptions.suppressCount > 0)) Fail("suppress flag disagrees");
+  if (runOptions.bbsReport && runOptions.listAtEnd) Fail("-BBS did not cancel -L");
+  if (runOptions.reportName != (runOptions.bbsReport ? "TLVXRpt.Bbs" : "TLVXRpt.Txt")) {
+    Fail("report name does not follow -BBS");
+  }
+  for (const std::string& pattern : tlvx::logPatterns.text) {
+    if (pattern.compare(0, runOptions.mailerTag.size() + 1, runOptions.mailerTag + " ") != 0) {
+      Fail("pattern without the mailer tag");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,57 @@
+// The whole report run over a log of arbitrary bytes: log pass, record
+// files, sorts, every report section and the clean-up.  The first byte
+// chooses switches; the rest is "Binkley.Log".  Whatever the log holds, the
+// run must end normally (exit code 0) with its report written and no
+// temporary file left: log content is data, never a reason to fail.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+struct SwitchBit {
+  unsigned bit;
+  const char* text;
+};
+
+const SwitchBit kSwitches[] = {
+    {0x01, "-MT"},  {0x02, "-MD"},          {0x04, "-D"},
+    {0x08, "-NHA"}, {0x10, "-BBS"},         {0x20, "-EXN,1:,2:3"},
+    {0x40, "-SUP,.ZIP,A"},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tlvx::fuzz;
+  EnterPrivateDirectory();
+  if (size == 0) return 0;
+  const unsigned choice = data[0];
+  WriteBytes("Binkley.Log", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+
+  std::vector<std::string> args = {"tolvex"};
+  for (const SwitchBit& s : kSwitches) {
+    if (choice & s.bit) args.push_back(s.text);
+  }
+  const bool bbs = (choice & 0x10) != 0;
+  const bool dataFile = (choice & 0x04) != 0;
+
+  const int exitCode = RunAnalyser(args);
+  if (exitCode != 0) Fail("the run over the log ended with exit code " + std::to_string(exitCode));
+
+  const std::string report = bbs ? "TLVXRpt.Bbs" : "TLVXRpt.Txt";
+  std::vector<std::string> results = {"Binkley.Log", report};
+  if (dataFile) results.push_back("TLVXRpt.Dat");
+  // -MD keeps the detail file when no message record was written.
+  if (choice & 0x02) results.push_back("TLVXMDtl.$$$");
+  const std::vector<std::string> left = OtherEntries(results);
+  if (!left.empty()) Fail("left behind: " + left.front());
+  if (ReadBytes(report).empty()) Fail("no report");
+
+  for (const std::string& name : OtherEntries({})) std::filesystem::remove(name);
+  return 0;
+}
