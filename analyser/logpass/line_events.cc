@@ -16,7 +16,7 @@
 #include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
-#include "common/utilities.h"
+#include "analyser/logpass/token_view.h"
 
 namespace tlvx {
 
@@ -85,11 +85,11 @@ bool SessionCost(std::string_view line) {
     passState.session.connects = 1;
     CloseSession();
   }
-  std::string token[12];
+  std::string_view token[12];
   int position = 3;
-  for (int i = 1; i <= 11; ++i) token[i] = NextToken(position, line, " ");
+  for (int i = 1; i <= 11; ++i) token[i] = NextTokenView(position, line, ' ');
   if (IsExcluded(token[7])) return true;
-  const std::string_view amount = token[11].empty() ? std::string_view() : std::string_view(token[11]).substr(1);
+  const std::string_view amount = token[11].empty() ? std::string_view() : token[11].substr(1);
   const double cost = NumericValue(amount);
   if (cost != 0) {
     WriteCostLine(token[7], token[1], token[2], token[3], token[9], cost);
@@ -161,10 +161,10 @@ bool AfterLast(std::string_view line, char mark, std::string_view& rest) {
 void Transfer(std::string_view line, bool sent) {
   const bool mail = IsMailFile(line);
   int position = 24;
-  NextToken(position, passState.cpsLine, " ");
-  const std::string rate = NextToken(position, passState.cpsLine, " ");
+  NextTokenView(position, passState.cpsLine, ' ');
+  const std::string_view rate = NextTokenView(position, passState.cpsLine, ' ');
   position += 1;
-  const std::string count = NextToken(position, passState.cpsLine, " ");
+  const std::string_view count = NextTokenView(position, passState.cpsLine, ' ');
   const int64_t cps = RoundToInteger(NumericValue(rate));
   const int64_t bytes = RoundToInteger(NumericValue(count));
   SessionAccumulator& a = passState.session;

@@ -47,6 +47,19 @@ double NumericValue(std::string_view text) {
     ++i;
   }
   const size_t start = i;
+  // Most values are plain counts: digits that end the text or stand before
+  // a byte that cannot continue a number.  Up to 18 digits fit a 64-bit
+  // integer, whose conversion rounds as from_chars would.
+  {
+    int64_t whole = 0;
+    size_t j = i;
+    while (j < n && j - i < 18 && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
+    if (j > i && (j == n || !(IsDigit(text[j]) || text[j] == '.' || text[j] == 'E' || text[j] == 'e' ||
+                               text[j] == 'D' || text[j] == 'd'))) {
+      const double value = static_cast<double>(whole);
+      return negative ? -value : value;
+    }
+  }
   size_t digits = 0;
   while (i < n && IsDigit(text[i])) ++i, ++digits;
   if (i < n && text[i] == '.') {

@@ -1,40 +1,152 @@
-// ScanLine records where "TAG " begins at column 19 or later (nearly always
-// once, at column 19).  A pattern found from column 19 must begin at one of
-// those places and continue with its message.  A pattern found anywhere may
-// also begin before column 19; such an occurrence lies wholly within the
-// first 17 + length bytes, so only that short head is searched for it.
-// Patterns that do not begin with the tag and a blank (a table changed by
-// hand) and lines with an unusual number of tags use a plain search, so the
-// answers never differ from searching the whole pattern.
+// ScanLine visits every place where "TAG " begins at column 19 or later
+// (nearly always one, at column 19).  A pattern found from column 19 must
+// begin at one of those places and continue with its message; the messages
+// are grouped by their first byte, so each place costs a table look-up and
+// a comparison or two.  A pattern found anywhere may also begin before
+// column 19; such an occurrence lies wholly within the first 17 + length
+// bytes; the places there are looked at once, when first asked.  Patterns that do not
+// begin with the tag and a blank (a table changed by hand) are searched for
+// whole, so the answers never differ from searching each pattern.
 #include "analyser/logpass/pattern_search.h"
 
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <bit>
 #include <string>
 
 namespace tlvx {
 
+namespace pattern_search_detail {
+uint32_t foundFrom19 = 0;
+}
+
 namespace {
 
+using pattern_search_detail::foundFrom19;
+
 constexpr size_t kFrom = 18;  // column 19, 0-based
-constexpr int kMaxPlaces = 8;
 
 std::string tag;
 std::string tagBlank;
-std::array<bool, kPatternCount> byMessage{};  // pattern is tagBlank + message
-std::array<std::string_view, kPatternCount> message;
+std::array<std::string_view, kPatternCount> message;  // after tagBlank
+// The first (up to) eight bytes of each message as a word, with the mask of
+// the bytes that count, so that most comparisons are one load and one test.
+std::array<uint64_t, kPatternCount> headWord;
+std::array<uint64_t, kPatternCount> headMask;
+uint32_t emptyMessages = 0;   // patterns that are tagBlank alone
+uint32_t wholePatterns = 0;   // patterns searched for whole
+// The patterns whose message begins with a byte, by that byte.
+std::array<std::array<uint8_t, kPatternCount>, 256> byFirstByte;
+std::array<uint8_t, 256> byFirstByteCount;
 
 std::string_view current;
-std::array<size_t, kMaxPlaces> places;  // where tagBlank begins, from column 19
-int placeCount = 0;
-bool tooManyPlaces = false;
+bool headScanned = false;    // foundBefore19 holds for the current line
+uint32_t foundBefore19 = 0;  // patterns (not searched whole) beginning before column 19
+uint32_t tagWord = 0;  // the tag as a word, when it is four bytes long
 
-bool MessageAtAPlace(std::string_view text) {
-  for (int i = 0; i < placeCount; ++i) {
-    const size_t at = places[i] + tagBlank.size();
-    if (current.size() - at >= text.size() && current.compare(at, text.size(), text) == 0)
-      return true;
+bool TagAt(const char* at) {
+  if (tag.size() == 4) {
+    uint32_t word;
+    memcpy(&word, at, 4);
+    return word == tagWord;
   }
-  return false;
+  return memcmp(at, tag.data(), tag.size()) == 0;
+}
+
+// The next tag from `from` on (the tag is never empty here).
+size_t FindTag(std::string_view text, size_t from) {
+  const char* p = text.data() + from;
+  const char* const end = text.data() + text.size();
+  const size_t rest = tag.size() - 1;
+  while (static_cast<size_t>(end - p) > rest) {
+    p = static_cast<const char*>(memchr(p, tag[0], static_cast<size_t>(end - p) - rest));
+    if (p == nullptr) return std::string_view::npos;
+    if (TagAt(p)) return static_cast<size_t>(p - text.data());
+    ++p;
+  }
+  return std::string_view::npos;
+}
+
+// A place: the tag followed by a blank.
+bool PlaceAt(const char* at, const char* end) {
+  return static_cast<size_t>(end - at) > tag.size() && TagAt(at) && at[tag.size()] == ' ';
+}
+
+// The next place from `from` on.  The rest of a log line is short, so it is
+// compared sixteen (or eight) bytes at a time with the tag's first byte; the
+// last piece overlaps the one before instead of going byte by byte.
+size_t FindPlace(std::string_view text, size_t from) {
+  const char* const base = text.data();
+  const char* const end = base + text.size();
+  const char* p = base + from;
+#if defined(__SSE2__)
+  if (text.size() >= 16) {
+    const __m128i first = _mm_set1_epi8(tag[0]);
+    while (p < end) {
+      const char* block = end - p >= 16 ? p : end - 16;
+      unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), first)));
+      hits &= ~0u << (p - block);  // bytes before p were looked at already
+      for (; hits != 0; hits &= hits - 1) {
+        const char* at = block + std::countr_zero(hits);
+        if (PlaceAt(at, end)) return static_cast<size_t>(at - base);
+      }
+      p = block + 16;
+    }
+    return std::string_view::npos;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == tag[0] && PlaceAt(p, end)) return static_cast<size_t>(p - base);
+  return std::string_view::npos;
+}
+
+// memchr for the first byte, then the rest compared: on the short texts
+// of log lines this beats the general substring searches.
+size_t Find(std::string_view text, std::string_view what, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  if (what.empty()) return from;
+  const char* p = text.data() + from;
+  const char* const end = text.data() + text.size();
+  const size_t rest = what.size() - 1;
+  while (static_cast<size_t>(end - p) > rest) {
+    p = static_cast<const char*>(memchr(p, what[0], static_cast<size_t>(end - p) - rest));
+    if (p == nullptr) return std::string_view::npos;
+    if (memcmp(p + 1, what.data() + 1, rest) == 0) return static_cast<size_t>(p - text.data());
+    ++p;
+  }
+  return std::string_view::npos;
+}
+
+// Up to eight bytes from `from` as a word, zeros past `room`.
+uint64_t LoadHead(const char* from, size_t room) {
+  uint64_t word = 0;
+  memcpy(&word, from, room < 8 ? room : 8);
+  return word;
+}
+
+// The patterns whose message follows the tag and blank ending just before `at`.
+uint32_t MatchesAt(size_t at) {
+  uint32_t found = emptyMessages;
+  if (at >= current.size()) return found;
+  const char* rest = current.data() + at;
+  const size_t room = current.size() - at;
+  const unsigned char first = static_cast<unsigned char>(rest[0]);
+  const int count = byFirstByteCount[first];
+  if (count == 0) return found;
+  const uint64_t head = LoadHead(rest, room);
+  for (int i = 0; i < count; ++i) {
+    const int p = byFirstByte[first][i];
+    const std::string_view m = message[p];
+    if (m.size() > room || (head & headMask[p]) != headWord[p]) continue;
+    if (m.size() <= 8 || memcmp(rest + 8, m.data() + 8, m.size() - 8) == 0) found |= 1u << p;
+  }
+  return found;
 }
 
 }  // namespace
@@ -42,43 +154,63 @@ bool MessageAtAPlace(std::string_view text) {
 void PreparePatternSearch(std::string_view mailerTag) {
   tag.assign(mailerTag);
   tagBlank = tag + " ";
+  if (tag.size() == 4) memcpy(&tagWord, tag.data(), 4);
+  emptyMessages = wholePatterns = 0;
+  byFirstByteCount.fill(0);
   for (int p = 0; p < kPatternCount; ++p) {
     const std::string& text = logPatterns.text[p];
-    byMessage[p] = text.compare(0, tagBlank.size(), tagBlank) == 0;
-    message[p] = byMessage[p] ? std::string_view(text).substr(tagBlank.size()) : std::string_view();
+    if (tag.empty() || text.compare(0, tagBlank.size(), tagBlank) != 0) {
+      wholePatterns |= 1u << p;
+      continue;
+    }
+    message[p] = std::string_view(text).substr(tagBlank.size());
+    if (message[p].empty()) {
+      emptyMessages |= 1u << p;
+    } else {
+      const size_t n = message[p].size() < 8 ? message[p].size() : 8;
+      headWord[p] = LoadHead(message[p].data(), n);
+      headMask[p] = 0;
+      memset(&headMask[p], 0xFF, n);
+      const unsigned char first = static_cast<unsigned char>(message[p][0]);
+      byFirstByte[first][byFirstByteCount[first]++] = static_cast<uint8_t>(p);
+    }
   }
 }
 
 bool ScanLine(std::string_view line) {
   current = line;
-  placeCount = 0;
-  tooManyPlaces = false;
-  size_t at = line.find(tag, kFrom);
-  if (at == std::string_view::npos) return false;
-  while (at != std::string_view::npos) {
-    if (line.size() - at >= tagBlank.size() && line[at + tag.size()] == ' ') {
-      if (placeCount == kMaxPlaces) {
-        tooManyPlaces = true;
-        break;
-      }
-      places[placeCount++] = at;
-    }
-    at = line.find(tag, at + 1);
+  foundFrom19 = 0;
+  headScanned = false;
+  if (tag.empty()) {
+    if (line.size() < kFrom) return false;
+  } else {
+    const size_t at = line.size() >= kFrom + tag.size() && TagAt(line.data() + kFrom)
+                          ? kFrom
+                          : FindTag(line, kFrom);
+    if (at == std::string_view::npos) return false;
+    for (size_t place = FindPlace(line, at); place != std::string_view::npos;
+         place = FindPlace(line, place + 1))
+      foundFrom19 |= MatchesAt(place + tag.size() + 1);
+  }
+  if (wholePatterns != 0) {
+    for (int p = 0; p < kPatternCount; ++p)
+      if ((wholePatterns >> p) & 1u && Find(line, logPatterns.text[p], kFrom) != std::string_view::npos)
+        foundFrom19 |= 1u << p;
   }
   return true;
 }
 
-bool FoundFromColumn19(Pattern p) {
-  if (!byMessage[p] || tooManyPlaces)
-    return current.find(logPatterns.text[p], kFrom) != std::string_view::npos;
-  return MessageAtAPlace(message[p]);
-}
-
 bool FoundAnywhere(Pattern p) {
-  const std::string& text = logPatterns.text[p];
-  if (!byMessage[p] || tooManyPlaces) return current.find(text) != std::string_view::npos;
-  if (MessageAtAPlace(message[p])) return true;
-  return current.substr(0, kFrom - 1 + text.size()).find(text) != std::string_view::npos;
+  if (FoundFromColumn19(p)) return true;
+  if ((wholePatterns >> p) & 1u) return Find(current, logPatterns.text[p], 0) != std::string_view::npos;
+  if (!headScanned) {
+    headScanned = true;
+    foundBefore19 = 0;
+    if (!tag.empty())
+      for (size_t place = FindPlace(current, 0); place < kFrom; place = FindPlace(current, place + 1))
+        foundBefore19 |= MatchesAt(place + tag.size() + 1);
+  }
+  return (foundBefore19 >> p) & 1u;
 }
 
 }  // namespace tlvx

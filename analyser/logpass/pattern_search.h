@@ -1,9 +1,11 @@
 // Finding the log patterns in one log line.  Every pattern is the mailer tag,
-// a blank and a message, so the line is searched once for the tag; each
-// pattern test then only compares its message after the occurrences found.
+// a blank and a message, so the line is searched once for the tag, and the
+// messages that can follow each occurrence are told apart by their first
+// byte; ScanLine thus answers all "found from column 19" questions at once.
 // "From column 19" and "anywhere" are about where an occurrence starts.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "analyser/config/report_texts.h"
@@ -17,8 +19,14 @@ void PreparePatternSearch(std::string_view mailerTag);
 /// not occur from column 19, in which case no pattern can be asked about.
 bool ScanLine(std::string_view line);
 
+namespace pattern_search_detail {
+extern uint32_t foundFrom19;  // bit p: pattern p occurs from column 19 in the current line
+}
+
 /// Whether the pattern occurs in the current line starting at column 19 or later.
-bool FoundFromColumn19(Pattern p);
+inline bool FoundFromColumn19(Pattern p) {
+  return (pattern_search_detail::foundFrom19 >> p) & 1u;
+}
 /// Whether the pattern occurs anywhere in the current line.
 bool FoundAnywhere(Pattern p);
 

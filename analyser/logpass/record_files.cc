@@ -1,8 +1,10 @@
-// The four temporary files of the log pass.  Each record is put together in
-// one reused line buffer (numbers through AppendNumber, so they come out in
-// the default form) and handed to its file's TextSink, which writes in large
-// blocks.  Cost rows are laid out with the sink's tabulation, since a long
-// node token must push the rest of its row onto a new line.
+// The four temporary files of the log pass.  Each record is put together
+// straight in its sink's buffer (numbers through AppendNumber, so they come
+// out in the default form); a record ends with CR LF, so the sink's column
+// is 0 after it as if the bytes had gone through WriteText, and the buffer
+// is written out in large blocks.  Cost rows are laid out with the sink's
+// tabulation, since a long node token must push the rest of its row onto a
+// new line.
 #include "analyser/logpass/record_files.h"
 
 #include "analyser/config/report_texts.h"
@@ -18,25 +20,29 @@ TextSink messageFile;
 TextSink fileFile;
 TextSink costFile;
 TextSink detailFile;
-std::string line;  // the record being built; its capacity is kept
+std::string line;  // a piece of a cost row being built; its capacity is kept
+
+constexpr size_t kRecordFlushSize = 256 * 1024;
 
 constexpr size_t kNodeWidth = 15;
 constexpr size_t kFileNameWidth = 12;
 
-char CleanByte(char c, bool commaSeparated) {
-  if (static_cast<unsigned char>(c) < 32) return ' ';
-  if (commaSeparated && (c == ',' || c == '"')) return ' ';
-  return c;
+bool NeedsCleaning(char c, bool commaSeparated) {
+  return static_cast<unsigned char>(c) < 32 || (commaSeparated && (c == ',' || c == '"'));
 }
 
-void AppendField(int64_t value) {
-  line += ',';
-  AppendNumber(line, value);
+// The buffer of a record file, ready for the next record.
+std::string& StartRecord(TextSink& sink) { return sink.buffer; }
+
+void AppendField(std::string& out, int64_t value) {
+  out += ',';
+  AppendNumber(out, value);
 }
 
-void FinishLine(TextSink& sink) {
-  line += "\r\n";
-  WriteText(sink, line);
+void FinishRecord(TextSink& sink) {
+  sink.buffer += "\r\n";
+  sink.column = 0;
+  if (sink.buffer.size() >= kRecordFlushSize) FlushSink(sink);
 }
 
 // Columns 1-based; a piece of a token as the cost layout cuts it.
@@ -58,7 +64,10 @@ void CloseIfOpen(TextSink& sink) {
 }  // namespace
 
 void AppendCleanText(std::string& out, std::string_view text, bool commaSeparated) {
-  for (char c : text) out += CleanByte(c, commaSeparated);
+  const size_t start = out.size();
+  out.append(text);
+  for (size_t i = start; i < out.size(); ++i)
+    if (NeedsCleaning(out[i], commaSeparated)) out[i] = ' ';
 }
 
 void AppendCleanField(std::string& out, std::string_view text, size_t width, bool commaSeparated) {
@@ -80,28 +89,28 @@ void CreateRecordFiles() {
 
 void WriteMessageRecord(std::string_view node, int64_t outCalls, int64_t connects, int64_t inCalls,
                         int64_t bytesOut, int64_t bytesIn, int64_t secondsOut, int64_t secondsIn) {
-  line.clear();
-  AppendCleanField(line, node, kNodeWidth, true);
-  AppendField(outCalls);
-  AppendField(connects);
-  AppendField(inCalls);
-  AppendField(bytesOut);
-  AppendField(bytesIn);
-  AppendField(secondsOut);
-  AppendField(secondsIn);
-  FinishLine(messageFile);
+  std::string& out = StartRecord(messageFile);
+  AppendCleanField(out, node, kNodeWidth, true);
+  AppendField(out, outCalls);
+  AppendField(out, connects);
+  AppendField(out, inCalls);
+  AppendField(out, bytesOut);
+  AppendField(out, bytesIn);
+  AppendField(out, secondsOut);
+  AppendField(out, secondsIn);
+  FinishRecord(messageFile);
 }
 
 void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
                      int64_t bytesIn, int64_t cps) {
-  line.clear();
-  AppendCleanField(line, node, kNodeWidth, true);
-  line += ',';
-  AppendCleanField(line, fileName, kFileNameWidth, true);
-  AppendField(bytesOut);
-  AppendField(bytesIn);
-  AppendField(cps);
-  FinishLine(fileFile);
+  std::string& out = StartRecord(fileFile);
+  AppendCleanField(out, node, kNodeWidth, true);
+  out += ',';
+  AppendCleanField(out, fileName, kFileNameWidth, true);
+  AppendField(out, bytesOut);
+  AppendField(out, bytesIn);
+  AppendField(out, cps);
+  FinishRecord(fileFile);
 }
 
 void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,
@@ -132,21 +141,22 @@ void WriteCostLine(std::string_view node, std::string_view day, std::string_view
 
 void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
                        int64_t cpsOut, int64_t bytesIn, int64_t cpsIn) {
-  line.clear();
-  AppendCleanField(line, node, kNodeWidth, true);
-  line += ',';
-  AppendCleanField(line, timeOfDay, 8, true);
-  AppendField(bytesOut);
-  AppendField(cpsOut);
-  AppendField(bytesIn);
-  AppendField(cpsIn);
-  FinishLine(detailFile);
+  std::string& out = StartRecord(detailFile);
+  AppendCleanField(out, node, kNodeWidth, true);
+  out += ',';
+  AppendCleanField(out, timeOfDay, 8, true);
+  AppendField(out, bytesOut);
+  AppendField(out, cpsOut);
+  AppendField(out, bytesIn);
+  AppendField(out, cpsIn);
+  FinishRecord(detailFile);
 }
 
 void WriteEndMarker() {
-  line.assign(kNodeWidth, '\xFE');
-  for (int i = 0; i < 7; ++i) AppendField(0);
-  FinishLine(messageFile);
+  std::string& out = StartRecord(messageFile);
+  out.append(kNodeWidth, '\xFE');
+  for (int i = 0; i < 7; ++i) AppendField(out, 0);
+  FinishRecord(messageFile);
 }
 
 void CloseRecordFiles() {
