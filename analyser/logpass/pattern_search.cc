@@ -60,6 +60,7 @@ bool TagAt(const char* at) {
 
 // The next tag from `from` on (the tag is never empty here).
 size_t FindTag(std::string_view text, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
   const char* p = text.data() + from;
   const char* const end = text.data() + text.size();
   const size_t rest = tag.size() - 1;
@@ -81,6 +82,7 @@ bool PlaceAt(const char* at, const char* end) {
 // compared sixteen (or eight) bytes at a time with the tag's first byte; the
 // last piece overlaps the one before instead of going byte by byte.
 size_t FindPlace(std::string_view text, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
   const char* const base = text.data();
   const char* const end = base + text.size();
   const char* p = base + from;

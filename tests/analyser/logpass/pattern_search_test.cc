@@ -1,0 +1,125 @@
+// The one-scan pattern search must answer exactly as searching each whole
+// pattern would: from column 19 means an occurrence starting at index 18 or
+// later, anywhere means any start.  Checked against plain searches over
+// lines built to meet the awkward cases, with several pattern tables.
+#include "analyser/logpass/pattern_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analyser/config/run_records.h"
+#include "analyser/logpass/token_view.h"
+#include "common/utilities.h"
+
+namespace tlvx {
+namespace {
+
+void ExpectSameAsPlainSearch(const std::vector<std::string>& lines, const std::string& tag) {
+  PreparePatternSearch(tag);
+  for (const std::string& line : lines) {
+    const bool tagged = line.find(tag, 18) != std::string::npos;
+    ASSERT_EQ(ScanLine(line), tagged) << line;
+    if (!tagged) continue;
+    for (int p = 0; p < kPatternCount; ++p) {
+      const std::string& text = logPatterns.text[p];
+      const Pattern pattern = static_cast<Pattern>(p);
+      EXPECT_EQ(FoundFromColumn19(pattern), line.find(text, 18) != std::string::npos)
+          << PatternKeyword(pattern) << " in [" << line << "]";
+      EXPECT_EQ(FoundAnywhere(pattern), line.find(text) != std::string::npos)
+          << PatternKeyword(pattern) << " anywhere in [" << line << "]";
+    }
+  }
+}
+
+std::vector<std::string> AwkwardLines(const std::string& tag) {
+  const std::string t = tag + " ";
+  std::vector<std::string> lines = {
+      "+ 14 Mar 18:47:01 " + t + "Processing node 1:2/3",
+      "+ 14 Mar 18:47:01 " + t + "Connect 14400",
+      "+ 14 Mar 18:47:01 " + t + "Connection attempt aborted",
+      "+ 14 Mar 18:47:01 " + t + "Remote Synchronizing to Offset 77",
+      "+ 14 Mar 18:47:01 TERM Sent-Z C:\\" + tag + "\\OUT\\00010001.OUT",
+      "+ 14 Mar 18:47:01 TERM Sent-Z C:\\" + tag + " Lost Carrier",
+      "+ 14 Mar 18:47:01 " + t + "CPS: 1 " + t + "Processing node 1:1/1",
+      "x " + t + "End of EMSI Session: " + tag,
+      "+ 14 Mar 18:47:" + t + "End of WaZOO" + " " + tag,
+      "+ 14 Mar 18:47:0" + t + "End of WaZOO " + t,
+      "+ 14 Mar 18:47:01 " + tag,
+      "+ 14 Mar 18:47:01 " + t,
+      "+ 14 Mar 18:47:01 " + tag + tag + " Sent",
+      "+ 14 Mar 18:47:01 " + t + t + t + "end",
+      "+ 14 Mar 18:47:01 " + t + "End of",
+      "+ 14 Mar 18:47:01 " + t + "Se",
+      "+ 14 Mar 18:47:01 " + t + "Session with 1:1/1 Time: 00:00:01 Cost: $0.10",
+      "+ 14 Mar 18:47:01 x" + t + "No Carrier",
+      "short " + t + "Lost Carrier",
+      "",
+      "+ 14 Mar 18:47:01 " + t + "Sent-Z a very long path that goes on and on and on " + t +
+          "Too many errors " + t + "Timeout",
+  };
+  // Every pattern at column 19, at column 18, and after a second tag.
+  for (int p = 0; p < kPatternCount; ++p) {
+    const std::string& message = logPatterns.message[p];
+    lines.push_back("+ 14 Mar 18:47:01 " + t + message);
+    lines.push_back("+ 14 Mar 18:47:0 " + t + message + " " + tag);
+    lines.push_back("+ 14 Mar 18:47:01 " + t + "Dialing " + t + message);
+    if (!message.empty()) lines.push_back("+ 14 Mar 18:47:01 " + t + message.substr(0, message.size() - 1));
+  }
+  return lines;
+}
+
+TEST(PatternSearch, AnswersAsPlainSearchesDo) {
+  ResetRunRecords();
+  SetDefaultTexts();
+  ExpectSameAsPlainSearch(AwkwardLines("BINK"), "BINK");
+  BuildLogPatterns("MILQ");
+  ExpectSameAsPlainSearch(AwkwardLines("MILQ"), "MILQ");
+  ExpectSameAsPlainSearch(AwkwardLines("BINK"), "MILQ");
+  SetDefaultTexts();
+}
+
+TEST(PatternSearch, ChangedTablesToo) {
+  ResetRunRecords();
+  SetDefaultTexts();
+  logPatterns.message[kSessw] = "";            // a language line with no text
+  logPatterns.message[kSents] = "S";           // a message shorter than a word
+  logPatterns.message[kRecvs] = "Received-Z a path longer than eight bytes";
+  BuildLogPatterns("BINK");
+  logPatterns.text[kTiout] = "Timeout";        // not built from the tag at all
+  logPatterns.text[kNosnd] = "BINKNo Send";
+  std::vector<std::string> lines = AwkwardLines("BINK");
+  lines.push_back("+ 14 Mar 18:47:01 BINK Received-Z a path longer than eight bytes");
+  lines.push_back("+ 14 Mar 18:47:01 BINK Received-Z a path longer than eight bytez");
+  lines.push_back("Timeout + 14 Mar 18:47:01 BINK x");
+  lines.push_back("+ 14 Mar 18:47:01 BINKNo Send BINK");
+  ExpectSameAsPlainSearch(lines, "BINK");
+  SetDefaultTexts();
+}
+
+TEST(NextTokenView, CutsAsNextTokenDoes) {
+  const std::string texts[] = {
+      "+ 14 Mar 18:47:01 BINK Session with 1:1/1 Time: 00:00:01 Cost: $0.10",
+      "+ 14 Mar 18:47:01 BINK Session with  x BINK No Dial Tone",
+      "+ 14 Mar 18:47:01 BINK CPS: 1200 (6000 bytes)  Efficiency: 85%",
+      "+ 14 Mar 18:47:01 BINK CPS:",
+      std::string("a\0 b\t c  ", 9),
+      "",
+      " ",
+      "abc",
+  };
+  for (const std::string& text : texts) {
+    for (int start : {0, 1, 3, 24, 40}) {
+      int a = start, b = start;
+      for (int i = 0; i < 14; ++i) {
+        const std::string expected = NextToken(a, text, " ");
+        EXPECT_EQ(NextTokenView(b, text, ' '), expected) << text << " from " << start;
+        EXPECT_EQ(b, a);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tlvx
