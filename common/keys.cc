@@ -143,6 +143,7 @@ bool OpenKeyboard(int fd, bool utf8) {
   set_escdelay(80);
   pad = newpad(1, 1);
   keypad(pad, TRUE);
+  meta(pad, TRUE);  // all eight bits of typed characters
   nonl();
   DefineExtraKeys();
   return true;

@@ -25,6 +25,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,7 @@ bool shownKnown[kScreenRows][kScreenColumns];
 bool pendingClear = false;
 bool fullScreen = false;
 bool usedAlternate = false;
+bool mainScreenDrawn = false;  // false: the main screen still shows what was there before
 
 // What the terminal itself is known to be in; row 0 means unknown.
 int realRow = 0;
@@ -78,6 +80,7 @@ termios originalModes, quietModes, keyModes;
 volatile sig_atomic_t modesInForce = 0;  // 0 original, 1 quiet, 2 key reading
 bool keyMode = false;
 
+std::string flushText;  // kept for the life of the program: the exit handler flushes too
 std::string* plainCapture = nullptr;
 std::deque<int> testKeys;
 int pendingKey = 0;
@@ -204,13 +207,13 @@ void PrepareSignalTexts() {
   if (shapeChanged) AppendShapeReset(restore);
   restore += "\033[?25h";
   if (keyMode) restore += keypadOff;
-  const ScreenModel* visible = &want;
   if (fullScreen && usedAlternate) {
+    // Leaving the alternate screen puts the cursor back by itself.
     restore += leaveAlternate;
-    visible = &savedMain;
+  } else if (mainScreenDrawn) {
+    const int below = LastUsedRow(want) + 1;
+    AppendCursorAddress(restore, below < termRows ? below : termRows, 1);
   }
-  const int below = LastUsedRow(*visible) + 1;
-  AppendCursorAddress(restore, below < termRows ? below : termRows, 1);
 
   std::string resume;
   if (fullScreen && usedAlternate) resume += enterAlternate;
@@ -224,6 +227,7 @@ void PrepareSignalTexts() {
   std::memcpy(t.restore, restore.data(), t.restoreLength);
   t.resumeLength = resume.size() < sizeof t.resume ? resume.size() : 0;
   std::memcpy(t.resume, resume.data(), t.resumeLength);
+  std::atomic_signal_fence(std::memory_order_release);
   signalTextIndex = next;
 }
 
@@ -404,6 +408,8 @@ TerminalMode CurrentTerminalMode() {
   if (!modeChosen) {
     modeChosen = true;
     mode = OpenScreenTerminal() ? TerminalMode::kScreen : TerminalMode::kPlain;
+    // Interrupted without a terminal too, the program ends with exit code 1.
+    if (mode == TerminalMode::kPlain) CatchInterrupts();
   }
   return mode;
 }
@@ -527,7 +533,7 @@ CursorShape CurrentCursorShape() { return cursorShape; }
 void FlushScreen() {
   if (CurrentTerminalMode() != TerminalMode::kScreen) return;
   std::fflush(stdout);
-  static std::string out;
+  std::string& out = flushText;
   out.clear();
   if (repaintPending) {
     repaintPending = 0;
@@ -587,6 +593,7 @@ void FlushScreen() {
     out += cursorVisible ? "\033[?25h" : "\033[?25l";
     realCursorVisible = cursorVisible;
   }
+  if (!fullScreen || !usedAlternate) mainScreenDrawn = true;
   WriteRaw(out.data(), out.size());
   PrepareSignalTexts();
 }
@@ -596,7 +603,7 @@ void EnterFullScreen() {
   fullScreen = true;
   usedAlternate = mode == TerminalMode::kScreen && !enterAlternate.empty() && !leaveAlternate.empty();
   if (!usedAlternate) return;
-  FlushScreen();
+  if (mainScreenDrawn) FlushScreen();
   savedMain = want;
   WriteRaw(enterAlternate.data(), enterAlternate.size());
   ForgetShown();
@@ -615,6 +622,7 @@ void LeaveFullScreen() {
   want = savedMain;
   cursorVisible = visible;
   ForgetShown();
+  if (!mainScreenDrawn) return;  // nothing of ours there, not even the cursor
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       shown[r][c] = want.cells[r][c];
@@ -707,7 +715,7 @@ void RestoreTerminal() {
   out += "\033[?25h";
   realCursorVisible = cursorVisible = true;
   // The shell's prompt starts on a line of its own.
-  if (want.column != 1) {
+  if (mainScreenDrawn && want.column != 1) {
     if (want.row < termRows) {
       AppendCursorAddress(out, want.row + 1, 1);
     } else {
