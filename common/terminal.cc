@@ -14,18 +14,15 @@
 // the screens are drawn (typed keys would land inside them), and key reading
 // turns off line editing.  Whatever ends the program — its normal end, an
 // interrupting signal, a stop by job control — puts the colours, the cursor,
-// the keypad and the input modes back.  The signal handlers may use only
-// async-signal-safe calls, so the reset text they write is prepared after
-// every flush in one of two buffers and published by switching an index.
+// the keypad and the input modes back.  The signal handlers
+// (common/terminal_signals.cc) cannot build texts, so the reset they write
+// is prepared here after every change of what the terminal shows.
 #include "common/terminal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +31,7 @@
 
 #include "common/cp437.h"
 #include "common/keys.h"
+#include "common/terminal_signals.h"
 #include "common/terminfo.h"
 
 namespace tlvx {
@@ -75,32 +73,12 @@ bool cursorVisible = true;
 CursorShape cursorShape = CursorShape::kUnderline;
 bool shapeChanged = false;
 
-int inputFd = -1;
-termios originalModes, quietModes, keyModes;
-volatile sig_atomic_t modesInForce = 0;  // 0 original, 1 quiet, 2 key reading
 bool keyMode = false;
 
 std::string flushText;  // kept for the life of the program: the exit handler flushes too
 std::string* plainCapture = nullptr;
 std::deque<int> testKeys;
 int pendingKey = 0;
-
-volatile sig_atomic_t resizePending = 0;
-volatile sig_atomic_t repaintPending = 0;
-
-// Texts for the signal handlers, published by `signalTextIndex`.
-struct SignalTexts {
-  char restore[512];
-  size_t restoreLength = 0;
-  char resume[256];
-  size_t resumeLength = 0;
-};
-SignalTexts signalTexts[2];
-volatile sig_atomic_t signalTextIndex = 0;
-volatile sig_atomic_t screenInUse = 0;
-
-const char* const* cleanupNames = nullptr;
-volatile sig_atomic_t cleanupCount = 0;
 
 // --- Raw output. ---
 
@@ -184,21 +162,7 @@ int LastUsedRow(const ScreenModel& model) {
   return 0;
 }
 
-// --- Modes of the terminal. ---
-
-bool InForeground() { return inputFd >= 0 && tcgetpgrp(inputFd) == getpgrp(); }
-
-void ApplyModes(int which) {
-  if (inputFd < 0 || which == modesInForce) return;
-  const termios& m = which == 2 ? keyModes : which == 1 ? quietModes : originalModes;
-  // A program sent to the background meanwhile must not be stopped for it.
-  sigset_t ttou, old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
-  if (tcsetattr(inputFd, TCSANOW, &m) == 0) modesInForce = which;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-}
+// --- What the signal handlers send. ---
 
 // Prepares the texts the signal handlers write: the reset, and what a
 // continued program sends to get its modes back.
@@ -221,81 +185,7 @@ void PrepareSignalTexts() {
   if (!cursorVisible) resume += "\033[?25l";
   if (shapeChanged) AppendShape(resume, cursorShape);
 
-  const int next = 1 - signalTextIndex;
-  SignalTexts& t = signalTexts[next];
-  t.restoreLength = restore.size() < sizeof t.restore ? restore.size() : 0;
-  std::memcpy(t.restore, restore.data(), t.restoreLength);
-  t.resumeLength = resume.size() < sizeof t.resume ? resume.size() : 0;
-  std::memcpy(t.resume, resume.data(), t.resumeLength);
-  std::atomic_signal_fence(std::memory_order_release);
-  signalTextIndex = next;
-}
-
-// --- Signal handlers: async-signal-safe calls only. ---
-
-extern "C" void OnInterrupt(int) {
-  if (screenInUse) {
-    const SignalTexts& t = signalTexts[signalTextIndex];
-    WriteRaw(t.restore, t.restoreLength);
-  }
-  if (modesInForce != 0) tcsetattr(inputFd, TCSANOW, &originalModes);
-  for (int i = 0; i < cleanupCount; ++i) unlink(cleanupNames[i]);
-  _exit(1);
-}
-
-extern "C" void OnStop(int) {
-  const int savedErrno = errno;
-  const int modes = modesInForce;
-  if (screenInUse) {
-    const SignalTexts& t = signalTexts[signalTextIndex];
-    WriteRaw(t.restore, t.restoreLength);
-  }
-  if (modes != 0) tcsetattr(inputFd, TCSANOW, &originalModes);
-
-  struct sigaction act {};
-  act.sa_handler = SIG_DFL;
-  sigaction(SIGTSTP, &act, nullptr);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  // Continued.
-  act.sa_handler = OnStop;
-  sigaction(SIGTSTP, &act, nullptr);
-  if (modes != 0 && tcgetpgrp(inputFd) == getpgrp()) {
-    tcsetattr(inputFd, TCSANOW, modes == 2 ? &keyModes : &quietModes);
-  }
-  if (screenInUse) {
-    const SignalTexts& t = signalTexts[signalTextIndex];
-    WriteRaw(t.resume, t.resumeLength);
-  }
-  repaintPending = 1;
-  errno = savedErrno;
-}
-
-extern "C" void OnResize(int) {
-  resizePending = 1;
-  repaintPending = 1;
-}
-
-// Installs `handler` for `sig` unless the signal was ignored when the
-// program started (nohup, background jobs of a batch file).
-void Catch(int sig, void (*handler)(int)) {
-  struct sigaction old {};
-  if (sigaction(sig, nullptr, &old) != 0) return;
-  if (old.sa_handler == SIG_IGN || old.sa_handler == handler) return;
-  struct sigaction act {};
-  act.sa_handler = handler;
-  sigemptyset(&act.sa_mask);
-  act.sa_flags = SA_RESTART;
-  sigaction(sig, &act, nullptr);
-}
-
-void CatchInterrupts() {
-  Catch(SIGINT, OnInterrupt);
-  Catch(SIGTERM, OnInterrupt);
-  Catch(SIGHUP, OnInterrupt);
+  PublishSignalTexts(restore, resume);
 }
 
 // --- Choosing the mode. ---
@@ -347,26 +237,15 @@ bool OpenScreenTerminal() {
   QueryTerminalSize();
   ForgetShown();
 
-  inputFd = isatty(STDIN_FILENO) ? STDIN_FILENO : ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-  if (inputFd >= 0 && tcgetattr(inputFd, &originalModes) == 0) {
-    quietModes = originalModes;
-    quietModes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    keyModes = quietModes;
-    keyModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN);
-    keyModes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
-    keyModes.c_cc[VMIN] = 1;
-    keyModes.c_cc[VTIME] = 0;
-  } else if (inputFd >= 0) {
-    if (inputFd != STDIN_FILENO) ::close(inputFd);
-    inputFd = -1;
-  }
+  const int input = isatty(STDIN_FILENO) ? STDIN_FILENO : ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  AdoptInputTerminal(input);
+  if (InputTerminal() < 0 && input > STDIN_FILENO) ::close(input);
 
   CatchInterrupts();
-  Catch(SIGTSTP, OnStop);
-  Catch(SIGWINCH, OnResize);
+  CatchStopsAndResizes();
   std::atexit(RestoreAtExit);
-  screenInUse = 1;
-  if (InForeground()) ApplyModes(1);
+  MarkDisplayInUse();
+  if (InputInForeground()) ApplyInputModes(1);
   PrepareSignalTexts();
   return true;
 }
@@ -377,10 +256,10 @@ void Scroll() {
 }
 
 void EnterKeyMode() {
-  if (keyMode || mode != TerminalMode::kScreen || inputFd < 0) return;
-  if (InForeground()) ApplyModes(2);
+  if (keyMode || mode != TerminalMode::kScreen || InputTerminal() < 0) return;
+  if (InputInForeground()) ApplyInputModes(2);
   WriteRaw(keypadOn.data(), keypadOn.size());
-  OpenKeyboard(inputFd, utf8);
+  OpenKeyboard(InputTerminal(), utf8);
   keyMode = true;
   PrepareSignalTexts();
 }
@@ -397,7 +276,7 @@ int ReadOneKey(int timeoutMs) {
     testKeys.pop_front();
     return key;
   }
-  if (mode != TerminalMode::kScreen || inputFd < 0) return 0;
+  if (mode != TerminalMode::kScreen || InputTerminal() < 0) return 0;
   EnterKeyMode();
   return ReadKeyboard(timeoutMs);
 }
@@ -535,12 +414,9 @@ void FlushScreen() {
   std::fflush(stdout);
   std::string& out = flushText;
   out.clear();
-  if (repaintPending) {
-    repaintPending = 0;
-    if (resizePending) {
-      resizePending = 0;
-      QueryTerminalSize();
-    }
+  bool resized;
+  if (TakeRepaintRequest(resized)) {
+    if (resized) QueryTerminalSize();
     pendingClear = true;
   }
   if (pendingClear) {
@@ -637,7 +513,7 @@ void RepaintScreen() {
   pendingClear = mode == TerminalMode::kScreen;
 }
 
-bool TerminalResized() { return resizePending != 0; }
+bool TerminalResized() { return ResizePending(); }
 int TerminalRows() { return mode == TerminalMode::kScreen ? termRows : kScreenRows; }
 int TerminalColumns() { return mode == TerminalMode::kScreen ? termColumns : kScreenColumns; }
 
@@ -663,7 +539,7 @@ void PlainLine(std::string_view text) {
 
 bool KeyboardAvailable() {
   switch (CurrentTerminalMode()) {
-    case TerminalMode::kScreen: return inputFd >= 0;
+    case TerminalMode::kScreen: return InputTerminal() >= 0;
     case TerminalMode::kMemory: return pendingKey != 0 || !testKeys.empty();
     default: return false;
   }
@@ -689,16 +565,8 @@ bool KeyWaiting(int timeoutMs) {
   return pendingKey != 0;
 }
 
-void SetInterruptCleanupFiles(const char* const* names, int count) {
-  cleanupCount = 0;
-  cleanupNames = names;
-  cleanupCount = count;
-}
-
-void InstallInterruptHandlers() { CatchInterrupts(); }
-
 void RestoreTerminal() {
-  if (mode != TerminalMode::kScreen || !screenInUse) return;
+  if (mode != TerminalMode::kScreen) return;
   LeaveFullScreen();
   if (keyMode) {
     CloseKeyboard();
@@ -725,7 +593,7 @@ void RestoreTerminal() {
     realRow = 0;
   }
   WriteRaw(out.data(), out.size());
-  ApplyModes(0);
+  ApplyInputModes(0);
   PrepareSignalTexts();
 }
 
