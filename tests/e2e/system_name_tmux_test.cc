@@ -95,7 +95,13 @@ class SystemNameDialogue : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
-    if (!socket.empty()) Shell(Tmux() + " kill-server");
+    if (socket.empty()) return;
+    Shell(Tmux() + " kill-server");
+    // The server may leave its socket file behind.
+    const char* base = getenv("TMUX_TMPDIR");
+    const std::string socketFile = std::string(base && *base ? base : "/tmp") + "/tmux-" +
+                                   std::to_string(getuid()) + "/" + socket;
+    unlink(socketFile.c_str());
   }
 
   std::string Tmux() const { return "tmux -L '" + socket + "' -f /dev/null"; }
