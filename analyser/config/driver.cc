@@ -9,6 +9,8 @@
 // still turned into an error screen and exit code 1, never a crash.
 #include "analyser/config/driver.h"
 
+#include <signal.h>
+
 #include <exception>
 #include <new>
 #include <string>
@@ -99,7 +101,9 @@ void RunReportPhases() {
   }
 
   // The name stays as given: it is shown on the "Using : " line, and the
-  // loader matches it without regard to case as FileExists does.
+  // loader matches it without regard to case as FileExists does.  A
+  // directory under that name cannot be read: a failure, not "missing".
+  if (IsDirectoryPath(ResolveUserPath(o.languageFile))) RaiseFailure(kAccessDenied, o.languageFile);
   if (FileExists(o.languageFile)) {
     LoadLanguageFile();
     o.languageFileRead = true;
@@ -216,7 +220,23 @@ void FindPeriodStart() {
   CloseLogReader(reader);
 }
 
+namespace {
+
+// Does nothing: a write to a closed pipe or past a file-size limit then
+// fails with its error instead of killing the run with its temporary files
+// left behind.  A handler rather than SIG_IGN, so that the external sort
+// program starts with the default actions.
+void IgnoreWriteSignal(int) {}
+
+}  // namespace
+
 int RunTolvex(int argc, char** argv) {
+  struct sigaction act {};
+  act.sa_handler = IgnoreWriteSignal;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &act, nullptr);
+  sigaction(SIGXFSZ, &act, nullptr);
   SetExitCode(0);
   try {
     RunAllPhases(argc, argv);

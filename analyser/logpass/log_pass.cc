@@ -10,18 +10,22 @@
 #include <string>
 #include <string_view>
 
+#include "analyser/config/command_line.h"
 #include "analyser/config/console_screens.h"
 #include "analyser/config/run_records.h"
 #include "analyser/logpass/line_events.h"
 #include "analyser/logpass/log_line_reader.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
+#include "common/failure.h"
 #include "common/files.h"
 #include "common/utilities.h"
 
 namespace tlvx {
 
 namespace {
+
+constexpr int kAccessDenied = 75;
 
 // Closes the record files unwritten unless the pass reached its end.
 struct RecordFilesGuard {
@@ -66,6 +70,8 @@ void RunLogPass() {
     std::string& name = runOptions.logNames[i];
     const std::string path = ResolveUserPath(name);
     if (!FileExists(path)) {
+      // A directory is there but cannot be read: a failure, as for the first log.
+      if (IsDirectoryPath(path)) RaiseFailure(kAccessDenied, name);
       name += " (Not Found)";
       continue;
     }
