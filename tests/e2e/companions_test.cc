@@ -1,0 +1,121 @@
+// The three programs one after the other, as a sysop runs them: tolvex on a
+// golden case's log, then tlvxconn and tlvxrpts on what it left.  The
+// expected companion files were cut and tabulated by hand from the golden
+// reports and data files (tests/e2e/companions/<case>/expected.<file>).
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tlvx {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::string kSource = TOLVEX_SOURCE_DIR;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+ProgramRun RunIn(const std::string& dir, const std::string& command) {
+  ProgramRun run;
+  std::string line = "cd '" + dir + "' && LC_ALL=C " + command + " </dev/null 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (!pipe) return run;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.output.append(buf, n);
+  int status = pclose(pipe);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+// Stores `name` in a copy of the analyser, where the report head reads it.
+std::string AnalyserWithSystemName(const std::string& dir, const std::string& name) {
+  std::string copy = dir + "/tolvex";
+  std::string program = ReadFile(TOLVEX_BIN);
+  std::string marker = "R";
+  marker += '^';
+  size_t at = program.find(marker);
+  if (at == std::string::npos) return {};
+  std::string field = marker + name + "@";
+  program.replace(at, field.size(), field);
+  WriteFile(copy, program);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  return copy;
+}
+
+struct CompanionCase {
+  const char* name;
+  const char* golden;      // the golden case whose log is analysed
+  const char* args;        // tolvex's arguments
+  const char* systemName;  // stored in a copy of tolvex, or null
+  int connectExit;
+  std::vector<std::string> expected;  // files compared with expected.<file>
+  std::vector<std::string> absent;
+};
+
+class CompanionsTest : public ::testing::TestWithParam<CompanionCase> {};
+
+TEST_P(CompanionsTest, ProgramsRunOneAfterTheOther) {
+  const CompanionCase& c = GetParam();
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  std::filesystem::copy_file(kSource + "/tests/e2e/golden/" + c.golden + "/Binkley.Log",
+                             dir.File("Binkley.Log"));
+  std::string analyser = TOLVEX_BIN;
+  if (c.systemName) analyser = AnalyserWithSystemName(dir.path, c.systemName);
+  ASSERT_FALSE(analyser.empty());
+
+  ASSERT_EQ(0, RunIn(dir.path, "'" + analyser + "' " + c.args).exitCode);
+  ProgramRun connect = RunIn(dir.path, TLVXCONN_BIN);
+  EXPECT_EQ(c.connectExit, connect.exitCode);
+  EXPECT_EQ(c.connectExit == 0 ? "TLVXConn.Txt - Done\n" : "Program Failed!\n", connect.output);
+  ProgramRun split = RunIn(dir.path, TLVXRPTS_BIN);
+  EXPECT_EQ(0, split.exitCode) << split.output;
+
+  std::string caseDir = kSource + "/tests/e2e/companions/" + c.name + "/";
+  for (const std::string& file : c.expected) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(ReadFile(caseDir + "expected." + file), ReadFile(dir.File(file)));
+  }
+  for (const std::string& file : c.absent) EXPECT_FALSE(Exists(dir.File(file))) << file;
+}
+
+const std::vector<std::string> kParts = {"TLVXRpt1.Txt", "TLVXRpt2.Txt", "TLVXRpt3.Txt",
+                                         "TLVXRpt4.Txt"};
+
+std::vector<std::string> With(std::vector<std::string> files, const std::string& more) {
+  files.push_back(more);
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompanionsTest,
+    ::testing::Values(
+        CompanionCase{"datafile", "datafile", "-D", nullptr, 0, With(kParts, "TLVXConn.Txt"), {}},
+        // Without -D there is no data file: tlvxconn fails and writes nothing;
+        // the detail section is the second part and the summary is in none.
+        CompanionCase{"maildetail", "maildetail", "-MD", nullptr, 1, kParts, {"TLVXConn.Txt"}},
+        // Plain characters have no closing corner: one part takes it all.
+        CompanionCase{"nha", "nha", "-NHA", nullptr, 1, {"TLVXRpt1.Txt"},
+                      {"TLVXRpt2.Txt", "TLVXConn.Txt"}},
+        // A stored name makes the head six lines: the period line is the
+        // sixth, copied by tlvxconn and left out of the part files.
+        CompanionCase{"sysname", "datafile", "-D", "My BBS", 0,
+                      With(With(kParts, "TLVXConn.Txt"), "TLVXRpt.Txt"), {}}),
+    [](const ::testing::TestParamInfo<CompanionCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tlvx
