@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -252,6 +253,33 @@ TEST(FaultsDiskFull, EveryTemporaryFileRemovedAndThePartialReportKept) {
       EXPECT_EQ("the report of an earlier run\r\n", kept);
     }
   }
+}
+
+// A real file system that fills up: a small tmpfs mounted over the work
+// directory in a mount namespace of its own, so that it goes away with the
+// run whatever happens.  The namespace's shell reports what the run left.
+TEST(FaultsDiskFull, SmallFileSystemFillsDuringTheLogPass) {
+  Workplace w;
+  const std::string log = w.root.File("big.log");
+  WriteFile(log, LargeLog());
+  // Room for the log and 64 KB more, in whole pages.
+  const size_t room = (LargeLog().size() + 4095) / 4096 * 4096 + 64 * 1024;
+  const std::string script =
+      "mount -t tmpfs -o size=" + std::to_string(room) + " tmpfs \"$1\" 2>/dev/null || exit 99\n"
+      "cp \"$2\" \"$1/Binkley.Log\" && printf \"old report\\r\\n\" > \"$1/TLVXRpt.Txt\" || exit 98\n"
+      "cd \"$1\" && \"$3\" </dev/null >\"$4\" 2>&1\n"
+      "echo $? > \"$5/status\"; ls -A > \"$5/left\"; cp TLVXRpt.Txt \"$5/report\"; exit 0\n";
+  const std::string command = "unshare -m sh -c '" + script + "' sh '" + w.work + "' '" + log + "' '" +
+                              TOLVEX_BIN + "' '" + w.console + "' '" + w.root.path + "' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 99 || WEXITSTATUS(status) == 1) {
+    GTEST_SKIP() << "no private mount namespace with a tmpfs here (needs unshare and mount rights)";
+  }
+  ASSERT_EQ(0, WEXITSTATUS(status)) << "setting up the small file system failed";
+  EXPECT_EQ("1\n", ReadFile(w.root.File("status"))) << w.Output();
+  EXPECT_NE(std::string::npos, w.Output().find("Disk is full")) << w.Output();
+  EXPECT_EQ("Binkley.Log\nTLVXRpt.Txt\n", ReadFile(w.root.File("left")));
+  EXPECT_EQ("old report\r\n", ReadFile(w.root.File("report")));
 }
 
 // ---------------------------------------------------------------- inputs that cannot be read
