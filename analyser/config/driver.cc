@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "analyser/config/command_line.h"
 #include "analyser/config/console_screens.h"
@@ -24,6 +25,7 @@
 #include "analyser/config/system_name_config.h"
 #include "analyser/logpass/log_line_reader.h"
 #include "analyser/logpass/log_pass.h"
+#include "analyser/logpass/record_files.h"
 #include "analyser/report/report_writer.h"
 #include "analyser/sort/sorts.h"
 #include "common/failure.h"
@@ -209,7 +211,11 @@ void FindPeriodStart() {
       // The tag is looked for from column 19 on, the begin pattern anywhere.
       if (line.size() > 18 && line.find(tag, 18) != std::string_view::npos &&
           line.find(begin) != std::string_view::npos) {
-        reportTexts.strlg = std::string(line.substr(line.size() > 2 ? 2 : line.size(), 15));
+        // A damaged log may carry control bytes here; they would break the
+        // report's period line, so they become blanks.
+        std::string start;
+        AppendCleanText(start, line.substr(line.size() > 2 ? 2 : line.size(), 15), false);
+        reportTexts.strlg = std::move(start);
         break;
       }
     } while (state != -1);

@@ -281,6 +281,8 @@ TEST(FindPeriodStart, FirstBeginLineGivesTheStart) {
        "+ 05 May 05:05:05 TERM BINK begin\r\n", "05 May 05:05:05"},
       {"empty log", "BINK", "", "[** Unknown **]"},
       {"last line without line end", "BINK", "\r\n+ 06 Jun 06:06:06 BINK begin", "06 Jun 06:06:06"},
+      {"control bytes become blanks", "BINK",
+       std::string("+ 08 Aug\r08:0\x1A:08 BINK begin\r\n"), "08 Aug 08:0 :08"},
       {"other mailer tag", "MILQ",
        "+ 14 Mar 18:46:59 BINK begin\r\n+ 07 Jul 07:07:07 MILQ begin\r\n", "07 Jul 07:07:07"},
   };
