@@ -10,8 +10,8 @@
 // buffers; the only allocation is the caller's string growing.
 #include "common/number_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace tlvx {
@@ -50,18 +50,19 @@ Digits RealDigits(double magnitude) {
   Digits out;
   if (magnitude == 0) return out;
   char text[40];
+  const size_t length = number_format_detail::ScientificText(magnitude, text);
   // "d.ddddddddddddddde+XX": 16 significant digits, rounded to nearest.
-  std::snprintf(text, sizeof text, "%.15e", magnitude);
   out.d[0] = text[0];
   std::memcpy(out.d + 1, text + 2, 15);
   out.len = 16;
-  const char* e = std::strchr(text, 'e');
+  const char* e = static_cast<const char*>(std::memchr(text, 'e', length));
   int exponent = 0;
   bool negative = false;
   if (e != nullptr) {
+    const char* const end = text + length;
     ++e;
-    if (*e == '-' || *e == '+') negative = *e++ == '-';
-    while (*e >= '0' && *e <= '9') exponent = exponent * 10 + (*e++ - '0');
+    if (e < end && (*e == '-' || *e == '+')) negative = *e++ == '-';
+    while (e < end && *e >= '0' && *e <= '9') exponent = exponent * 10 + (*e++ - '0');
   }
   out.point = (negative ? -exponent : exponent) + 1;
   // Trailing zeros carry no information.
@@ -285,6 +286,18 @@ void AppendMaskedReal(std::string& out, std::string_view mask, double value, cha
 }
 
 }  // namespace
+
+namespace number_format_detail {
+
+// std::to_chars rounds the exact binary value to nearest, as printf does,
+// and gives the same text without printf's locale and stream machinery.
+size_t ScientificText(double magnitude, char* out) {
+  const std::to_chars_result r =
+      std::to_chars(out, out + 32, magnitude, std::chars_format::scientific, 15);
+  return static_cast<size_t>(r.ptr - out);
+}
+
+}  // namespace number_format_detail
 
 void AppendNumber(std::string& out, int64_t value) {
   char text[24];

@@ -4,6 +4,7 @@
 // nothing per number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,5 +38,12 @@ inline void AppendMasked(std::string& out, std::string_view mask, int value) {
 inline std::string FormatMasked(std::string_view mask, int value) {
   return FormatMasked(mask, int64_t{value});
 }
+
+namespace number_format_detail {
+/// The text "%.15e" gives for a finite, non-negative double (16 significant
+/// digits, "d.ddddddddddddddde+XX"), written to `out` (room for 32 bytes);
+/// returns its length.  Exposed so that tests can hold it against printf.
+size_t ScientificText(double magnitude, char* out);
+}  // namespace number_format_detail
 
 }  // namespace tlvx

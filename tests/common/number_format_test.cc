@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace tlvx {
@@ -160,6 +164,49 @@ TEST(MaskedForm, AppendsToCallersText) {
   AppendNumber(line, int64_t{-3});
   AppendNumber(line, 2.5f);
   EXPECT_EQ("Calls: 42-3  2.5 ", line);
+}
+
+// Every real goes through the 16-digit scientific text; it must be exactly
+// what printf's "%.15e" writes, for any finite value.  A fixed-seed sweep
+// over random bit patterns (every exponent, subnormals included), over
+// amounts and rates as logs carry them, over single reals widened, and
+// over the values next to powers of ten and halves.
+TEST(ScientificText, MatchesPrintfOverASweep) {
+  std::mt19937_64 random(20261220);
+  int checked = 0;
+  const auto check = [&](double value) {
+    value = std::fabs(value);
+    if (!std::isfinite(value)) return;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.15e", value);
+    char got[32];
+    const size_t length = number_format_detail::ScientificText(value, got);
+    ASSERT_EQ(std::string(expected), std::string(got, length)) << std::hexfloat << value;
+    ++checked;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    check(value);
+  }
+  std::uniform_int_distribution<int64_t> cents(0, 100000000);
+  for (int i = 0; i < 100000; ++i) {
+    const int64_t c = cents(random);
+    check(static_cast<double>(c) / 100.0);
+    check(static_cast<double>(c) / 1000.0 * 3.0);
+    check(static_cast<double>(static_cast<float>(static_cast<double>(c) / 7.0)));
+  }
+  for (int e = -320; e <= 308; ++e) {
+    const double power = std::pow(10.0, e);
+    for (double v : {power, std::nextafter(power, 0.0), std::nextafter(power, HUGE_VAL),
+                     power * 0.5, power * 1.5, power * 9.999999999999999})
+      check(v);
+  }
+  for (double v : {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                   std::numeric_limits<double>::denorm_min(), 1.005, 0.125, 32767.5})
+    check(v);
+  EXPECT_GT(checked, 400000);
 }
 
 }  // namespace
