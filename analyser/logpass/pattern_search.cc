@@ -1,11 +1,17 @@
-// ScanLine visits every place where "TAG " begins at column 19 or later
-// (nearly always one, at column 19).  A pattern found from column 19 must
-// begin at one of those places and continue with its message; the messages
-// are grouped by their first byte, so each place costs a table look-up and
-// a comparison or two.  A pattern found anywhere may also begin before
-// column 19; such an occurrence lies wholly within the first 17 + length
-// bytes; the places there are looked at once, when first asked.  Patterns that do not
-// begin with the tag and a blank (a table changed by hand) are searched for
+// A place is where "TAG " begins.  A pattern found from column 19 must begin
+// at a place at column 19 or later and continue with its message; the
+// messages are grouped by their first byte, so each place costs a table
+// look-up and a comparison or two.  Nearly every line has exactly one place,
+// at column 19: ScanLine takes that one directly and then only makes sure
+// that no other place follows, with a search that tests the tag's first
+// byte and the blank after the tag sixteen positions at a time, so that the
+// tag's letters elsewhere ("C:\BINK\", "BBS") rarely stop it.  Only when a
+// further place turns up are the places after it visited too: a line may
+// hold the tag more than once, and a test asked later may need any of them.
+// A pattern found anywhere may also begin before column 19; such an
+// occurrence lies wholly within the first 17 + length bytes; the places
+// there are looked at once, when first asked.  Patterns that do not begin
+// with the tag and a blank (a table changed by hand) are searched for
 // whole, so the answers never differ from searching each pattern.
 #include "analyser/logpass/pattern_search.h"
 
@@ -73,38 +79,39 @@ size_t FindTag(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
-// A place: the tag followed by a blank.
-bool PlaceAt(const char* at, const char* end) {
-  return static_cast<size_t>(end - at) > tag.size() && TagAt(at) && at[tag.size()] == ' ';
-}
-
-// The next place from `from` on.  The rest of a log line is short, so it is
-// compared sixteen (or eight) bytes at a time with the tag's first byte; the
-// last piece overlaps the one before instead of going byte by byte.
+// The next place from `from` on.  Sixteen candidate starts at a time are
+// compared with the tag's first byte and, tag-length bytes further on, with
+// the blank; the last piece overlaps the one before instead of going byte
+// by byte.  A hit is then confirmed in full.
 size_t FindPlace(std::string_view text, size_t from) {
-  if (from > text.size()) return std::string_view::npos;
+  const size_t k = tag.size();
+  if (from + k >= text.size()) return std::string_view::npos;
   const char* const base = text.data();
-  const char* const end = base + text.size();
+  // Starts beyond `last` leave no room for the tag and its blank.
+  const char* const last = base + text.size() - k - 1;
   const char* p = base + from;
 #if defined(__SSE2__)
-  if (text.size() >= 16) {
+  if (last - p >= 16) {
     const __m128i first = _mm_set1_epi8(tag[0]);
-    while (p < end) {
-      const char* block = end - p >= 16 ? p : end - 16;
+    const __m128i blank = _mm_set1_epi8(' ');
+    while (p <= last) {
+      const char* block = last - p >= 15 ? p : last - 15;
+      const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+      const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
       unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), first)));
-      hits &= ~0u << (p - block);  // bytes before p were looked at already
+          _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, blank))));
+      hits &= ~0u << (p - block);  // starts before p were looked at already
       for (; hits != 0; hits &= hits - 1) {
         const char* at = block + std::countr_zero(hits);
-        if (PlaceAt(at, end)) return static_cast<size_t>(at - base);
+        if (TagAt(at)) return static_cast<size_t>(at - base);
       }
       p = block + 16;
     }
     return std::string_view::npos;
   }
 #endif
-  for (; p < end; ++p)
-    if (*p == tag[0] && PlaceAt(p, end)) return static_cast<size_t>(p - base);
+  for (; p <= last; ++p)
+    if (*p == tag[0] && p[k] == ' ' && TagAt(p)) return static_cast<size_t>(p - base);
   return std::string_view::npos;
 }
 
@@ -186,13 +193,14 @@ bool ScanLine(std::string_view line) {
   if (tag.empty()) {
     if (line.size() < kFrom) return false;
   } else {
-    const size_t at = line.size() >= kFrom + tag.size() && TagAt(line.data() + kFrom)
-                          ? kFrom
-                          : FindTag(line, kFrom);
-    if (at == std::string_view::npos) return false;
-    for (size_t place = FindPlace(line, at); place != std::string_view::npos;
-         place = FindPlace(line, place + 1))
-      foundFrom19 |= MatchesAt(place + tag.size() + 1);
+    const size_t k = tag.size();
+    const bool tagAt19 = line.size() >= kFrom + k && TagAt(line.data() + kFrom);
+    if (!tagAt19 && FindTag(line, kFrom) == std::string_view::npos) return false;
+    size_t place = tagAt19 && line.size() > kFrom + k && line[kFrom + k] == ' '
+                       ? kFrom
+                       : FindPlace(line, kFrom);
+    for (; place != std::string_view::npos; place = FindPlace(line, place + 1))
+      foundFrom19 |= MatchesAt(place + k + 1);
   }
   if (wholePatterns != 0) {
     for (int p = 0; p < kPatternCount; ++p)

@@ -59,6 +59,17 @@ std::vector<std::string> AwkwardLines(const std::string& tag) {
       "+ 14 Mar 18:47:01 " + t + "Sent-Z a very long path that goes on and on and on " + t +
           "Too many errors " + t + "Timeout",
   };
+  // A second place at every distance from the first, so that it falls on
+  // each lane of the wide comparisons and in the overlapping last piece;
+  // and tags run together, where only the later one is followed by a blank.
+  for (size_t gap = 0; gap < 40; ++gap) {
+    lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, 'x') + t + "Lost Carrier");
+    lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, 'x') + t + "end");
+    lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, tag.empty() ? 'x' : tag[0]) + t + "Timeout");
+  }
+  lines.push_back("+ 14 Mar 18:47:01 " + tag + t + "No Carrier");
+  lines.push_back("+ 14 Mar 18:47:01 " + tag + tag + tag + t + "Connect 2400");
+  lines.push_back("+ 14 Mar 18:47:01 TERM C:\\" + tag + "\\X " + tag + "\\" + t + "Lost Carrier");
   // Every pattern at column 19, at column 18, and after a second tag.
   for (int p = 0; p < kPatternCount; ++p) {
     const std::string& message = logPatterns.message[p];
