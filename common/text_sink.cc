@@ -10,6 +10,7 @@
 #include "common/text_sink.h"
 
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,17 +24,25 @@ namespace {
 
 constexpr size_t kFlushSize = 64 * 1024;
 
+// Printable bytes (32 and up) in a piece; counted in one pass the compiler
+// can widen.
+size_t CountPrintable(const unsigned char* bytes, size_t size) {
+  size_t count = 0;
+  for (size_t i = 0; i < size; ++i) count += bytes[i] >= 32;
+  return count;
+}
+
+// Only the bytes after the last CR decide the column: the CR resets it, and
+// the other control bytes leave it.
 void Advance(TextSink& sink, std::string_view bytes) {
-  unsigned column = sink.column;
-  for (char c : bytes) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 32) {
-      column = (column + 1) & 255u;
-    } else if (b == 13) {
-      column = 0;
-    }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* cr = static_cast<const unsigned char*>(memrchr(data, '\r', bytes.size()));
+  if (cr != nullptr) {
+    const size_t after = bytes.size() - static_cast<size_t>(cr + 1 - data);
+    sink.column = static_cast<unsigned>(CountPrintable(cr + 1, after) & 255u);
+  } else {
+    sink.column = static_cast<unsigned>((sink.column + CountPrintable(data, bytes.size())) & 255u);
   }
-  sink.column = column;
 }
 
 void WriteAll(TextSink& sink, const char* data, size_t size) {
@@ -114,7 +123,12 @@ void WriteText(TextSink& sink, std::string_view text) {
 
 void WriteByte(TextSink& sink, char byte) {
   sink.buffer += byte;
-  Advance(sink, std::string_view(&byte, 1));
+  const unsigned char b = static_cast<unsigned char>(byte);
+  if (b >= 32) {
+    sink.column = (sink.column + 1) & 255u;
+  } else if (b == 13) {
+    sink.column = 0;
+  }
   MaybeFlush(sink);
 }
 

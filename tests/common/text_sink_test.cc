@@ -39,6 +39,40 @@ TEST(ColumnRule, PrintableControlAndCarriageReturn) {
   }
 }
 
+// After text already on the line: only what follows the last CR counts,
+// and writing byte by byte ends in the same column as writing the piece.
+TEST(ColumnRule, PieceAfterTextOnTheLine) {
+  struct Case {
+    const char* text;
+    unsigned column;
+  } const cases[] = {
+      {"abc", 8},
+      {"a\rbc", 2},
+      {"a\rb\rcd\x01", 2},
+      {"\x07\x08", 5},
+      {"ab\r", 0},
+      {"\r\n\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    TextSink whole, bytes;
+    OpenMemorySink(whole);
+    OpenMemorySink(bytes);
+    WriteText(whole, "12345");
+    WriteText(bytes, "12345");
+    WriteText(whole, c.text);
+    for (const char* p = c.text; *p != '\0'; ++p) WriteByte(bytes, *p);
+    EXPECT_EQ(c.column, whole.column) << c.text;
+    EXPECT_EQ(c.column, bytes.column) << c.text;
+  }
+  TextSink wide;
+  OpenMemorySink(wide);
+  WriteText(wide, std::string(200, 'x'));
+  WriteText(wide, std::string(100, 'y'));
+  EXPECT_EQ(44u, wide.column);
+  WriteText(wide, "\r" + std::string(260, 'z'));
+  EXPECT_EQ(4u, wide.column);
+}
+
 TEST(ColumnRule, CountsModulo256) {
   TextSink sink;
   OpenMemorySink(sink);
