@@ -39,16 +39,29 @@ constexpr size_t kFrom = 18;  // column 19, 0-based
 
 std::string tag;
 std::string tagBlank;
-std::array<std::string_view, kPatternCount> message;  // after tagBlank
-// The first (up to) eight bytes of each message as a word, with the mask of
-// the bytes that count, so that most comparisons are one load and one test.
-std::array<uint64_t, kPatternCount> headWord;
-std::array<uint64_t, kPatternCount> headMask;
+size_t tagSize = 0;
+char tagFirst = 0;
+#if defined(__SSE2__)
+__m128i tagFirstLanes;  // the tag's first byte in every lane
+__m128i blankLanes;
+#endif
+
+// A message that may follow a place: its first (up to) eight bytes as a
+// word with the mask of the bytes that count, so that most comparisons are
+// one load and one test, and the rest for the longer ones.  The candidates
+// are grouped by their first byte, and kept together in one small table.
+struct Candidate {
+  uint64_t headWord;
+  uint64_t headMask;
+  const char* text;  // the whole message
+  uint32_t size;
+  uint32_t bit;      // 1 << pattern
+};
+std::array<Candidate, kPatternCount> candidates;
+std::array<uint8_t, 256> groupStart;
+std::array<uint8_t, 256> groupCount;
 uint32_t emptyMessages = 0;   // patterns that are tagBlank alone
 uint32_t wholePatterns = 0;   // patterns searched for whole
-// The patterns whose message begins with a byte, by that byte.
-std::array<std::array<uint8_t, kPatternCount>, 256> byFirstByte;
-std::array<uint8_t, 256> byFirstByteCount;
 
 std::string_view current;
 bool headScanned = false;    // foundBefore19 holds for the current line
@@ -56,12 +69,12 @@ uint32_t foundBefore19 = 0;  // patterns (not searched whole) beginning before c
 uint32_t tagWord = 0;  // the tag as a word, when it is four bytes long
 
 bool TagAt(const char* at) {
-  if (tag.size() == 4) {
+  if (tagSize == 4) {
     uint32_t word;
     memcpy(&word, at, 4);
     return word == tagWord;
   }
-  return memcmp(at, tag.data(), tag.size()) == 0;
+  return memcmp(at, tag.data(), tagSize) == 0;
 }
 
 // The next tag from `from` on (the tag is never empty here).
@@ -84,7 +97,7 @@ size_t FindTag(std::string_view text, size_t from) {
 // the blank; the last piece overlaps the one before instead of going byte
 // by byte.  A hit is then confirmed in full.
 size_t FindPlace(std::string_view text, size_t from) {
-  const size_t k = tag.size();
+  const size_t k = tagSize;
   if (from + k >= text.size()) return std::string_view::npos;
   const char* const base = text.data();
   // Starts beyond `last` leave no room for the tag and its blank.
@@ -92,8 +105,8 @@ size_t FindPlace(std::string_view text, size_t from) {
   const char* p = base + from;
 #if defined(__SSE2__)
   if (last - p >= 16) {
-    const __m128i first = _mm_set1_epi8(tag[0]);
-    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i first = tagFirstLanes;
+    const __m128i blank = blankLanes;
     while (p <= last) {
       const char* block = last - p >= 15 ? p : last - 15;
       const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
@@ -111,7 +124,7 @@ size_t FindPlace(std::string_view text, size_t from) {
   }
 #endif
   for (; p <= last; ++p)
-    if (*p == tag[0] && p[k] == ' ' && TagAt(p)) return static_cast<size_t>(p - base);
+    if (*p == tagFirst && p[k] == ' ' && TagAt(p)) return static_cast<size_t>(p - base);
   return std::string_view::npos;
 }
 
@@ -132,10 +145,15 @@ size_t Find(std::string_view text, std::string_view what, size_t from) {
   return std::string_view::npos;
 }
 
-// Up to eight bytes from `from` as a word, zeros past `room`.
+// Up to eight bytes from `from` as a word, zeros past `room`; a fixed-size
+// copy in the usual case, so that it is one load.
 uint64_t LoadHead(const char* from, size_t room) {
   uint64_t word = 0;
-  memcpy(&word, from, room < 8 ? room : 8);
+  if (room >= 8) {
+    memcpy(&word, from, 8);
+  } else {
+    memcpy(&word, from, room);
+  }
   return word;
 }
 
@@ -146,14 +164,13 @@ uint32_t MatchesAt(size_t at) {
   const char* rest = current.data() + at;
   const size_t room = current.size() - at;
   const unsigned char first = static_cast<unsigned char>(rest[0]);
-  const int count = byFirstByteCount[first];
+  const int count = groupCount[first];
   if (count == 0) return found;
   const uint64_t head = LoadHead(rest, room);
-  for (int i = 0; i < count; ++i) {
-    const int p = byFirstByte[first][i];
-    const std::string_view m = message[p];
-    if (m.size() > room || (head & headMask[p]) != headWord[p]) continue;
-    if (m.size() <= 8 || memcmp(rest + 8, m.data() + 8, m.size() - 8) == 0) found |= 1u << p;
+  const Candidate* c = &candidates[groupStart[first]];
+  for (const Candidate* const end = c + count; c != end; ++c) {
+    if (c->size > room || (head & c->headMask) != c->headWord) continue;
+    if (c->size <= 8 || memcmp(rest + 8, c->text + 8, c->size - 8) == 0) found |= c->bit;
   }
   return found;
 }
@@ -162,10 +179,17 @@ uint32_t MatchesAt(size_t at) {
 
 void PreparePatternSearch(std::string_view mailerTag) {
   tag.assign(mailerTag);
+  tagSize = tag.size();
+  tagFirst = tag.empty() ? '\0' : tag[0];
+#if defined(__SSE2__)
+  tagFirstLanes = _mm_set1_epi8(tagFirst);
+  blankLanes = _mm_set1_epi8(' ');
+#endif
   tagBlank = tag + " ";
   if (tag.size() == 4) memcpy(&tagWord, tag.data(), 4);
   emptyMessages = wholePatterns = 0;
-  byFirstByteCount.fill(0);
+  groupCount.fill(0);
+  std::array<std::string_view, kPatternCount> message;
   for (int p = 0; p < kPatternCount; ++p) {
     const std::string& text = logPatterns.text[p];
     if (tag.empty() || text.compare(0, tagBlank.size(), tagBlank) != 0) {
@@ -176,13 +200,28 @@ void PreparePatternSearch(std::string_view mailerTag) {
     if (message[p].empty()) {
       emptyMessages |= 1u << p;
     } else {
-      const size_t n = message[p].size() < 8 ? message[p].size() : 8;
-      headWord[p] = LoadHead(message[p].data(), n);
-      headMask[p] = 0;
-      memset(&headMask[p], 0xFF, n);
-      const unsigned char first = static_cast<unsigned char>(message[p][0]);
-      byFirstByte[first][byFirstByteCount[first]++] = static_cast<uint8_t>(p);
+      ++groupCount[static_cast<unsigned char>(message[p][0])];
     }
+  }
+  // Each group's place in the table, then the candidates in pattern order.
+  int next = 0;
+  for (int b = 0; b < 256; ++b) {
+    groupStart[b] = static_cast<uint8_t>(next);
+    next += groupCount[b];
+  }
+  std::array<uint8_t, 256> filled{};
+  for (int p = 0; p < kPatternCount; ++p) {
+    if (((wholePatterns | emptyMessages) >> p) & 1u) continue;
+    const std::string_view m = message[p];
+    const unsigned char first = static_cast<unsigned char>(m[0]);
+    Candidate& c = candidates[groupStart[first] + filled[first]++];
+    const size_t n = m.size() < 8 ? m.size() : 8;
+    c.headWord = LoadHead(m.data(), n);
+    c.headMask = 0;
+    memset(&c.headMask, 0xFF, n);
+    c.text = m.data();
+    c.size = static_cast<uint32_t>(m.size());
+    c.bit = 1u << p;
   }
 }
 
@@ -193,7 +232,7 @@ bool ScanLine(std::string_view line) {
   if (tag.empty()) {
     if (line.size() < kFrom) return false;
   } else {
-    const size_t k = tag.size();
+    const size_t k = tagSize;
     const bool tagAt19 = line.size() >= kFrom + k && TagAt(line.data() + kFrom);
     if (!tagAt19 && FindTag(line, kFrom) == std::string_view::npos) return false;
     size_t place = tagAt19 && line.size() > kFrom + k && line[kFrom + k] == ' '
@@ -218,7 +257,7 @@ bool FoundAnywhere(Pattern p) {
     foundBefore19 = 0;
     if (!tag.empty())
       for (size_t place = FindPlace(current, 0); place < kFrom; place = FindPlace(current, place + 1))
-        foundBefore19 |= MatchesAt(place + tag.size() + 1);
+        foundBefore19 |= MatchesAt(place + tagSize + 1);
   }
   return (foundBefore19 >> p) & 1u;
 }
