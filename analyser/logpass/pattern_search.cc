@@ -128,6 +128,38 @@ size_t FindPlace(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
+// Whether any place begins from `from` on.  The usual answer is no, so the
+// candidate lanes of every piece are gathered first and looked at once, with
+// no branch per piece; a yes is confirmed by FindPlace.
+bool AnyPlaceFrom(std::string_view text, size_t from) {
+  const size_t k = tagSize;
+  if (from + k >= text.size()) return false;
+#if defined(__SSE2__)
+  const char* const base = text.data();
+  const char* const last = base + text.size() - k - 1;
+  const char* p = base + from;
+  if (last - p >= 15) {
+    unsigned any = 0;
+    for (; last - p >= 15; p += 16) {
+      const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      any |= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+          _mm_cmpeq_epi8(heads, tagFirstLanes), _mm_cmpeq_epi8(tails, blankLanes))));
+    }
+    if (p <= last) {
+      // The last piece overlaps the one before; its earlier lanes repeat.
+      const char* block = last - 15;
+      const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+      const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+      any |= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+          _mm_cmpeq_epi8(heads, tagFirstLanes), _mm_cmpeq_epi8(tails, blankLanes))));
+    }
+    if (any == 0) return false;
+  }
+#endif
+  return FindPlace(text, from) != std::string_view::npos;
+}
+
 // memchr for the first byte, then the rest compared: on the short texts
 // of log lines this beats the general substring searches.
 size_t Find(std::string_view text, std::string_view what, size_t from) {
@@ -238,8 +270,14 @@ bool ScanLine(std::string_view line) {
     size_t place = tagAt19 && line.size() > kFrom + k && line[kFrom + k] == ' '
                        ? kFrom
                        : FindPlace(line, kFrom);
-    for (; place != std::string_view::npos; place = FindPlace(line, place + 1))
-      foundFrom19 |= MatchesAt(place + k + 1);
+    if (place != std::string_view::npos) {
+      foundFrom19 = MatchesAt(place + k + 1);
+      if (AnyPlaceFrom(line, place + 1)) {
+        for (place = FindPlace(line, place + 1); place != std::string_view::npos;
+             place = FindPlace(line, place + 1))
+          foundFrom19 |= MatchesAt(place + k + 1);
+      }
+    }
   }
   if (wholePatterns != 0) {
     for (int p = 0; p < kPatternCount; ++p)
