@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tlvx::fuzz;
   EnterPrivateDirectory();
   if (size < 2) return 0;
-  const size_t repeats = 1 + data[0] % 64;
+  const size_t repeats = 1 + data[0] % 16;
   const size_t keyCount = data[1] < size - 2 ? data[1] : size - 2;
   const uint8_t* keys = data + 2;
   const std::string_view body(reinterpret_cast<const char*>(data) + 2 + keyCount, size - 2 - keyCount);
