@@ -65,9 +65,16 @@ void CloseIfOpen(TextSink& sink) {
 
 void AppendCleanText(std::string& out, std::string_view text, bool commaSeparated) {
   const size_t start = out.size();
-  out.append(text);
-  for (size_t i = start; i < out.size(); ++i)
-    if (NeedsCleaning(out[i], commaSeparated)) out[i] = ' ';
+  out.resize(start + text.size());
+  // Through plain pointers, so that the loop is one pass the compiler can widen.
+  char* to = out.data() + start;
+  const char* from = text.data();
+  const size_t n = text.size();
+  if (commaSeparated) {
+    for (size_t i = 0; i < n; ++i) to[i] = NeedsCleaning(from[i], true) ? ' ' : from[i];
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = NeedsCleaning(from[i], false) ? ' ' : from[i];
+  }
 }
 
 void AppendCleanField(std::string& out, std::string_view text, size_t width, bool commaSeparated) {
