@@ -1,15 +1,29 @@
-// The message-record sort reads TLVXMTmp.$$$ twice.  The first pass scans
-// it in large blocks, with the line rules of ReadLine (Ctrl-Z ends the
-// file, a line ends at a CR not preceded by an LF, an LF after the CR
-// belongs to the line end, NULs are dropped), and keeps for each record
-// only its offset, its raw length and its key.  The second pass fetches
-// each line by offset in key order.  Offsets are the true byte positions,
-// so a dropped NUL cannot shift the lines that follow it.
+// The message-record sort holds one 64-bit word per record: the address
+// key in the top 16 bits, the byte offset of the line below it.  The
+// halving-gap insertion runs on these words comparing only the keys, so its
+// moves (and with them the order of equal keys, which decides how the rows
+// of colliding nodes come out) are those of the record-pair sort.
+//
+// Keying reads TLVXMTmp.$$$ in large blocks and finds each line end with
+// memchr; the key is computed on the line where it lies.  The line rules
+// are those of ReadLine for this file: Ctrl-Z ends the file, a line ends at
+// a CR not preceded by an LF, an LF right after that CR belongs to the line
+// end, NULs are dropped.  A block with a NUL or Ctrl-Z in it, or a line
+// with an LF in it, takes the byte-by-byte scan; offsets are true byte
+// positions either way.
+//
+// The copy runs in windows of consecutive sorted records.  A window's
+// records are put in offset order, their lines fetched with large
+// sequential reads into a store, and the window is then written in key
+// order.  No line is read by a call of its own, and the memory is the words
+// plus one window.
 #include "analyser/sort/message_sort.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyser/config/console_screens.h"
@@ -27,105 +41,250 @@ constexpr int kOutOfMemory = 7;
 constexpr int kInputPastEnd = 62;
 constexpr char kCtrlZ = 26;
 
-// Sequential reader of raw blocks that also knows the file offset of the
-// next byte it hands out.
-struct BlockReader {
-  int fd = -1;
-  std::vector<char> block = std::vector<char>(1 << 16);
-  size_t pos = 0;
-  size_t end = 0;
-  int64_t blockOffset = 0;  // file offset of block[0]
-  bool done = false;        // end of file or Ctrl-Z seen
+constexpr int kKeyShift = 48;
+constexpr uint64_t kOffsetMask = (uint64_t{1} << kKeyShift) - 1;
 
-  // Next byte, or -1 at the end.
-  int Next() {
-    if (pos == end) {
-      if (done) return -1;
-      blockOffset += static_cast<int64_t>(end);
-      end = ReadSome(fd, block.data(), block.size());
-      pos = 0;
-      if (end == 0) {
-        done = true;
-        return -1;
-      }
-    }
-    const char c = block[pos];
-    if (c == kCtrlZ) {
-      done = true;
-      end = pos;
-      return -1;
-    }
-    ++pos;
-    return static_cast<unsigned char>(c);
-  }
-  // Puts back the byte just taken by Next().
-  void Unread() { --pos; }
-  int64_t Offset() const { return blockOffset + static_cast<int64_t>(pos); }
-};
+constexpr size_t kBlockSize = size_t{1} << 20;  // reads of both passes
+constexpr size_t kWindowBits = 18;
+constexpr size_t kMaxWindow = size_t{1} << kWindowBits;  // records per window
+constexpr size_t kMinWindow = 4096;
+constexpr int64_t kWindowBytes = int64_t{12} << 20;  // aim for the store
+constexpr uint64_t kWindowIndexMask = (uint64_t{1} << kWindowBits) - 1;
+constexpr uint64_t kMaxWindowOffset = uint64_t{1} << (64 - kWindowBits);
 
-// Reads one line into `text` (NULs dropped) and fills in its offset and raw
-// length.  Returns false when nothing is left, as ReadLine would fail.
-bool ScanLine(BlockReader& in, std::string& text, KeyedLine& line) {
-  text.clear();
-  line.offset = in.Offset();
-  int c = in.Next();
-  if (c < 0) return false;
-  bool afterLineFeed = false;
-  for (; c >= 0; c = in.Next()) {
-    if (c == '\r' && !afterLineFeed) {
-      line.length = static_cast<uint32_t>(in.Offset() - 1 - line.offset);
-      const int next = in.Next();
-      if (next >= 0 && next != '\n') in.Unread();
-      return true;
-    }
-    if (c == 0) continue;
-    afterLineFeed = c == '\n';
-    text.push_back(static_cast<char>(c));
-  }
-  line.length = static_cast<uint32_t>(in.Offset() - line.offset);
-  return true;
+inline uint16_t KeyOf(uint64_t entry) { return static_cast<uint16_t>(entry >> kKeyShift); }
+inline int64_t OffsetOf(uint64_t entry) { return static_cast<int64_t>(entry & kOffsetMask); }
+
+// True when `data[0, size)` holds neither NUL nor Ctrl-Z, so that line
+// ends can be found with memchr alone.
+bool IsPlain(const char* data, size_t size) {
+  return std::memchr(data, 0, size) == nullptr && std::memchr(data, kCtrlZ, size) == nullptr;
 }
 
-std::vector<KeyedLine> KeyRecords(const std::string& path, int64_t count) {
-  std::vector<KeyedLine> lines;
+// Index of the byte that ends the line starting at `from`: a CR not
+// preceded by an LF (NULs between them do not count), or a Ctrl-Z; `end`
+// when the data runs out first.  `plain` is IsPlain of the data.
+size_t FindLineEnd(const char* data, size_t from, size_t end, bool plain) {
+  size_t i = from;
+  if (plain) {
+    const void* cr = std::memchr(data + from, '\r', end - from);
+    if (cr == nullptr) return end;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(cr) - data);
+    const void* lf = std::memchr(data + from, '\n', at - from);
+    if (lf == nullptr) return at;
+    i = static_cast<size_t>(static_cast<const char*>(lf) - data);
+  }
+  bool afterLineFeed = false;
+  for (; i < end; ++i) {
+    const char c = data[i];
+    if (c == kCtrlZ) return i;
+    if (c == '\r' && !afterLineFeed) return i;
+    if (c != 0) afterLineFeed = c == '\n';
+  }
+  return end;
+}
+
+// Appends `data[0, size)` to `out` without its NULs.
+void AppendWithoutNuls(std::string& out, const char* data, size_t size, bool plain) {
+  if (plain) {
+    out.append(data, size);
+    return;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] != 0) out.push_back(data[i]);
+  }
+}
+
+// Sequential reader of large blocks for the keying pass.  `data[pos, end)`
+// is unread; `base` is the file offset of data[0].
+struct BlockReader {
+  int fd = -1;
+  std::vector<char> data = std::vector<char>(kBlockSize);
+  size_t pos = 0;
+  size_t end = 0;
+  int64_t base = 0;
+  bool fileDone = false;  // nothing more to read from the file
+  bool plain = true;      // IsPlain of data[0, end)
+
+  // Keeps data[pos, end), reads more behind it (growing the block when the
+  // unread part already fills it) and returns false when the file had
+  // already ended.
+  bool ReadMore() {
+    if (fileDone) return false;
+    if (pos > 0) {
+      std::memmove(data.data(), data.data() + pos, end - pos);
+      base += static_cast<int64_t>(pos);
+      end -= pos;
+      pos = 0;
+    }
+    if (end == data.size()) data.resize(data.size() * 2);
+    while (end < data.size()) {
+      const size_t got = ReadSome(fd, data.data() + end, data.size() - end);
+      if (got == 0) {
+        fileDone = true;
+        break;
+      }
+      end += got;
+    }
+    plain = IsPlain(data.data(), end);
+    return true;
+  }
+};
+
+// Keys the next line and moves past it; false when no line is left (the
+// end of the file or a Ctrl-Z where the line would start).
+bool KeyNextLine(BlockReader& in, std::string& scratch, uint64_t& entry, bool& stopped) {
+  for (;;) {
+    if (stopped) return false;
+    if (in.pos == in.end) in.ReadMore();
+    if (in.pos == in.end || in.data[in.pos] == kCtrlZ) return false;
+    const size_t lineEnd = FindLineEnd(in.data.data(), in.pos, in.end, in.plain);
+    // The byte after a CR must be at hand to tell whether it is an LF.
+    const bool needMore = lineEnd == in.end || (in.data[lineEnd] == '\r' && lineEnd + 1 == in.end);
+    if (needMore && in.ReadMore()) continue;
+
+    const int64_t offset = in.base + static_cast<int64_t>(in.pos);
+    if (static_cast<uint64_t>(offset) > kOffsetMask) RaiseFailure(kOutOfMemory);
+    const char* line = in.data.data() + in.pos;
+    const size_t length = lineEnd - in.pos;
+    uint16_t key = 0;
+    if (in.plain) {
+      key = AddressKey(std::string_view(line, length));
+    } else {
+      scratch.clear();
+      AppendWithoutNuls(scratch, line, length, false);
+      key = AddressKey(scratch);
+    }
+    entry = (uint64_t{key} << kKeyShift) | static_cast<uint64_t>(offset);
+
+    if (lineEnd == in.end || in.data[lineEnd] == kCtrlZ) {
+      stopped = true;  // the file ended with this line
+      in.pos = lineEnd;
+    } else {
+      in.pos = lineEnd + 1;
+      if (in.pos < in.end && in.data[in.pos] == '\n') ++in.pos;
+    }
+    return true;
+  }
+}
+
+// The packed words of the first `count` lines in file order, and the bytes
+// they span.
+std::vector<uint64_t> KeyRecords(const std::string& path, int64_t count, int64_t& spanned) {
+  std::vector<uint64_t> entries;
   if (count < 0) count = 0;
-  lines.reserve(static_cast<size_t>(count));
+  entries.reserve(static_cast<size_t>(count));
   BlockReader in;
   in.fd = OpenRawRead(path);
-  std::string text;
+  std::string scratch;
+  bool stopped = false;
   try {
     for (int64_t i = 0; i < count; ++i) {
-      KeyedLine line;
-      if (!ScanLine(in, text, line)) RaiseFailure(kInputPastEnd, path);
-      line.key = AddressKey(text);
-      lines.push_back(line);
+      uint64_t entry = 0;
+      if (!KeyNextLine(in, scratch, entry, stopped)) RaiseFailure(kInputPastEnd, path);
+      entries.push_back(entry);
     }
   } catch (...) {
     CloseFile(in.fd);
     throw;
   }
+  spanned = in.base + static_cast<int64_t>(in.pos);
   CloseFile(in.fd);
-  return lines;
+  return entries;
 }
 
-void WriteSorted(const std::string& from, const std::string& to, const std::vector<KeyedLine>& lines) {
+// One window's lines in the order they are fetched, and where each
+// record's line lies in that store.
+struct WindowStore {
+  std::string bytes;
+  std::vector<uint64_t> byOffset;  // (offset << kWindowBits) | index in window
+  std::vector<size_t> start;       // by index in window
+  std::vector<uint32_t> length;
+};
+
+// A piece of the unsorted file read at some offset.
+struct Chunk {
+  std::vector<char> data = std::vector<char>(kBlockSize);
+  int64_t base = 0;
+  size_t size = 0;
+  bool atFileEnd = false;
+  bool plain = true;
+
+  void Load(int fd, int64_t offset) {
+    base = offset;
+    size = ReadAt(fd, data.data(), data.size(), offset);
+    atFileEnd = size < data.size();
+    plain = IsPlain(data.data(), size);
+  }
+};
+
+// Fetches the lines of `window` (sorted words) into `store`.
+void FetchWindow(int fd, const std::string& from, std::span<const uint64_t> window, Chunk& chunk,
+                 WindowStore& store) {
+  const size_t n = window.size();
+  store.bytes.clear();
+  store.byOffset.resize(n);
+  store.start.resize(n);
+  store.length.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const uint64_t offset = static_cast<uint64_t>(OffsetOf(window[k]));
+    if (offset >= kMaxWindowOffset) RaiseFailure(kOutOfMemory);
+    store.byOffset[k] = (offset << kWindowBits) | k;
+  }
+  std::sort(store.byOffset.begin(), store.byOffset.end());
+
+  chunk.size = 0;
+  chunk.atFileEnd = false;
+  for (const uint64_t item : store.byOffset) {
+    const int64_t offset = static_cast<int64_t>(item >> kWindowBits);
+    const size_t k = static_cast<size_t>(item & kWindowIndexMask);
+    size_t lineEnd = 0;
+    for (;;) {
+      const bool inside = offset >= chunk.base && offset < chunk.base + static_cast<int64_t>(chunk.size);
+      if (inside) {
+        const size_t from = static_cast<size_t>(offset - chunk.base);
+        lineEnd = FindLineEnd(chunk.data.data(), from, chunk.size, chunk.plain);
+        if (lineEnd < chunk.size || chunk.atFileEnd) break;
+        if (from == 0) chunk.data.resize(chunk.data.size() * 2);  // a line longer than the chunk
+      } else if (chunk.atFileEnd && chunk.base <= offset) {
+        RaiseFailure(kInputPastEnd, from);  // the file shrank since it was keyed
+      }
+      chunk.Load(fd, offset);
+    }
+    const size_t from = static_cast<size_t>(offset - chunk.base);
+    store.start[k] = store.bytes.size();
+    AppendWithoutNuls(store.bytes, chunk.data.data() + from, lineEnd - from, chunk.plain);
+    store.length[k] = static_cast<uint32_t>(store.bytes.size() - store.start[k]);
+  }
+}
+
+// Records per window: a store of about kWindowBytes for lines of the
+// average length.
+size_t WindowSize(int64_t spanned, size_t count) {
+  if (count == 0) return kMinWindow;
+  const int64_t average = std::max<int64_t>(1, spanned / static_cast<int64_t>(count));
+  const int64_t records = kWindowBytes / average;
+  return static_cast<size_t>(std::clamp<int64_t>(records, kMinWindow, kMaxWindow));
+}
+
+void WriteSorted(const std::string& from, const std::string& to, const std::vector<uint64_t>& entries,
+                 int64_t spanned) {
   const int fd = OpenRawRead(from);
   TextSink out;
   try {
     OpenForWriting(out, to);
-    std::string raw;
-    std::string text;
-    for (const KeyedLine& line : lines) {
-      raw.resize(line.length);
-      if (ReadAt(fd, raw.data(), line.length, line.offset) != line.length) {
-        RaiseFailure(kInputPastEnd, from);
+    const size_t windowSize = WindowSize(spanned, entries.size());
+    WindowStore store;
+    Chunk chunk;
+    for (size_t first = 0; first < entries.size(); first += windowSize) {
+      const size_t n = std::min(windowSize, entries.size() - first);
+      FetchWindow(fd, from, std::span<const uint64_t>(entries.data() + first, n), chunk, store);
+      for (size_t k = 0; k < n; ++k) {
+        // Record lines go to the buffer as they are; EndLine resets the
+        // column, which nothing else in this file needs.
+        out.buffer.append(store.bytes, store.start[k], store.length[k]);
+        EndLine(out);
       }
-      text.clear();
-      for (char c : raw) {
-        if (c != 0) text.push_back(c);
-      }
-      WriteText(out, text);
-      EndLine(out);
     }
     WriteText(out, kSortedEndMarker);
     EndLine(out);
@@ -157,12 +316,36 @@ void SortByKey(std::span<KeyedLine> lines) {
   }
 }
 
+void SortPackedByKey(std::span<uint64_t> entries) {
+  // The same passes as SortByKey.  Each exchange there moves the inserted
+  // record one gap down past a strictly greater key; here the greater words
+  // move up and the record is put where the exchanges would leave it, which
+  // gives the same order with one store per step.
+  uint64_t* word = entries.data();
+  const size_t count = entries.size();
+  size_t gap = count;
+  while (gap > 1) {
+    gap /= 2;
+    for (size_t i = gap; i < count; ++i) {
+      const uint64_t moving = word[i];
+      const uint16_t key = KeyOf(moving);
+      size_t j = i;
+      while (j >= gap && KeyOf(word[j - gap]) > key) {
+        word[j] = word[j - gap];
+        j -= gap;
+      }
+      word[j] = moving;
+    }
+  }
+}
+
 void SortMessageRecords() {
   ProgressSortLine("Sorting I...");
   try {
-    std::vector<KeyedLine> lines = KeyRecords(kMessageTemp, logPassTotals.messageRecordCount);
-    SortByKey(lines);
-    WriteSorted(kMessageTemp, kMessageSorted, lines);
+    int64_t spanned = 0;
+    std::vector<uint64_t> entries = KeyRecords(kMessageTemp, logPassTotals.messageRecordCount, spanned);
+    SortPackedByKey(entries);
+    WriteSorted(kMessageTemp, kMessageSorted, entries, spanned);
   } catch (const std::bad_alloc&) {
     RaiseFailure(kOutOfMemory);
   }

@@ -1,8 +1,9 @@
 // The built-in sort of the message records: every record line of
 // TLVXMTmp.$$$ is keyed by the CRC-16 of its node, the keys are sorted with
 // the line positions, and the lines are copied in key order into
-// TLVXMTmp.$$S, followed by an end marker.  Only 16 bytes per record are
-// held in memory; the lines are re-read by their byte offsets.
+// TLVXMTmp.$$S, followed by an end marker.  Only 8 bytes per record (key
+// and offset in one word) are held in memory; the lines are re-read by
+// their byte offsets.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,11 @@ inline constexpr std::string_view kSortedEndMarker =
 /// stable: the exchanges decide the order of equal keys, and the report's
 /// rows of colliding nodes depend on that order, so it is kept exactly.
 void SortByKey(std::span<KeyedLine> lines);
+
+/// The same sort on packed words, the key in the top 16 bits and the
+/// offset below: the order that comes out, equal keys included, is the one
+/// SortByKey gives for the same keys and offsets.
+void SortPackedByKey(std::span<uint64_t> entries);
 
 /// Shows "Sorting I...", writes TLVXMTmp.$$S from the first
 /// logPassTotals.messageRecordCount lines of TLVXMTmp.$$$, and creates the

@@ -167,6 +167,38 @@ TEST_F(RunSortsTest, MissingRecordLineIsInputPastEnd) {
   }
 }
 
+// Odd bytes in the message file follow the line rules of the record
+// files; the records share one address, so no exchange reorders them.
+TEST_F(RunSortsTest, MessageLinesKeepTheLineRules) {
+  const std::string a = Message("1:1/108", 1);
+  const std::string b = Message("1:1/108", 2);
+  const std::string longLine = Message("1:1/108", 3) + std::string(3 << 20, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int64_t count;
+    std::string sorted;
+  };
+  const Case cases[] = {
+      {"NULs are dropped", a.substr(0, 3) + std::string(1, '\0') + a.substr(3) + "\r\n" + b + "\r\n", 2,
+       Lines({a, b})},
+      {"an LF stays inside the line", a + "\n" + b + "\r\n", 1, Lines({a + "\n" + b})},
+      {"a CR after an LF stays too", a + "\n\r" + b + "\r\n", 1, Lines({a + "\n\r" + b})},
+      {"a CR alone ends a line", a + "\r" + b + "\r\n", 2, Lines({a, b})},
+      {"Ctrl-Z ends the last line", a + "\r\n" + b + "\x1A" + a + "\r\n", 2, Lines({a, b})},
+      {"the file end ends the last line", a + "\r\n" + b, 2, Lines({a, b})},
+      {"a line longer than a read block", a + "\r\n" + longLine + "\r\n" + b + "\r\n", 3,
+       Lines({a, longLine, b})},
+  };
+  for (const Case& c : cases) {
+    Write(kMessageTemp, c.bytes);
+    runState.messageRecordsWritten = true;
+    logPassTotals.messageRecordCount = c.count;
+    RunSorts();
+    EXPECT_EQ(c.sorted + kMarker + "\r\n", Read(kMessageSorted)) << c.what;
+  }
+}
+
 // A byte-order line sort groups each address and keeps the end marker last;
 // the file records come out exactly as the built-in sort writes them.
 TEST_F(RunSortsTest, ExternalSortProgramNamedInUpperCase) {
