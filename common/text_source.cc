@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +31,13 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 constexpr int kNone = -1;
 constexpr int kInputPastEnd = 62;
+
+// The bytes a line's text stops at: the line ends, NUL and Ctrl-Z.
+constexpr std::array<bool, 256> kLineStop = [] {
+  std::array<bool, 256> stop{};
+  for (unsigned char c : {'\r', '\n', '\0', '\x1A'}) stop[c] = true;
+  return stop;
+}();
 
 // Makes sure an unread byte is in the buffer; false at the end of the data.
 bool Fill(TextSource& s) {
@@ -174,13 +182,19 @@ void CloseSource(TextSource& source) {
 bool AtEnd(TextSource& source) { return Peek(source) == kNone; }
 
 std::string ReadLine(TextSource& source) {
-  if (Peek(source) == kNone) RaiseFailure(kInputPastEnd, source.path);
   std::string line;
+  ReadLineInto(source, line);
+  return line;
+}
+
+void ReadLineInto(TextSource& source, std::string& line) {
+  if (Peek(source) == kNone) RaiseFailure(kInputPastEnd, source.path);
+  line.clear();
   while (Fill(source) && !source.endSeen) {
     const char* begin = source.buffer.data() + source.pos;
     const char* end = source.buffer.data() + source.buffer.size();
     const char* p = begin;
-    while (p < end && *p != '\r' && *p != '\n' && *p != '\0' && *p != '\x1A') ++p;
+    while (p < end && !kLineStop[static_cast<unsigned char>(*p)]) ++p;
     line.append(begin, p);
     source.pos += static_cast<size_t>(p - begin);
     if (p == end) continue;
@@ -196,7 +210,6 @@ std::string ReadLine(TextSource& source) {
     if (*p == '\r' && Peek(source) == '\n') ++source.pos;
     break;
   }
-  return line;
 }
 
 int64_t ReadIntField(TextSource& source) {

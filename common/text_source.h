@@ -28,6 +28,9 @@ void CloseSource(TextSource& source);
 bool AtEnd(TextSource& source);
 /// Next line without its line end; raises RunFailure 62 when nothing is left.
 std::string ReadLine(TextSource& source);
+/// The same into `line`, whose storage is reused: reading a file line by
+/// line this way allocates only when a line is longer than any before it.
+void ReadLineInto(TextSource& source, std::string& line);
 
 /// Comma-separated fields; each raises RunFailure 62 past the end.
 int64_t ReadIntField(TextSource& source);

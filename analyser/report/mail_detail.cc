@@ -5,8 +5,8 @@
 // figure too wide for its mask pushes the rest of its line to the right.
 #include "analyser/report/mail_detail.h"
 
+#include <array>
 #include <string>
-#include <vector>
 
 #include "analyser/config/report_texts.h"
 #include "analyser/config/run_records.h"
@@ -28,20 +28,20 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 }  // namespace
 
 void WriteDetailRow(TextSink& sink, std::string_view record) {
-  std::vector<std::string_view> fields;
+  std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
   WriteText(sink, columnBar);
-  WriteText(sink, NodeField(WithoutLeadingBlanks(FieldAt(fields, 0))));
+  WriteText(sink, NodeField(WithoutLeadingBlanks(fields[0])));
   WriteByte(sink, ' ');
-  WriteText(sink, WithoutLeadingBlanks(FieldAt(fields, 1)));
+  WriteText(sink, WithoutLeadingBlanks(fields[1]));
   Spaces(sink, 4);
-  WriteMasked(sink, "###,###,###", IntegerValue(FieldAt(fields, 2)));
+  WriteMasked(sink, "###,###,###", IntegerValue(fields[2]));
   Spaces(sink, 4);
-  WriteMasked(sink, "####", IntegerValue(FieldAt(fields, 3)));
+  WriteMasked(sink, "####", IntegerValue(fields[3]));
   Spaces(sink, 6);
-  WriteMasked(sink, "###,###,###", IntegerValue(FieldAt(fields, 4)));
+  WriteMasked(sink, "###,###,###", IntegerValue(fields[4]));
   Spaces(sink, 3);
-  WriteMasked(sink, "####", IntegerValue(FieldAt(fields, 5)));
+  WriteMasked(sink, "####", IntegerValue(fields[5]));
   Spaces(sink, 3);
   WriteText(sink, columnBar);
   EndLine(sink);
@@ -49,8 +49,9 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
 
 int64_t WriteDetailRows(TextSource& detail, TextSink& sink) {
   int64_t written = 0;
+  std::string line;
   while (!AtEnd(detail)) {
-    std::string line = ReadLine(detail);
+    ReadLineInto(detail, line);
     if (line.empty()) continue;
     WriteDetailRow(sink, line);
     ++written;

@@ -15,6 +15,7 @@
 #include "analyser/report/part_one.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "analyser/config/console_screens.h"
@@ -134,19 +135,19 @@ bool IsEndMarker(std::string_view node) {
 
 bool ParseMessageRecord(std::string_view line, NodeCounts& record) {
   if (line.empty()) return false;
-  std::vector<std::string_view> fields;
+  std::array<std::string_view, 8> fields;  // node and seven counters
   SplitFields(line, fields);
   // A text field starts after its leading blanks, as field reading has it.
   std::string_view node = fields[0];
   while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
   record.node = NodeField(node);
-  record.outCalls = IntegerValue(FieldAt(fields, 1));
-  record.connects = IntegerValue(FieldAt(fields, 2));
-  record.inCalls = IntegerValue(FieldAt(fields, 3));
-  record.bytesOut = IntegerValue(FieldAt(fields, 4));
-  record.bytesIn = IntegerValue(FieldAt(fields, 5));
-  record.secondsOut = IntegerValue(FieldAt(fields, 6));
-  record.secondsIn = IntegerValue(FieldAt(fields, 7));
+  record.outCalls = IntegerValue(fields[1]);
+  record.connects = IntegerValue(fields[2]);
+  record.inCalls = IntegerValue(fields[3]);
+  record.bytesOut = IntegerValue(fields[4]);
+  record.bytesIn = IntegerValue(fields[5]);
+  record.secondsOut = IntegerValue(fields[6]);
+  record.secondsIn = IntegerValue(fields[7]);
   return true;
 }
 
@@ -155,8 +156,9 @@ void GroupMessageRecords(TextSource& sorted,
   NodeCounts current;
   NodeCounts next;
   bool holding = false;
+  std::string line;
   while (!AtEnd(sorted)) {
-    std::string line = ReadLine(sorted);
+    ReadLineInto(sorted, line);
     if (!ParseMessageRecord(line, next)) continue;
     if (IsEndMarker(next.node)) break;  // lines after the marker do not count
     if (holding && next.node == current.node) {

@@ -22,8 +22,10 @@ void WritePartThree() {
     TextSource costs;
     OpenForReading(costs, kCostTemp);
     EndLine(sink);
+    std::string line;
     while (!AtEnd(costs)) {
-      WriteText(sink, ReadLine(costs));
+      ReadLineInto(costs, line);
+      WriteText(sink, line);
       EndLine(sink);
       ++spinnerStep;
       ShowSpinner(spinnerStep, progressMargin);

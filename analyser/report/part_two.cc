@@ -126,8 +126,9 @@ void WritePartTwo() {
 
   TextSource records;
   OpenForReading(records, kFileSorted);
+  std::string line;
   while (!AtEnd(records)) {
-    const std::string line = ReadLine(records);
+    ReadLineInto(records, line);
     if (line.empty()) continue;
     const FileRow row = ParseFileRow(line);
     float minutes = 0;

@@ -46,6 +46,22 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
   }
 }
 
+size_t SplitFields(std::string_view line, std::span<std::string_view> fields) {
+  size_t found = 0;
+  size_t start = 0;
+  while (found < fields.size()) {
+    const size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos) {
+      fields[found++] = line.substr(start);
+      break;
+    }
+    fields[found++] = line.substr(start, comma - start);
+    start = comma + 1;
+  }
+  for (size_t i = found; i < fields.size(); ++i) fields[i] = std::string_view{};
+  return found;
+}
+
 std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t index) {
   return index < fields.size() ? fields[index] : std::string_view{};
 }

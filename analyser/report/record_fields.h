@@ -3,7 +3,9 @@
 // fixed-width node, and the value of a numeric field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,10 @@ namespace tlvx {
 
 /// Cuts `line` at every comma into `fields` (views into `line`).
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields);
+/// The first fields of `line` into `fields` (views into `line`), cut at the
+/// same commas as above; the fields past `fields.size()` are not looked at.
+/// Returns how many were found; the rest of `fields` is left empty.
+size_t SplitFields(std::string_view line, std::span<std::string_view> fields);
 /// The field at `index`, or an empty view when the line has fewer fields.
 std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t index);
 /// The number at the start of `text` after any blanks (sign, digits, and a

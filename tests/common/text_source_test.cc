@@ -54,6 +54,15 @@ TEST(ReadLine, LineEnds) {
     TextSource source;
     OpenMemorySource(source, c.bytes);
     EXPECT_EQ(c.lines, AllLines(source)) << testing::PrintToString(c.bytes);
+    // Reading into one reused string gives the same lines.
+    OpenMemorySource(source, c.bytes);
+    Lines reused;
+    std::string line = "left over";
+    while (!AtEnd(source)) {
+      ReadLineInto(source, line);
+      reused.push_back(line);
+    }
+    EXPECT_EQ(c.lines, reused) << testing::PrintToString(c.bytes);
   }
 }
 
