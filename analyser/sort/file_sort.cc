@@ -1,9 +1,16 @@
-// The file records are read in one piece and cut into lines in place; only
-// views of the lines are sorted, so a million records cost the file's size
-// plus 16 bytes a line.  The line count of CountLines bounds the lines
-// taken, as it bounds the reading.
+// The file records are read in one piece and cut into lines in place.  The
+// lines are sorted as small entries: the first eight bytes of the line as a
+// big-endian number, and the line's place in the buffer.  Most comparisons
+// end at that number without touching the lines, and entries that tie on
+// it fall back to the byte comparison of the texts, so the order is the
+// texts' byte order.  A million records cost the file's size plus 16 bytes
+// a line.  The line count of CountLines bounds the lines taken, as it
+// bounds the reading.
 #include "analyser/sort/file_sort.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <new>
 
 #include "analyser/config/console_screens.h"
@@ -33,6 +40,46 @@ std::string ReadWholeFile(const std::string& path) {
   }
   CloseFile(fd);
   return bytes;
+}
+
+// One line to sort: its first bytes as a number that orders like them,
+// and where it lies in the buffer.
+struct SortEntry {
+  uint64_t prefix = 0;
+  uint32_t start = 0;
+  uint32_t length = 0;
+};
+
+uint64_t PrefixOf(std::string_view line) {
+  uint64_t prefix = 0;
+  const size_t n = std::min<size_t>(line.size(), 8);
+  for (size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < n) prefix |= static_cast<unsigned char>(line[i]);
+  }
+  return prefix;
+}
+
+// Sorts `lines` (views into `bytes`) by their bytes; equal prefixes (which
+// also stand for lines shorter than eight bytes padded with zeros) are
+// settled by the texts.
+void SortLines(const std::string& bytes, std::vector<std::string_view>& lines) {
+  if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
+    SortTexts(lines, static_cast<int64_t>(lines.size()));
+    return;
+  }
+  std::vector<SortEntry> entries;
+  entries.reserve(lines.size());
+  for (std::string_view line : lines) {
+    entries.push_back({PrefixOf(line), static_cast<uint32_t>(line.data() - bytes.data()),
+                       static_cast<uint32_t>(line.size())});
+  }
+  const char* base = bytes.data();
+  std::sort(entries.begin(), entries.end(), [base](const SortEntry& a, const SortEntry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return TextBefore(std::string_view(base + a.start, a.length), std::string_view(base + b.start, b.length));
+  });
+  for (size_t i = 0; i < entries.size(); ++i) lines[i] = std::string_view(base + entries[i].start, entries[i].length);
 }
 
 }  // namespace
@@ -68,12 +115,14 @@ void SortFileRecords() {
     std::string bytes = ReadWholeFile(kFileTemp);
     std::vector<std::string_view> lines = CutIntoLines(bytes);
     if (count >= 0 && static_cast<size_t>(count) < lines.size()) lines.resize(static_cast<size_t>(count));
-    SortTexts(lines, static_cast<int64_t>(lines.size()));
+    SortLines(bytes, lines);
     TextSink out;
     try {
       OpenForWriting(out, kFileSorted);
       for (std::string_view line : lines) {
-        WriteText(out, line);
+        // The lines go to the buffer as they are; EndLine resets the
+        // column, which nothing else in this file needs.
+        out.buffer.append(line);
         EndLine(out);
       }
       CloseSink(out);

@@ -199,6 +199,21 @@ TEST_F(RunSortsTest, MessageLinesKeepTheLineRules) {
   }
 }
 
+// File records in byte order whatever their first eight bytes hold: short
+// lines, lines that part only later, prefixes of others, high bytes.
+TEST_F(RunSortsTest, FileRecordsInByteOrder) {
+  const std::vector<std::string> lines = {
+      "1:1/108        ,B.TXT", "1:1/108        ,A.TXT", "1:1/108", "1:1/10", "", "\x81x", "1:1/1089",
+      "1:1/108\x81", "1:1/108 ", "zz", "1:1/108        ,A.TXT", "1:1/108        ,A.TX",
+  };
+  std::vector<std::string> sorted = lines;
+  std::sort(sorted.begin(), sorted.end());  // std::string compares unsigned bytes
+  Write(kFileTemp, Lines(lines));
+  runState.fileRecordsWritten = true;
+  RunSorts();
+  EXPECT_EQ(Lines(sorted), Read(kFileSorted));
+}
+
 // A byte-order line sort groups each address and keeps the end marker last;
 // the file records come out exactly as the built-in sort writes them.
 TEST_F(RunSortsTest, ExternalSortProgramNamedInUpperCase) {
