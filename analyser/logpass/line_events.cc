@@ -8,6 +8,8 @@
 // keep their capacity, so a line allocates nothing.
 #include "analyser/logpass/line_events.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "analyser/config/report_texts.h"
@@ -23,6 +25,20 @@ namespace tlvx {
 namespace {
 
 constexpr size_t kNpos = std::string_view::npos;
+
+// A damaged log may give a byte count or an offset of any size.  Held within
+// 2^53 either way (exact in a double), the sums that the session, the node
+// and the report build from them stay far inside the 64-bit range.
+constexpr int64_t kLargestCount = int64_t{1} << 53;
+
+int64_t CountValue(std::string_view text) {
+  return std::clamp(RoundToInteger(NumericValue(text)), -kLargestCount, kLargestCount);
+}
+
+// A session of very many such transfers is held at the ends of the range.
+void AddCount(int64_t& total, int64_t more) {
+  if (__builtin_add_overflow(total, more, &total)) total = more > 0 ? INT64_MAX : INT64_MIN;
+}
 
 // The connect pattern followed by each speed that has a class of its own.
 std::string connect38400, connect14400, connect9600, connect2400, connect1200;
@@ -146,7 +162,7 @@ bool IdentifyIncomingCaller(std::string_view line) {
 void TakeResumeOffset(std::string_view line) {
   const size_t blank = line.rfind(' ');
   const std::string_view from = blank == kNpos ? std::string_view() : line.substr(blank);
-  passState.resumeOffset = RoundToInteger(NumericValue(from));
+  passState.resumeOffset = CountValue(from);
 }
 
 // Everything after the last occurrence of `mark`, or nothing when absent.
@@ -166,19 +182,19 @@ void Transfer(std::string_view line, bool sent) {
   position += 1;
   const std::string_view count = NextTokenView(position, passState.cpsLine, ' ');
   const int64_t cps = RoundToInteger(NumericValue(rate));
-  const int64_t bytes = RoundToInteger(NumericValue(count));
+  const int64_t bytes = CountValue(count);
   SessionAccumulator& a = passState.session;
   int64_t& offset = passState.resumeOffset;
   if (mail) {
     const int64_t seconds =
         cps > 0 ? RoundToInteger(static_cast<double>(bytes) / static_cast<double>(cps)) : 0;
     int64_t& total = sent ? a.bytesOut : a.bytesIn;
-    total += bytes;
+    AddCount(total, bytes);
     if (offset != 0) {
-      total += offset;
+      AddCount(total, offset);
       offset = 0;
     }
-    (sent ? a.secondsOut : a.secondsIn) += seconds;
+    AddCount(sent ? a.secondsOut : a.secondsIn, seconds);
     if (runOptions.mailDetail) {
       const std::string_view time = line.substr(9, 8);
       if (sent)
@@ -194,7 +210,7 @@ void Transfer(std::string_view line, bool sent) {
   if (sent) {
     t.transferBytesOut = bytes;
     if (offset != 0) {
-      t.transferBytesOut += offset;
+      AddCount(t.transferBytesOut, offset);
       offset = 0;
     }
     if (AfterLast(line, '\\', name)) {
@@ -205,7 +221,7 @@ void Transfer(std::string_view line, bool sent) {
   } else {
     t.transferBytesIn = bytes;
     if (offset != 0 && line.find(".req") == kNpos) {
-      t.transferBytesIn += offset;
+      AddCount(t.transferBytesIn, offset);
       offset = 0;
     }
     if (AfterLast(line, '\\', name)) SetFileName(name);

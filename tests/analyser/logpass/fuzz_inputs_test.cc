@@ -49,5 +49,15 @@ TEST_F(FuzzInputs, PassEndsWithItsEndMarker) {
   }
 }
 
+// Byte counts and offsets beyond 2^53 are held there, so that no sum of
+// the session or the report can pass the 64-bit range.
+TEST_F(LogPassTest, HugeByteCountsAreHeldAtTwoToThe53) {
+  Run({B("CPS: 10 (99999999999999999999999 bytes)"), B("Sent-Z C:\\OUT\\00010001.OUT"),
+       B("Synchronizing to Offset -99999999999999999999999"), B("CPS: 10 (-1e40 bytes)"),
+       B("Received-Z C:\\IN\\00010001.PKT"), B("No Send - Remote Hung Up")});
+  EXPECT_EQ(Messages(), (Lines{"Unknown        , 0 , 0 , 0 , 9007199254740992 ,-18014398509481984 ,"
+                               " 900719925474099 ,-900719925474099 "}));
+}
+
 }  // namespace
 }  // namespace tlvx
