@@ -198,9 +198,32 @@ std::vector<uint64_t> KeyRecords(const std::string& path, int64_t count, int64_t
 struct WindowStore {
   std::string bytes;
   std::vector<uint64_t> byOffset;  // (offset << kWindowBits) | index in window
+  std::vector<uint64_t> spare;     // work area of the offset sort
+  std::vector<size_t> fetchedEnd;  // store end of each line, in fetch order
   std::vector<size_t> start;       // by index in window
   std::vector<uint32_t> length;
 };
+
+// Puts `items` in ascending order of their bits from kWindowBits up to
+// `topBit` (the offsets, which are all different), by radix passes.
+void SortByOffset(std::vector<uint64_t>& items, std::vector<uint64_t>& spare, int topBit) {
+  constexpr int kDigitBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  spare.resize(items.size());
+  std::vector<size_t> counts(kBuckets);
+  for (int shift = static_cast<int>(kWindowBits); shift < topBit; shift += kDigitBits) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const uint64_t item : items) ++counts[(item >> shift) & (kBuckets - 1)];
+    size_t sum = 0;
+    for (size_t& count : counts) {
+      const size_t here = count;
+      count = sum;
+      sum += here;
+    }
+    for (const uint64_t item : items) spare[counts[(item >> shift) & (kBuckets - 1)]++] = item;
+    items.swap(spare);
+  }
+}
 
 // A piece of the unsorted file read at some offset.
 struct Chunk {
@@ -224,20 +247,24 @@ void FetchWindow(int fd, const std::string& from, std::span<const uint64_t> wind
   const size_t n = window.size();
   store.bytes.clear();
   store.byOffset.resize(n);
+  store.fetchedEnd.resize(n);
   store.start.resize(n);
   store.length.resize(n);
+  uint64_t highest = 0;
   for (size_t k = 0; k < n; ++k) {
     const uint64_t offset = static_cast<uint64_t>(OffsetOf(window[k]));
     if (offset >= kMaxWindowOffset) RaiseFailure(kOutOfMemory);
     store.byOffset[k] = (offset << kWindowBits) | k;
+    highest = std::max(highest, offset);
   }
-  std::sort(store.byOffset.begin(), store.byOffset.end());
+  int topBit = static_cast<int>(kWindowBits);
+  while (topBit < 64 && (highest >> (topBit - static_cast<int>(kWindowBits))) != 0) ++topBit;
+  SortByOffset(store.byOffset, store.spare, topBit);
 
   chunk.size = 0;
   chunk.atFileEnd = false;
-  for (const uint64_t item : store.byOffset) {
-    const int64_t offset = static_cast<int64_t>(item >> kWindowBits);
-    const size_t k = static_cast<size_t>(item & kWindowIndexMask);
+  for (size_t r = 0; r < n; ++r) {
+    const int64_t offset = static_cast<int64_t>(store.byOffset[r] >> kWindowBits);
     size_t lineEnd = 0;
     for (;;) {
       const bool inside = offset >= chunk.base && offset < chunk.base + static_cast<int64_t>(chunk.size);
@@ -252,9 +279,17 @@ void FetchWindow(int fd, const std::string& from, std::span<const uint64_t> wind
       chunk.Load(fd, offset);
     }
     const size_t from = static_cast<size_t>(offset - chunk.base);
-    store.start[k] = store.bytes.size();
     AppendWithoutNuls(store.bytes, chunk.data.data() + from, lineEnd - from, chunk.plain);
-    store.length[k] = static_cast<uint32_t>(store.bytes.size() - store.start[k]);
+    store.fetchedEnd[r] = store.bytes.size();
+  }
+  // Where each record's line lies, by its place in the window; a loop of
+  // its own, since these stores land all over the arrays.
+  size_t begin = 0;
+  for (size_t r = 0; r < n; ++r) {
+    const size_t k = static_cast<size_t>(store.byOffset[r] & kWindowIndexMask);
+    store.start[k] = begin;
+    store.length[k] = static_cast<uint32_t>(store.fetchedEnd[r] - begin);
+    begin = store.fetchedEnd[r];
   }
 }
 
@@ -279,7 +314,9 @@ void WriteSorted(const std::string& from, const std::string& to, const std::vect
     for (size_t first = 0; first < entries.size(); first += windowSize) {
       const size_t n = std::min(windowSize, entries.size() - first);
       FetchWindow(fd, from, std::span<const uint64_t>(entries.data() + first, n), chunk, store);
+      constexpr size_t kAhead = 8;  // lines whose bytes are asked for early
       for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) __builtin_prefetch(store.bytes.data() + store.start[k + kAhead]);
         // Record lines go to the buffer as they are; EndLine resets the
         // column, which nothing else in this file needs.
         out.buffer.append(store.bytes, store.start[k], store.length[k]);
