@@ -57,7 +57,8 @@ std::string Log(int sessions) {
   return log + "+ 14 Mar 23:59:00 BINK end, BinkleyTerm Ver. 2.60\r\n";
 }
 
-// A log whose record files pass 64 KB, and a big one that keeps the pass busy.
+// A log of three calls, and one of 6000 whose record files pass 64 KB
+// many times over.
 const std::string& SmallLog() {
   static const std::string log = Log(3);
   return log;
