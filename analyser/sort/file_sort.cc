@@ -1,14 +1,19 @@
-// The file records are read in one piece and cut into lines in place.  The
-// lines are sorted as small entries: the first eight bytes of the line as a
-// big-endian number, and the line's place in the buffer.  Most comparisons
-// end at that number without touching the lines, and entries that tie on
-// it fall back to the byte comparison of the texts, so the order is the
-// texts' byte order.  A million records cost the file's size plus 16 bytes
-// a line.  The line count of CountLines bounds the lines taken, as it
-// bounds the reading.
+// The file records are read in one piece and cut into lines in place, and
+// the lines are sorted as small entries: eight bytes of the line as a
+// big-endian number, and the line's place in the buffer.  The entries are
+// sorted by the first eight bytes; each run that ties there is sorted again
+// by the next eight, and so on, so every line is looked at once per eight
+// bytes of common prefix instead of once per comparison.  Within a tie a
+// line that ends in those eight bytes is a prefix of the others (the
+// number pads with zeros) and comes first, the shorter before the longer:
+// the result is the byte order of the texts.  A million records cost the
+// file's size plus 32 bytes a line while sorting.  The line count of
+// CountLines bounds the lines taken, as it bounds the reading.
 #include "analyser/sort/file_sort.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -42,43 +47,73 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-// One line to sort: its first bytes as a number that orders like them,
+// One line to sort: eight of its bytes as a number that orders like them,
 // and where it lies in the buffer.
 struct SortEntry {
-  uint64_t prefix = 0;
+  uint64_t word = 0;
   uint32_t start = 0;
   uint32_t length = 0;
 };
 
-uint64_t PrefixOf(std::string_view line) {
-  uint64_t prefix = 0;
-  const size_t n = std::min<size_t>(line.size(), 8);
-  for (size_t i = 0; i < 8; ++i) {
-    prefix <<= 8;
-    if (i < n) prefix |= static_cast<unsigned char>(line[i]);
+// Bytes depth .. depth+7 of the line, zero-padded past its end.
+uint64_t WordAt(const char* base, const SortEntry& entry, size_t depth) {
+  uint64_t word = 0;
+  if (entry.length >= depth + 8) {
+    std::memcpy(&word, base + entry.start + depth, 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
   }
-  return prefix;
+  for (size_t i = depth; i < depth + 8; ++i) {
+    word <<= 8;
+    if (i < entry.length) word |= static_cast<unsigned char>(base[entry.start + i]);
+  }
+  return word;
 }
 
-// Sorts `lines` (views into `bytes`) by their bytes; equal prefixes (which
-// also stand for lines shorter than eight bytes padded with zeros) are
-// settled by the texts.
+// Sorts `lines` (views into `bytes`) by their bytes, eight at a time.
 void SortLines(const std::string& bytes, std::vector<std::string_view>& lines) {
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
     SortTexts(lines, static_cast<int64_t>(lines.size()));
     return;
   }
+  const char* base = bytes.data();
   std::vector<SortEntry> entries;
   entries.reserve(lines.size());
   for (std::string_view line : lines) {
-    entries.push_back({PrefixOf(line), static_cast<uint32_t>(line.data() - bytes.data()),
-                       static_cast<uint32_t>(line.size())});
+    SortEntry entry{0, static_cast<uint32_t>(line.data() - base), static_cast<uint32_t>(line.size())};
+    entry.word = WordAt(base, entry, 0);
+    entries.push_back(entry);
   }
-  const char* base = bytes.data();
-  std::sort(entries.begin(), entries.end(), [base](const SortEntry& a, const SortEntry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return TextBefore(std::string_view(base + a.start, a.length), std::string_view(base + b.start, b.length));
-  });
+  struct Range {
+    size_t begin;
+    size_t end;
+    size_t depth;
+  };
+  std::vector<Range> pending{{0, entries.size(), 0}};
+  while (!pending.empty()) {
+    const Range range = pending.back();
+    pending.pop_back();
+    const size_t reach = range.depth + 8;  // lines up to this length end in the word
+    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(range.begin),
+              entries.begin() + static_cast<std::ptrdiff_t>(range.end),
+              [reach](const SortEntry& a, const SortEntry& b) {
+                if (a.word != b.word) return a.word < b.word;
+                const bool aGoesOn = a.length > reach;
+                const bool bGoesOn = b.length > reach;
+                if (aGoesOn != bGoesOn) return bGoesOn;
+                return !aGoesOn && a.length < b.length;
+              });
+    for (size_t i = range.begin; i < range.end;) {
+      size_t j = i + 1;
+      while (j < range.end && entries[j].word == entries[i].word) ++j;
+      size_t goesOn = i;  // the lines longer than `reach` follow the others
+      while (goesOn < j && entries[goesOn].length <= reach) ++goesOn;
+      if (j - goesOn > 1) {
+        for (size_t k = goesOn; k < j; ++k) entries[k].word = WordAt(base, entries[k], reach);
+        pending.push_back({goesOn, j, reach});
+      }
+      i = j;
+    }
+  }
   for (size_t i = 0; i < entries.size(); ++i) lines[i] = std::string_view(base + entries[i].start, entries[i].length);
 }
 

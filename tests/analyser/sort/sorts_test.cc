@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,10 +203,20 @@ TEST_F(RunSortsTest, MessageLinesKeepTheLineRules) {
 // File records in byte order whatever their first eight bytes hold: short
 // lines, lines that part only later, prefixes of others, high bytes.
 TEST_F(RunSortsTest, FileRecordsInByteOrder) {
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       "1:1/108        ,B.TXT", "1:1/108        ,A.TXT", "1:1/108", "1:1/10", "", "\x81x", "1:1/1089",
       "1:1/108\x81", "1:1/108 ", "zz", "1:1/108        ,A.TXT", "1:1/108        ,A.TX",
+      "12345678", "123456789", "1234567", "12345678ABCDEFGH", "12345678ABCDEFG", "12345678ABCDEFGHI",
+      "12345678ABCDEFGH", "12345678\xFF",
   };
+  // Many lines that share long beginnings and part anywhere.
+  std::mt19937 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    std::string line = "1:1/10" + std::to_string(random() % 3) + "        ,FILE";
+    line.resize(random() % (line.size() + 12), 'x');
+    for (unsigned k = random() % 4; k > 0; --k) line += static_cast<char>("AB\x80"[random() % 3]);
+    lines.push_back(line);
+  }
   std::vector<std::string> sorted = lines;
   std::sort(sorted.begin(), sorted.end());  // std::string compares unsigned bytes
   Write(kFileTemp, Lines(lines));
