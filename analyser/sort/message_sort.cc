@@ -105,6 +105,7 @@ struct BlockReader {
   int64_t base = 0;
   bool fileDone = false;  // nothing more to read from the file
   bool plain = true;      // IsPlain of data[0, end)
+  bool allPlain = true;   // every block read so far was plain
 
   // Keeps data[pos, end), reads more behind it (growing the block when the
   // unread part already fills it) and returns false when the file had
@@ -127,6 +128,7 @@ struct BlockReader {
       end += got;
     }
     plain = IsPlain(data.data(), end);
+    allPlain = allPlain && plain;
     return true;
   }
 };
@@ -168,9 +170,14 @@ bool KeyNextLine(BlockReader& in, std::string& scratch, uint64_t& entry, bool& s
   }
 }
 
-// The packed words of the first `count` lines in file order, and the bytes
-// they span.
-std::vector<uint64_t> KeyRecords(const std::string& path, int64_t count, int64_t& spanned) {
+// What the keying pass found out about the file besides the words.
+struct KeyedFile {
+  int64_t spanned = 0;    // bytes up to the end of the last record line
+  bool allPlain = false;  // no NUL or Ctrl-Z in those bytes
+};
+
+// The packed words of the first `count` lines in file order.
+std::vector<uint64_t> KeyRecords(const std::string& path, int64_t count, KeyedFile& keyed) {
   std::vector<uint64_t> entries;
   if (count < 0) count = 0;
   entries.reserve(static_cast<size_t>(count));
@@ -188,7 +195,8 @@ std::vector<uint64_t> KeyRecords(const std::string& path, int64_t count, int64_t
     CloseFile(in.fd);
     throw;
   }
-  spanned = in.base + static_cast<int64_t>(in.pos);
+  keyed.spanned = in.base + static_cast<int64_t>(in.pos);
+  keyed.allPlain = in.allPlain;
   CloseFile(in.fd);
   return entries;
 }
@@ -232,12 +240,15 @@ struct Chunk {
   size_t size = 0;
   bool atFileEnd = false;
   bool plain = true;
+  bool filePlain = false;  // the record lines hold no NUL or Ctrl-Z at all
 
   void Load(int fd, int64_t offset) {
     base = offset;
     size = ReadAt(fd, data.data(), data.size(), offset);
     atFileEnd = size < data.size();
-    plain = IsPlain(data.data(), size);
+    // Bytes past the record lines may hold anything, but a line's end is
+    // found before them, so a plain file needs no look at each chunk.
+    plain = filePlain || IsPlain(data.data(), size);
   }
 };
 
@@ -303,14 +314,15 @@ size_t WindowSize(int64_t spanned, size_t count) {
 }
 
 void WriteSorted(const std::string& from, const std::string& to, const std::vector<uint64_t>& entries,
-                 int64_t spanned) {
+                 const KeyedFile& keyed) {
   const int fd = OpenRawRead(from);
   TextSink out;
   try {
     OpenForWriting(out, to);
-    const size_t windowSize = WindowSize(spanned, entries.size());
+    const size_t windowSize = WindowSize(keyed.spanned, entries.size());
     WindowStore store;
     Chunk chunk;
+    chunk.filePlain = keyed.allPlain;
     for (size_t first = 0; first < entries.size(); first += windowSize) {
       const size_t n = std::min(windowSize, entries.size() - first);
       FetchWindow(fd, from, std::span<const uint64_t>(entries.data() + first, n), chunk, store);
@@ -379,10 +391,10 @@ void SortPackedByKey(std::span<uint64_t> entries) {
 void SortMessageRecords() {
   ProgressSortLine("Sorting I...");
   try {
-    int64_t spanned = 0;
-    std::vector<uint64_t> entries = KeyRecords(kMessageTemp, logPassTotals.messageRecordCount, spanned);
+    KeyedFile keyed;
+    std::vector<uint64_t> entries = KeyRecords(kMessageTemp, logPassTotals.messageRecordCount, keyed);
     SortPackedByKey(entries);
-    WriteSorted(kMessageTemp, kMessageSorted, entries, spanned);
+    WriteSorted(kMessageTemp, kMessageSorted, entries, keyed);
   } catch (const std::bad_alloc&) {
     RaiseFailure(kOutOfMemory);
   }
