@@ -67,6 +67,22 @@ std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t ind
 }
 
 int64_t IntegerValue(std::string_view text) {
+  // The record files hold plain integers: digits read here directly; a
+  // longer number or one with a fraction or exponent takes the full way.
+  {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const size_t first = i;
+    int64_t value = 0;
+    while (i < text.size() && i - first < 18 && text[i] >= '0' && text[i] <= '9') {
+      value = value * 10 + (text[i] - '0');
+      ++i;
+    }
+    const bool ended = i == text.size() || ((text[i] < '0' || text[i] > '9') && !HasRealPart(text.substr(i)));
+    if (i > first && ended) return negative ? -value : value;
+  }
   std::string_view s = SkipBlanks(text);
   size_t signLength = (!s.empty() && (s.front() == '+' || s.front() == '-')) ? 1 : 0;
   std::string_view digits = s.substr(signLength);
