@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <limits>
 
 #include "common/failure.h"
@@ -39,6 +41,12 @@ constexpr std::array<bool, 256> kLineStop = [] {
   return stop;
 }();
 
+// True when `text` holds neither NUL nor Ctrl-Z, so that line reading can
+// look for the line ends alone.
+bool IsPlain(std::string_view text) {
+  return text.find('\0') == std::string_view::npos && text.find('\x1A') == std::string_view::npos;
+}
+
 // Makes sure an unread byte is in the buffer; false at the end of the data.
 bool Fill(TextSource& s) {
   while (s.pos >= s.buffer.size()) {
@@ -56,6 +64,7 @@ bool Fill(TextSource& s) {
       RaiseErrno(err, s.path);
     }
     s.buffer.resize(static_cast<size_t>(got));
+    s.plain = IsPlain(s.buffer);
     if (got == 0) s.fileDone = true;
   }
   return true;
@@ -171,6 +180,7 @@ void OpenForReading(TextSource& source, const std::string& path) {
 void OpenMemorySource(TextSource& source, std::string text) {
   CloseSource(source);
   source.buffer = std::move(text);
+  source.plain = IsPlain(source.buffer);
   source.fileDone = true;
 }
 
@@ -194,7 +204,16 @@ void ReadLineInto(TextSource& source, std::string& line) {
     const char* begin = source.buffer.data() + source.pos;
     const char* end = source.buffer.data() + source.buffer.size();
     const char* p = begin;
-    while (p < end && !kLineStop[static_cast<unsigned char>(*p)]) ++p;
+    if (source.plain) {
+      // Only a line end can stop the text: the first CR, unless an LF
+      // comes before it.
+      const void* cr = std::memchr(begin, '\r', static_cast<size_t>(end - begin));
+      const char* limit = cr != nullptr ? static_cast<const char*>(cr) : end;
+      const void* lf = std::memchr(begin, '\n', static_cast<size_t>(limit - begin));
+      p = lf != nullptr ? static_cast<const char*>(lf) : limit;
+    } else {
+      while (p < end && !kLineStop[static_cast<unsigned char>(*p)]) ++p;
+    }
     line.append(begin, p);
     source.pos += static_cast<size_t>(p - begin);
     if (p == end) continue;

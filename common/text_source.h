@@ -16,6 +16,7 @@ struct TextSource {
   size_t pos = 0;         // next byte in buffer
   bool fileDone = false;  // no more bytes in the file itself
   bool endSeen = false;   // Ctrl-Z or end of file reached
+  bool plain = false;     // buffer holds no NUL and no Ctrl-Z
 };
 
 /// Opens `path` for reading; raises RunFailure 53 when it is missing.
