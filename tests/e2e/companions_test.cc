@@ -2,8 +2,6 @@
 // golden case's log, then tlvxconn and tlvxrpts on what it left.  The
 // expected companion files were cut and tabulated by hand from the golden
 // reports and data files (tests/e2e/companions/<case>/expected.<file>).
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace tlvx {
@@ -23,22 +22,10 @@ using testing::WriteFile;
 
 const std::string kSource = TOLVEX_SOURCE_DIR;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;
-};
+using ProgramRun = testing::CommandResult;
 
 ProgramRun RunIn(const std::string& dir, const std::string& command) {
-  ProgramRun run;
-  std::string line = "cd '" + dir + "' && LC_ALL=C " + command + " </dev/null 2>&1";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.output.append(buf, n);
-  int status = pclose(pipe);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  return run;
+  return testing::RunCommand("cd '" + dir + "' && LC_ALL=C " + command + " </dev/null 2>&1");
 }
 
 // Stores `name` in a copy of the analyser, where the report head reads it.

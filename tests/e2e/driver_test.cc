@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -17,25 +18,13 @@ using tlvx::testing::Exists;
 using tlvx::testing::TempDir;
 using tlvx::testing::WriteFile;
 
-struct RunResult {
-  int exitCode = -1;  // -1: the program did not end normally (a crash)
-  std::string output;
-};
+using RunResult = tlvx::testing::CommandResult;
 
 // `args` is put on a shell command line as it stands.
 RunResult RunTolvexIn(const std::string& dir, const std::string& args,
                       const std::string& program = TOLVEX_BIN) {
-  const std::string command =
-      "cd '" + dir + "' && exec '" + program + "' " + args + " </dev/null 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  return result;
+  return tlvx::testing::RunCommand("cd '" + dir + "' && exec '" + program + "' " + args +
+                                   " </dev/null 2>&1");
 }
 
 const std::vector<std::string> kTempFiles = {"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$",

@@ -4,12 +4,12 @@
 // LNG= (it must leave the report exactly as the built-in texts make it).
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -17,22 +17,8 @@ namespace {
 using tlvx::testing::Exists;
 using tlvx::testing::ReadFile;
 
-struct CommandResult {
-  int exitCode = -1;  // -1: did not end normally
-  std::string output;
-};
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  return result;
-}
+using tlvx::testing::CommandResult;
+using tlvx::testing::RunCommand;
 
 bool OnPath(const std::string& program) {
   return RunCommand("command -v " + program + " >/dev/null 2>&1").exitCode == 0;

@@ -3,33 +3,19 @@
 // user would; the analyser's page describes every switch of its help
 // screen.  Machines without groff or man skip those checks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const std::string kManDir = std::string(TOLVEX_SOURCE_DIR) + "/man/";
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  return result;
-}
+using tlvx::testing::CommandResult;
+using tlvx::testing::RunCommand;
 
 TEST(ManualPages, FormatWithoutWarnings) {
   if (RunCommand("command -v groff >/dev/null 2>&1").exitCode != 0) {
