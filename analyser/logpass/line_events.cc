@@ -19,6 +19,7 @@
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
 #include "analyser/logpass/token_view.h"
+#include "common/clamped_sum.h"
 
 namespace tlvx {
 
@@ -33,11 +34,6 @@ constexpr int64_t kLargestCount = int64_t{1} << 53;
 
 int64_t CountValue(std::string_view text) {
   return std::clamp(RoundToInteger(NumericValue(text)), -kLargestCount, kLargestCount);
-}
-
-// A session of very many such transfers is held at the ends of the range.
-void AddCount(int64_t& total, int64_t more) {
-  if (__builtin_add_overflow(total, more, &total)) total = more > 0 ? INT64_MAX : INT64_MIN;
 }
 
 // The connect pattern followed by each speed that has a class of its own.
@@ -189,12 +185,12 @@ void Transfer(std::string_view line, bool sent) {
     const int64_t seconds =
         cps > 0 ? RoundToInteger(static_cast<double>(bytes) / static_cast<double>(cps)) : 0;
     int64_t& total = sent ? a.bytesOut : a.bytesIn;
-    AddCount(total, bytes);
+    AddTo(total, bytes);
     if (offset != 0) {
-      AddCount(total, offset);
+      AddTo(total, offset);
       offset = 0;
     }
-    AddCount(sent ? a.secondsOut : a.secondsIn, seconds);
+    AddTo(sent ? a.secondsOut : a.secondsIn, seconds);
     if (runOptions.mailDetail) {
       const std::string_view time = line.substr(9, 8);
       if (sent)
@@ -210,7 +206,7 @@ void Transfer(std::string_view line, bool sent) {
   if (sent) {
     t.transferBytesOut = bytes;
     if (offset != 0) {
-      AddCount(t.transferBytesOut, offset);
+      AddTo(t.transferBytesOut, offset);
       offset = 0;
     }
     if (AfterLast(line, '\\', name)) {
@@ -221,7 +217,7 @@ void Transfer(std::string_view line, bool sent) {
   } else {
     t.transferBytesIn = bytes;
     if (offset != 0 && line.find(".req") == kNpos) {
-      AddCount(t.transferBytesIn, offset);
+      AddTo(t.transferBytesIn, offset);
       offset = 0;
     }
     if (AfterLast(line, '\\', name)) SetFileName(name);

@@ -14,6 +14,7 @@
 #include "analyser/config/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "common/clamped_sum.h"
 
 namespace tlvx {
 namespace {
@@ -76,9 +77,9 @@ float HoursOf(float minutes) {
 
 void WriteSummaryBox(TextSink& sink) {
   const LogPassTotals& calls = logPassTotals;
-  const int64_t messageBytes = messageTotals.bytesOut + messageTotals.bytesIn;
-  const int64_t fileBytes = fileTotals.fileBytesIn + fileTotals.fileBytesOut;
-  const int64_t totalBytes = messageTotals.bytesIn + fileBytes + messageTotals.bytesOut;
+  const int64_t messageBytes = AddClamped(messageTotals.bytesOut, messageTotals.bytesIn);
+  const int64_t fileBytes = AddClamped(fileTotals.fileBytesIn, fileTotals.fileBytesOut);
+  const int64_t totalBytes = AddClamped(AddClamped(messageTotals.bytesIn, fileBytes), messageTotals.bytesOut);
   const int64_t bbsCalls =
       calls.bbs14400 + calls.bbs9600 + calls.bbs2400 + calls.bbs1200 + calls.bbsOther;
   const float messageHours = HoursOf(messageTotals.minutes);

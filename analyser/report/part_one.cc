@@ -26,6 +26,7 @@
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
 #include "common/number_format.h"
+#include "common/clamped_sum.h"
 
 namespace tlvx {
 
@@ -34,13 +35,13 @@ namespace {
 constexpr size_t kNodeWidth = 15;
 
 void AddCounts(NodeCounts& into, const NodeCounts& more) {
-  into.outCalls += more.outCalls;
-  into.connects += more.connects;
-  into.inCalls += more.inCalls;
-  into.bytesOut += more.bytesOut;
-  into.bytesIn += more.bytesIn;
-  into.secondsOut += more.secondsOut;
-  into.secondsIn += more.secondsIn;
+  AddTo(into.outCalls, more.outCalls);
+  AddTo(into.connects, more.connects);
+  AddTo(into.inCalls, more.inCalls);
+  AddTo(into.bytesOut, more.bytesOut);
+  AddTo(into.bytesIn, more.bytesIn);
+  AddTo(into.secondsOut, more.secondsOut);
+  AddTo(into.secondsIn, more.secondsIn);
 }
 
 bool AllZero(const NodeCounts& c) {
@@ -49,12 +50,12 @@ bool AllZero(const NodeCounts& c) {
 }
 
 void AddToTotals(const NodeCounts& c, const NodeFigures& f) {
-  messageTotals.outCalls += c.outCalls;
-  messageTotals.connects += c.connects;
-  messageTotals.inCalls += c.inCalls;
-  messageTotals.bytesOut += c.bytesOut;
-  messageTotals.bytesIn += c.bytesIn;
-  messageTotals.seconds += f.seconds;
+  AddTo(messageTotals.outCalls, c.outCalls);
+  AddTo(messageTotals.connects, c.connects);
+  AddTo(messageTotals.inCalls, c.inCalls);
+  AddTo(messageTotals.bytesOut, c.bytesOut);
+  AddTo(messageTotals.bytesIn, c.bytesIn);
+  AddTo(messageTotals.seconds, f.seconds);
 }
 
 void Spin() {
@@ -174,8 +175,8 @@ void GroupMessageRecords(TextSource& sorted,
 
 NodeFigures FiguresOf(const NodeCounts& c) {
   NodeFigures f;
-  f.totalBytes = c.bytesOut + c.bytesIn;
-  f.seconds = c.secondsOut + c.secondsIn;
+  f.totalBytes = AddClamped(c.bytesOut, c.bytesIn);
+  f.seconds = AddClamped(c.secondsOut, c.secondsIn);
   if (f.totalBytes > 0 && f.seconds > 0) {
     f.cps = f.totalBytes / f.seconds;
     f.minutes = static_cast<float>(static_cast<double>(f.seconds) / 60.0);
@@ -229,7 +230,7 @@ void WriteRowFromDataLine(TextSink& sink, std::string_view line) {
 
 void WriteTotalsBlock(TextSink& sink) {
   MessageTotals& t = messageTotals;
-  const int64_t totalBytes = t.bytesOut + t.bytesIn;
+  const int64_t totalBytes = AddClamped(t.bytesOut, t.bytesIn);
   int64_t cps = 0;
   t.minutes = 0;
   if (totalBytes > 0 && t.seconds > 0) {

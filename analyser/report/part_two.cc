@@ -20,6 +20,7 @@
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
 #include "common/text_source.h"
+#include "common/clamped_sum.h"
 
 namespace tlvx {
 namespace {
@@ -133,13 +134,13 @@ void WritePartTwo() {
     const FileRow row = ParseFileRow(line);
     float minutes = 0;
     if (row.cps > 0) {
-      const int64_t bytes = row.bytesOut + row.bytesIn;
+      const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
       minutes = static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
-      fileTotals.fileSeconds += bytes / row.cps;
+      AddTo(fileTotals.fileSeconds, bytes / row.cps);
     }
     ++fileTotals.fileCount;
-    fileTotals.fileBytesOut += row.bytesOut;
-    fileTotals.fileBytesIn += row.bytesIn;
+    AddTo(fileTotals.fileBytesOut, row.bytesOut);
+    AddTo(fileTotals.fileBytesIn, row.bytesIn);
     fileTotals.fileMinutes = static_cast<float>(fileTotals.fileMinutes + minutes);
     WriteFileRow(sink, row, minutes);
     AdvanceSpinner();
@@ -148,7 +149,7 @@ void WritePartTwo() {
   // left open until the end of the report.
   CloseSource(records);
 
-  const int64_t bytes = fileTotals.fileBytesOut + fileTotals.fileBytesIn;
+  const int64_t bytes = AddClamped(fileTotals.fileBytesOut, fileTotals.fileBytesIn);
   if (fileTotals.fileSeconds > 0 && bytes > 0) fileTotals.fileCps = bytes / fileTotals.fileSeconds;
 
   WriteText(sink, reportTexts.rpt[7]);
