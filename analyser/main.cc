@@ -1,3 +1,3 @@
-#include "analyser/config/driver.h"
+#include "analyser/driver/driver.h"
 
 int main(int argc, char** argv) { return tlvx::RunTolvex(argc, argv); }

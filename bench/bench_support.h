@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 
 namespace tlvx::bench {
 

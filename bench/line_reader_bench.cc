@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "analyser/logpass/log_line_reader.h"
+#include "common/line_reader.h"
 #include "bench/bench_support.h"
 
 namespace tlvx::bench {

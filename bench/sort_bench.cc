@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analyser/config/run_records.h"
+#include "analyser/run/run_records.h"
 #include "analyser/logpass/log_pass.h"
 #include "analyser/sort/crc16.h"
 #include "analyser/sort/file_sort.h"

@@ -36,6 +36,10 @@ size_t ReadSome(int fd, char* into, size_t count);
 /// Closes `fd` (nothing for -1); never raises.
 void CloseFile(int fd);
 
+/// True when `path` names an existing directory.  FileExists answers false
+/// for a directory; this tells "cannot be read" apart from "not there".
+bool IsDirectoryPath(const std::string& path);
+
 /// Deletes `path`; raises when that fails.
 void DeleteFile(const std::string& path);
 /// Deletes `path` if it exists; never raises.

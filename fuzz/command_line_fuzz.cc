@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/config/command_line.h"
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
+#include "analyser/driver/command_line.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analyser/config/driver.h"
+#include "analyser/driver/driver.h"
 #include "common/terminal.h"
 
 namespace tlvx::fuzz {

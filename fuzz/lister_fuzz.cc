@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/config/text_viewer.h"
+#include "analyser/screens/text_viewer.h"
 #include "common/keys.h"
 #include "fuzz/fuzz_support.h"
 

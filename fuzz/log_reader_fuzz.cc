@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analyser/logpass/log_line_reader.h"
+#include "common/line_reader.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

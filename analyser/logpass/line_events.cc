@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "analyser/logpass/numeric_value.h"
 #include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/record_files.h"

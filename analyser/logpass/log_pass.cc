@@ -10,11 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/config/command_line.h"
-#include "analyser/config/console_screens.h"
-#include "analyser/config/run_records.h"
+#include "analyser/screens/console_screens.h"
+#include "analyser/run/run_records.h"
 #include "analyser/logpass/line_events.h"
-#include "analyser/logpass/log_line_reader.h"
+#include "common/line_reader.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
 #include "common/failure.h"

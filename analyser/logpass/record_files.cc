@@ -7,8 +7,8 @@
 // new line.
 #include "analyser/logpass/record_files.h"
 
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "common/number_format.h"
 #include "common/text_sink.h"
 

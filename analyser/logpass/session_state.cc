@@ -4,7 +4,7 @@
 // session's node itself, as later tests on the same session expect.
 #include "analyser/logpass/session_state.h"
 
-#include "analyser/config/run_records.h"
+#include "analyser/run/run_records.h"
 #include "analyser/logpass/record_files.h"
 
 namespace tlvx {

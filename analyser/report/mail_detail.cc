@@ -8,9 +8,9 @@
 #include <array>
 #include <string>
 
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
-#include "analyser/report/part_one.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/report/calls_and_mail.h"
 #include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "analyser/config/console_screens.h"
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
-#include "analyser/config/system_name_field.h"
+#include "analyser/screens/console_screens.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/sysname/system_name_field.h"
 
 namespace tlvx {
 

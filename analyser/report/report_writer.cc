@@ -1,6 +1,6 @@
-// The report phase in its fixed order.  Each section writes its own BBS
-// colour line; Part IV closes the files, and the report file is closed here
-// as well in case it is still open.
+// The report's two halves around the sorts, each in its fixed order.  Each
+// section writes its own BBS colour line; Part IV closes the files, and the
+// report file is closed here as well in case it is still open.
 //
 // The report and data files are buffered, so when a failure (or the end of
 // the run after an empty external sort) leaves the phase early, what the
@@ -8,10 +8,9 @@
 // on: a stopped run keeps the report as far as it got.
 #include "analyser/report/report_writer.h"
 
-#include "analyser/config/run_records.h"
+#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
-#include "analyser/sort/sorts.h"
 
 namespace tlvx {
 
@@ -30,22 +29,23 @@ void KeepWrittenPart(TextSink& sink) {
 
 }  // namespace
 
-void WriteReport() {
-  try {
-    OpenReport();
-    WriteReportHead();
-    RunSorts();
-    WritePartOne();
-    if (runOptions.mailDetail && runState.messageRecordsWritten) WriteMailDetail();
-    WritePartTwo();
-    WritePartThree();
-    WritePartFour();
-    CloseReportFile();
-  } catch (...) {
-    KeepWrittenPart(dataSink);
-    KeepWrittenPart(reportSink);
-    throw;
-  }
+void StartReport() {
+  OpenReport();
+  WriteReportHead();
+}
+
+void WriteReportSections() {
+  WritePartOne();
+  if (runOptions.mailDetail && runState.messageRecordsWritten) WriteMailDetail();
+  WritePartTwo();
+  WritePartThree();
+  WritePartFour();
+  CloseReportFile();
+}
+
+void KeepReportWritten() {
+  KeepWrittenPart(dataSink);
+  KeepWrittenPart(reportSink);
 }
 
 }  // namespace tlvx

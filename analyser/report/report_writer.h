@@ -1,9 +1,16 @@
-// The report phase: creates the report, writes its head, runs the sorts and
-// writes Part I, the mail detail, Parts II to IV and the closing lines.
+// The report phase in two halves, because the sorts run between them: the
+// head (which names the period and the logs) is written before the sorts,
+// the sections after them.
 #pragma once
 
 namespace tlvx {
 
-void WriteReport();
+/// Creates the report (and the data file with -D) and writes its head.
+void StartReport();
+/// Part I, the mail detail, Parts II to IV and the closing lines.
+void WriteReportSections();
+/// After a failure in either half: puts what was written on disk and closes
+/// the report and data files.  Never raises.
+void KeepReportWritten();
 
 }  // namespace tlvx

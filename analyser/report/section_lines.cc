@@ -1,7 +1,7 @@
 #include "analyser/report/section_lines.h"
 
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 
 namespace tlvx {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "analyser/config/console_screens.h"
-#include "analyser/config/run_records.h"
+#include "analyser/screens/console_screens.h"
+#include "analyser/run/run_records.h"
 #include "analyser/sort/sorts.h"
 #include "common/failure.h"
 #include "common/files.h"

@@ -18,8 +18,8 @@
 #include <limits>
 #include <new>
 
-#include "analyser/config/console_screens.h"
-#include "analyser/config/run_records.h"
+#include "analyser/screens/console_screens.h"
+#include "analyser/run/run_records.h"
 #include "analyser/sort/text_sort.h"
 #include "common/failure.h"
 #include "common/files.h"

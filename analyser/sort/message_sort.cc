@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "analyser/config/console_screens.h"
-#include "analyser/config/run_records.h"
+#include "analyser/screens/console_screens.h"
+#include "analyser/run/run_records.h"
 #include "analyser/sort/crc16.h"
 #include "common/failure.h"
 #include "common/files.h"

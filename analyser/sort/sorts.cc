@@ -5,7 +5,7 @@
 // else, also a later "File not found", goes to the error handler as usual.
 #include "analyser/sort/sorts.h"
 
-#include "analyser/config/run_records.h"
+#include "analyser/run/run_records.h"
 #include "analyser/sort/external_sort.h"
 #include "analyser/sort/file_sort.h"
 #include "analyser/sort/message_sort.h"

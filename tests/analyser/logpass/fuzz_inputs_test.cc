@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analyser/config/command_line.h"
+#include "analyser/driver/command_line.h"
 #include "common/failure.h"
 #include "tests/analyser/logpass/pass_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "analyser/logpass/log_pass.h"
 #include "tests/support/temp_dir.h"
 

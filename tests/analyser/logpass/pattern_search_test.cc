@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analyser/config/run_records.h"
+#include "analyser/run/run_records.h"
 #include "analyser/logpass/token_view.h"
 #include "common/utilities.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analyser/config/run_records.h"
+#include "analyser/run/run_records.h"
 
 namespace tlvx {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 
 namespace tlvx {
 namespace {

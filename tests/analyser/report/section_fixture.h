@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analyser/config/report_texts.h"
-#include "analyser/config/run_records.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "common/text_sink.h"
 #include "tests/support/temp_dir.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "analyser/config/run_records.h"
+#include "analyser/run/run_records.h"
 #include "common/failure.h"
 #include "common/utilities.h"
 

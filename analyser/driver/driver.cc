@@ -1,0 +1,240 @@
+// The driver runs the phases of one analyser run in their fixed order.  Up to
+// the banner a phase may end the run by itself (response file, -SN, -H, -LL);
+// from the banner on every failure is a RunFailure that unwinds to the single
+// catch in RunReportPhases, which is the run's error handler.  The handler
+// never resumes: the one retry of the run (the external sort falling back to
+// SORT) happens inside the sort module.  RunEnded, thrown when the sorts have
+// already ended the run with their own messages, passes both catches' failure
+// handling untouched.  Whatever escapes (memory, anything unforeseen) is
+// still turned into an error screen and exit code 1, never a crash.
+#include "analyser/driver/driver.h"
+
+#include <signal.h>
+
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "analyser/driver/command_line.h"
+#include "analyser/screens/console_screens.h"
+#include "analyser/screens/report_lister.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/sysname/system_name_config.h"
+#include "analyser/logpass/log_pass.h"
+#include "analyser/logpass/period_start.h"
+#include "analyser/logpass/record_files.h"
+#include "analyser/report/report_writer.h"
+#include "analyser/sort/sorts.h"
+#include "common/failure.h"
+#include "common/files.h"
+#include "common/utilities.h"
+
+namespace tlvx {
+
+namespace {
+
+constexpr int kNotFound = 53;
+constexpr int kOutOfMemory = 7;
+constexpr int kAccessDenied = 75;
+// No entry of the failure table: shown as "Undefined error".
+constexpr int kUndefinedFailure = 51;
+
+constexpr int kNormalColour = 7;
+constexpr int kWhite = 15;
+
+// The driver's own "not found" endings: the error box, a line on row 18 that
+// names what is missing, exit code 1.
+void EndNotFound(const std::string& line, int colour) {
+  ConsoleBell();
+  ShowErrorBox(ErrorText(kNotFound));
+  ShowErrorLine(18, 10, line, colour);
+  SetExitCode(1);
+}
+
+// A failure before the handler is installed (inside -SN, -H or -LL): the
+// same error screen, but no temporary file is touched — this run has made
+// none, and those of an earlier run kept with -KTF are not ours to remove.
+void EndEarlyFailure(int number) {
+  try {
+    ConsoleBell();
+    ShowErrorBox(ErrorText(number));
+  } catch (...) {
+  }
+  SetExitCode(1);
+}
+
+// The default language file lies beside the program.
+void SetProgramDirectory() {
+  std::string path = ProgramPath();
+  int slash = FindLast(-1, path, "/");
+  if (slash > 0) runOptions.languageFile = path.substr(0, slash) + "TolvexE.LNG";
+}
+
+// Clean-up after a normal end.  The three record files exist after every
+// log pass, so their deletion is made without a test and a failure reaches
+// the handler; the others are made only on some runs.
+void CleanUp() {
+  if (runOptions.deleteTempFiles) {
+    DeleteFile(kMessageTemp);
+    DeleteFile(kFileTemp);
+    DeleteFile(kCostTemp);
+    if (runState.messageRecordsWritten) {
+      DeleteIfPresent(kMessageSorted);
+      DeleteIfPresent(kDetailTemp);
+    }
+    if (runState.fileRecordsWritten) DeleteIfPresent(kFileSorted);
+  }
+  DeleteIfPresent(kRowTemp);
+}
+
+// Everything from the first-log test to the listing runs under the handler.
+void RunReportPhases() {
+  RunOptions& o = runOptions;
+
+  const std::string firstLog = ResolveUserPath(o.logNames[0]);
+  if (!FileExists(firstLog)) {
+    // A directory is there but cannot be read as a log: a failure, not "missing".
+    if (IsDirectoryPath(firstLog)) RaiseFailure(kAccessDenied, o.logNames[0]);
+    EndNotFound(o.logNames[0] + " not found - Tolvex terminated.", kWhite);
+    return;
+  }
+
+  // The name stays as given: it is shown on the "Using : " line, and the
+  // loader matches it without regard to case as FileExists does.  A
+  // directory under that name cannot be read: a failure, not "missing".
+  if (IsDirectoryPath(ResolveUserPath(o.languageFile))) RaiseFailure(kAccessDenied, o.languageFile);
+  if (FileExists(o.languageFile)) {
+    LoadLanguageFile();
+    o.languageFileRead = true;
+  }
+  if (!o.highAscii) PlainReportTexts();
+
+  FindPeriodStart();
+  columnBar = o.highAscii ? "\xB3" : "|";
+
+  RunLogPass();
+  try {
+    StartReport();
+    RunSorts();
+    WriteReportSections();
+  } catch (...) {
+    KeepReportWritten();
+    throw;
+  }
+  CleanUp();
+
+  if (o.listAtEnd) ListReport(ResolveUserPath(kPlainReport));
+}
+
+// Defaults, the option line, the stand-alone modes, the switches, the
+// banner; then the report phases under the error handler.
+void RunAllPhases(int argc, char** argv) {
+  ResetRunRecords();
+  SetDefaultTexts();
+  SetProgramDirectory();
+
+  runOptions.commandLine = CommandTail(argc, argv);
+  if (!ReadResponseFile()) {
+    SetExitCode(1);
+    return;
+  }
+  const std::string_view line = runOptions.commandLine;
+
+  if (HasSwitch(line, "-SN")) {
+    SetExitCode(ConfigureSystemName());
+    return;
+  }
+  if (HasSwitch(line, "-H")) {
+    ShowHelp();
+    return;
+  }
+  if (HasSwitch(line, "-LL")) {
+    // Always the plain report, whatever -BBS says.
+    const std::string report = ResolveUserPath(kPlainReport);
+    if (FileExists(report)) {
+      ListReport(report);
+    } else {
+      EndNotFound(std::string(kPlainReport) + " not found.", kNormalColour);
+    }
+    return;
+  }
+
+  ApplySwitches();
+  ShowBanner();
+
+  // From here on an interrupt, too, removes the temporary files.
+  InstallSignalHandlers();
+  try {
+    RunReportPhases();
+  } catch (const RunEnded&) {
+    throw;
+  } catch (const RunFailure& failure) {
+    HandleRunError(failure.number);
+  } catch (const std::bad_alloc&) {
+    HandleRunError(kOutOfMemory);
+  } catch (...) {
+    HandleRunError(kUndefinedFailure);
+  }
+}
+
+}  // namespace
+
+void RemoveTemporaryFiles() {
+  for (const char* name : {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted,
+                           kDetailTemp, kRowTemp}) {
+    DeleteIfPresent(name);
+  }
+}
+
+void HandleRunError(int number) {
+  // A failure while the error screen is drawn must not keep the files from
+  // going or the exit code from being set.
+  try {
+    ConsolePrintLine("");
+    ConsoleBell();
+    ShowErrorBox(ErrorText(number));
+  } catch (...) {
+  }
+  try {
+    RemoveTemporaryFiles();
+  } catch (...) {
+  }
+  SetExitCode(1);
+}
+
+namespace {
+
+// Does nothing: a write to a closed pipe or past a file-size limit then
+// fails with its error instead of killing the run with its temporary files
+// left behind.  A handler rather than SIG_IGN, so that the external sort
+// program starts with the default actions.
+void IgnoreWriteSignal(int) {}
+
+}  // namespace
+
+int RunTolvex(int argc, char** argv) {
+  struct sigaction act {};
+  act.sa_handler = IgnoreWriteSignal;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &act, nullptr);
+  sigaction(SIGXFSZ, &act, nullptr);
+  SetExitCode(0);
+  try {
+    RunAllPhases(argc, argv);
+  } catch (const RunEnded&) {
+    // The sorts have shown their messages and set the exit code.
+  } catch (const RunFailure& failure) {
+    EndEarlyFailure(failure.number);
+  } catch (const std::bad_alloc&) {
+    EndEarlyFailure(kOutOfMemory);
+  } catch (...) {
+    EndEarlyFailure(kUndefinedFailure);
+  }
+  return ExitCode();
+}
+
+}  // namespace tlvx

@@ -1,0 +1,18 @@
+// The analyser's main sequence: defaults, command line, stand-alone modes,
+// banner, error handler, first-log test, language file, period start, log
+// pass, report, clean-up, optional listing.
+#pragma once
+
+namespace tlvx {
+
+/// Runs the whole program; returns the exit code.
+int RunTolvex(int argc, char** argv);
+
+/// Deletes every temporary file that exists, whatever -KTF says.
+void RemoveTemporaryFiles();
+
+/// The one error handler of a run: the error screen for failure `number`,
+/// the temporary files removed and exit code 1.  The run then ends.
+void HandleRunError(int number);
+
+}  // namespace tlvx

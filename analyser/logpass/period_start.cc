@@ -1,0 +1,45 @@
+// A separate, short read of the first log: the log pass proper starts
+// later, and a log without any "begin" line leaves STRLG at its default.
+#include "analyser/logpass/period_start.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "analyser/logpass/record_files.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "common/files.h"
+#include "common/line_reader.h"
+
+namespace tlvx {
+
+void FindPeriodStart() {
+  LogReader reader;
+  OpenLogReader(reader, ResolveUserPath(runOptions.logNames[0]));
+  const std::string_view tag = runOptions.mailerTag;
+  const std::string_view begin = logPatterns.text[kBegin];
+  try {
+    std::string_view line;
+    int state;
+    do {
+      state = ReadLogLine(reader, line);
+      // The tag is looked for from column 19 on, the begin pattern anywhere.
+      if (line.size() > 18 && line.find(tag, 18) != std::string_view::npos &&
+          line.find(begin) != std::string_view::npos) {
+        // A damaged log may carry control bytes here; they would break the
+        // report's period line, so they become blanks.
+        std::string start;
+        AppendCleanText(start, line.substr(line.size() > 2 ? 2 : line.size(), 15), false);
+        reportTexts.strlg = std::move(start);
+        break;
+      }
+    } while (state != -1);
+  } catch (...) {
+    CloseLogReader(reader);
+    throw;
+  }
+  CloseLogReader(reader);
+}
+
+}  // namespace tlvx

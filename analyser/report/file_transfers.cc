@@ -1,0 +1,163 @@
+// The report's second section: one row per transferred file, read from the
+// sorted file-record file, so the rows of a node stand together and, within
+// a node, in file-name order.  Each row shows the bytes each way, the rate
+// the mailer logged and the transfer minutes worked out from them; the sums
+// go into fileTotals for the summary section.
+//
+// A record is one line: the node (15 characters), the file name (12), then
+// three numbers in the default form.  The line is taken apart by its fixed
+// widths when it has them, so a stray comma inside a file name cannot shift
+// the numbers; otherwise it is split at its commas.  Blank lines (which only
+// a foreign sort program could leave) are not records.
+#include <string>
+#include <string_view>
+
+#include "analyser/screens/console_screens.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/report/record_fields.h"
+#include "analyser/report/report_frame.h"
+#include "analyser/report/report_sections.h"
+#include "analyser/report/section_lines.h"
+#include "common/text_source.h"
+#include "common/clamped_sum.h"
+
+namespace tlvx {
+namespace {
+
+constexpr size_t kNodeWidth = 15;
+constexpr size_t kNameWidth = 12;
+
+struct FileRow {
+  std::string node;
+  std::string fileName;
+  int64_t bytesOut = 0;
+  int64_t bytesIn = 0;
+  int64_t cps = 0;
+};
+
+std::string FixedWidth(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+FileRow ParseFileRow(std::string_view line) {
+  FileRow row;
+  std::string_view rest;
+  const size_t namedEnd = kNodeWidth + 1 + kNameWidth;
+  if (line.size() > namedEnd && line[kNodeWidth] == ',' && line[namedEnd] == ',') {
+    row.node = std::string(line.substr(0, kNodeWidth));
+    row.fileName = std::string(line.substr(kNodeWidth + 1, kNameWidth));
+    rest = line.substr(namedEnd + 1);
+  } else {
+    size_t comma = line.find(',');
+    row.node = FixedWidth(line.substr(0, comma), kNodeWidth);
+    rest = comma == std::string_view::npos ? std::string_view{} : line.substr(comma + 1);
+    comma = rest.find(',');
+    row.fileName = FixedWidth(rest.substr(0, comma), kNameWidth);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  }
+  int64_t* numbers[] = {&row.bytesOut, &row.bytesIn, &row.cps};
+  for (int64_t* number : numbers) {
+    const size_t comma = rest.find(',');
+    *number = IntegerValue(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return row;
+}
+
+void WriteFileRow(TextSink& sink, const FileRow& row, float minutes) {
+  WriteText(sink, columnBar);
+  WriteText(sink, row.node);
+  TabTo(sink, 21);
+  WriteText(sink, row.fileName);
+  TabTo(sink, 37);
+  WriteMasked(sink, "###,###,###", row.bytesOut);
+  TabTo(sink, 51);
+  WriteMasked(sink, "###,###,###", row.bytesIn);
+  TabTo(sink, 65);
+  WriteMasked(sink, "####", row.cps);
+  TabTo(sink, 71);
+  WriteMasked(sink, "###.#", minutes);
+  WriteText(sink, columnBar);
+  EndLine(sink);
+}
+
+void WriteTotalsRow(TextSink& sink) {
+  WriteText(sink, columnBar);
+  WriteText(sink, " TOTALS");
+  TabTo(sink, 25);
+  WriteNumber(sink, fileTotals.fileCount);
+  TabTo(sink, 37);
+  WriteMasked(sink, "###,###,###", fileTotals.fileBytesOut);
+  TabTo(sink, 51);
+  WriteMasked(sink, "###,###,###", fileTotals.fileBytesIn);
+  TabTo(sink, 65);
+  WriteMasked(sink, "####", fileTotals.fileCps);
+  TabTo(sink, 70);
+  WriteMasked(sink, "####.#", fileTotals.fileMinutes);
+  WriteText(sink, columnBar);
+  EndLine(sink);
+}
+
+void AdvanceSpinner() {
+  ++spinnerStep;
+  ShowSpinner(spinnerStep, progressMargin);
+}
+
+}  // namespace
+
+void WritePartTwo() {
+  TextSink& sink = reportSink;
+  if (runOptions.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
+  for (int i = 9; i <= 14; ++i) {
+    WriteText(sink, reportTexts.rpt[i]);
+    EndLine(sink);
+  }
+  ShowSpinner(spinnerStep, progressMargin);
+
+  if (!runState.fileRecordsWritten) {
+    WriteNoRecordsLine(sink);
+    WriteText(sink, reportTexts.rpt[8]);
+    EndLine(sink);
+    return;
+  }
+
+  TextSource records;
+  OpenForReading(records, kFileSorted);
+  std::string line;
+  while (!AtEnd(records)) {
+    ReadLineInto(records, line);
+    if (line.empty()) continue;
+    const FileRow row = ParseFileRow(line);
+    float minutes = 0;
+    if (row.cps > 0) {
+      const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
+      minutes = static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
+      AddTo(fileTotals.fileSeconds, bytes / row.cps);
+    }
+    ++fileTotals.fileCount;
+    AddTo(fileTotals.fileBytesOut, row.bytesOut);
+    AddTo(fileTotals.fileBytesIn, row.bytesIn);
+    fileTotals.fileMinutes = static_cast<float>(fileTotals.fileMinutes + minutes);
+    WriteFileRow(sink, row, minutes);
+    AdvanceSpinner();
+  }
+  // Nothing reads the sorted file again, so it is closed here rather than
+  // left open until the end of the report.
+  CloseSource(records);
+
+  const int64_t bytes = AddClamped(fileTotals.fileBytesOut, fileTotals.fileBytesIn);
+  if (fileTotals.fileSeconds > 0 && bytes > 0) fileTotals.fileCps = bytes / fileTotals.fileSeconds;
+
+  WriteText(sink, reportTexts.rpt[7]);
+  EndLine(sink);
+  WriteTotalsRow(sink);
+  WriteText(sink, reportTexts.rpt[8]);
+  EndLine(sink);
+  AdvanceSpinner();
+}
+
+}  // namespace tlvx

@@ -1,0 +1,146 @@
+// The dialogue needs a screen to draw on and a keyboard: without them it
+// says why and changes nothing.  The entry is edited until the user says Y
+// or gives up with Esc; only then is the program file touched.  The field
+// is found as the first marker in the file and rewritten through a patched
+// copy (program_patch), so the file is either wholly old or wholly new.
+#include "analyser/sysname/system_name_config.h"
+
+#include <unistd.h>
+
+#include <initializer_list>
+#include <string_view>
+
+#include "analyser/screens/console_screens.h"
+#include "analyser/screens/field_editor.h"
+#include "analyser/sysname/program_patch.h"
+#include "analyser/sysname/system_name_field.h"
+#include "common/failure.h"
+#include "common/files.h"
+#include "common/keys.h"
+#include "common/terminal.h"
+#include "common/utilities.h"
+
+namespace tlvx {
+
+namespace {
+
+constexpr int kGreyOnBlack = 7;
+constexpr int kBlackOnGrey = 112;
+
+constexpr const char* kIntroduction[] = {
+    "This option will allow you to configure Tolvex.Exe to automatically place",
+    "the name of your BBS system at the top of Tolvex output report.",
+    "",
+    "You may press Esc to abort this function, if desired, and return to DOS.",
+};
+
+// Why the dialogue cannot run here, or empty when it can.
+std::string MissingTerminal() {
+  switch (CurrentTerminalMode()) {
+    case TerminalMode::kMemory:
+      return {};
+    case TerminalMode::kPlain:
+      return isatty(STDOUT_FILENO)
+                 ? "-SN needs a terminal that can place its cursor (see TERM)"
+                 : "-SN needs a terminal: standard output is not a terminal";
+    case TerminalMode::kScreen:
+      if (!isatty(STDIN_FILENO)) return "-SN needs a terminal: standard input is not a terminal";
+      return {};
+  }
+  return {};
+}
+
+// A line from column 1 of `row`; the texts are written one after the other,
+// each following the console fit rule.
+void Line(int row, std::initializer_list<std::string_view> texts) {
+  ConsoleColour(kGreyOnBlack, 0);
+  ConsoleLocate(row, 1);
+  for (std::string_view text : texts) ConsolePrint(text);
+  ConsolePrintLine("");
+}
+
+// Asks until the user confirms (true, `entry` holds the name as typed) or
+// presses Esc (false).
+bool AskForName(std::string& entry) {
+  for (;;) {
+    ConsoleColour(kGreyOnBlack, 0);
+    ConsoleLocate(13, 1);
+    ConsolePrint("Your System Name: ");
+    int length = 0;
+    int exitCode = 0;
+    EditField(entry, length, exitCode, false, false, kBlackOnGrey, kBlackOnGrey, 13, 18);
+    if (exitCode == kKeyEscape) return false;
+    char answer = 'N';
+    AskYesNo(answer, "OK?  ", exitCode, kGreyOnBlack, kBlackOnGrey, 15, 1);
+    if (exitCode == kKeyEscape) return false;
+    if (answer == 'Y') return true;
+  }
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Writes `stored` behind the field's marker.  False when the file holds
+// no marker; a file that cannot be read or written raises.
+bool UpdateProgramFile(const std::string& path, const std::string& stored) {
+  const std::string marker = SystemNameMarker();
+  const int fd = OpenRawRead(path);
+  int64_t position;
+  try {
+    position = FindMarker(fd, marker);
+  } catch (...) {
+    CloseFile(fd);
+    throw;
+  }
+  CloseFile(fd);
+  if (position < 0) return false;
+  return PatchFileBytes(path, position, marker, marker + stored);
+}
+
+}  // namespace
+
+int ConfigureSystemNameIn(const std::string& programPath) {
+  const std::string missing = MissingTerminal();
+  if (!missing.empty()) {
+    ShowBanner();
+    Line(8, {missing, " - System Name not changed."});
+    ConsoleFlush();
+    return 1;
+  }
+  if (CurrentTerminalMode() == TerminalMode::kScreen) InstallInterruptHandlers();
+
+  ShowBanner();
+  ConsoleLocate(8, 1);
+  for (const char* line : kIntroduction) ConsolePrintLine(line);
+
+  std::string entry(kSystemNameMaxLength, ' ');
+  if (!AskForName(entry)) {
+    Line(17, {"Aborted - System Name not changed."});
+    ConsoleFlush();
+    return 0;
+  }
+
+  const std::string stored = Trimmed(entry) + "@";
+  int exitCode = 0;
+  try {
+    if (UpdateProgramFile(programPath, stored)) {
+      Line(18, {"Update completed ", programPath, " modified."});
+    } else {
+      Line(18, {"Failed to update ", programPath});
+      exitCode = 1;
+    }
+  } catch (const RunFailure& failure) {
+    Line(18, {"Failed to update ", programPath});
+    ConsolePrintLine(ErrorText(failure.number) + " - the program file was left unchanged.");
+    exitCode = 1;
+  }
+  ConsoleFlush();
+  return exitCode;
+}
+
+int ConfigureSystemName() { return ConfigureSystemNameIn(ProgramPath()); }
+
+}  // namespace tlvx

@@ -1,0 +1,256 @@
+// The option line: command tail, switch search, lists and the response file.
+#include "analyser/driver/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "tests/support/temp_dir.h"
+
+namespace tlvx {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+void ParseLine(const std::string& line) {
+  ResetRunRecords();
+  runOptions.commandLine = line;
+  ApplySwitches();
+}
+
+// ---------------------------------------------------------------- tail
+
+struct TailCase {
+  std::vector<std::string> args;  // without the program name
+  std::string tail;
+};
+
+TEST(CommandTail, JoinsAndUpperCases) {
+  const TailCase cases[] = {
+      {{}, ""},
+      {{"-d", "log=binkley.log"}, "-D LOG=BINKLEY.LOG"},
+      {{"lng=Mein\x84.lng"}, "LNG=MEIN\x84.LNG"},        // only a..z change
+      {{"  -h"}, "-H"},                                   // leading blanks skipped
+      {{"-d", "", "-l"}, "-D  -L"},                       // an empty argument stays a gap
+      {{"-d\r-l"}, "-D"},                                 // the tail ends at a CR
+      {{"log=\xC3\xA4.log"}, "LOG=\xC3\xA4.LOG"},
+  };
+  for (const TailCase& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("tolvex")};
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    EXPECT_EQ(c.tail, CommandTail(static_cast<int>(argv.size()), argv.data())) << c.tail;
+  }
+}
+
+// ---------------------------------------------------------------- flags
+
+struct FlagCase {
+  std::string line;
+  bool dataFile, listAtEnd, mailDetail, highAscii, deleteTemp, milque, bbs;
+};
+
+TEST(ApplySwitches, FlagsFoundAnywhereInTheLine) {
+  const FlagCase cases[] = {
+      // line                         -D     -L     -MD    HA     del    -MT    -BBS
+      {"", false, false, false, true, true, false, false},
+      {"-D-L", true, true, false, true, true, false, false},
+      {"-MD -NHA -KTF -MT", false, false, true, false, false, true, false},
+      {"-L -BBS", false, false, false, true, true, false, true},  // -BBS cancels -L
+      {"-BBS-L", false, false, false, true, true, false, true},
+      {"LOG=C:\\BT-DATA\\BINK.LOG", true, false, false, true, true, false, false},  // "-D" inside a path
+      {"LOG=/LOGS/MY-LOG.TXT", false, true, false, true, true, false, false},      // "-L" inside a path
+      {"-MD", false, false, true, true, true, false, false},  // "-MD" holds no "-D"
+      {"-KTF-MT", false, false, false, true, false, true, false},
+      {"-d -l", false, false, false, true, true, false, false},  // the line is upper-cased before this
+  };
+  for (const FlagCase& c : cases) {
+    ParseLine(c.line);
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(c.dataFile, runOptions.dataFile);
+    EXPECT_EQ(c.listAtEnd, runOptions.listAtEnd);
+    EXPECT_EQ(c.mailDetail, runOptions.mailDetail);
+    EXPECT_EQ(c.highAscii, runOptions.highAscii);
+    EXPECT_EQ(c.deleteTemp, runOptions.deleteTempFiles);
+    EXPECT_EQ(c.milque, runOptions.milqueToastLog);
+    EXPECT_EQ(c.milque ? "MILQ" : "BINK", runOptions.mailerTag);
+    EXPECT_EQ(c.bbs, runOptions.bbsReport);
+    EXPECT_EQ(c.bbs ? "TLVXRpt.Bbs" : "TLVXRpt.Txt", runOptions.reportName);
+  }
+}
+
+// ---------------------------------------------------------------- logs
+
+struct LogCase {
+  std::string line;
+  std::vector<std::string> logs;  // slots 0..lastLogIndex
+};
+
+TEST(ApplySwitches, LogList) {
+  const LogCase cases[] = {
+      {"", {"Binkley.Log"}},
+      {"LOG=A.LOG", {"A.LOG"}},
+      {"LOG=A.LOG,B.LOG", {"A.LOG", "B.LOG"}},
+      {"LOG=A.LOG, B.LOG", {"A.LOG"}},      // the blank ends the value: one log
+      {"LOG=A.LOG,B", {"A.LOG", "B"}},      // a one-letter last piece counts
+      {"LOG=A.LOG,,C.LOG", {"A.LOG", "", "C.LOG"}},
+      {"LOG= -D", {""}},                     // empty value: slot 0 empty
+      {"LOG=", {""}},
+      {"LOG=A.LOG LOG=B.LOG", {"A.LOG"}},    // only the first occurrence
+      {"LOG=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"}},
+  };
+  for (const LogCase& c : cases) {
+    ParseLine(c.line);
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(static_cast<int>(c.logs.size()) - 1, runOptions.lastLogIndex);
+    for (size_t i = 0; i < c.logs.size(); ++i) EXPECT_EQ(c.logs[i], runOptions.logNames[i]) << i;
+    EXPECT_EQ("", runOptions.logNames[14]);
+  }
+}
+
+// ---------------------------------------------------------------- exclude and suppress
+
+struct ListCase {
+  std::string line;
+  std::vector<std::string> exclude;   // entries 1..excludeCount
+  std::vector<std::string> suppress;  // entries 1..suppressCount
+};
+
+TEST(ApplySwitches, ExcludeAndSuppressLists) {
+  const ListCase cases[] = {
+      {"", {}, {}},
+      {"-EXN,9:999", {"9:999"}, {}},
+      {"-EXN", {}, {}},
+      {"-EXN -D", {}, {}},
+      {"-EXN9:999,1:2", {"1:2"}, {}},  // the net right after the switch is slot 0, no entry
+      {"-EXN,1:2,,3:4", {"1:2", "", "3:4"}, {}},
+      {"-SUP,.LZH,FNEWS", {}, {".LZH", "FNEWS"}},
+      {"-SUP,.LZH -EXN,2:3", {"2:3"}, {".LZH"}},
+      {"-EXN,1,2,3,4,5,6,7,8,9,10,11,12", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, {}},
+      {"-SUP,A,B,C,D,E,F,G,H,I,J,K,L", {}, {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}},
+  };
+  for (const ListCase& c : cases) {
+    ParseLine(c.line);
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(static_cast<int>(c.exclude.size()), runOptions.excludeCount);
+    EXPECT_EQ(!c.exclude.empty(), runOptions.excludeActive);
+    for (size_t i = 0; i < c.exclude.size(); ++i) EXPECT_EQ(c.exclude[i], runOptions.excludeList[i + 1]);
+    ASSERT_EQ(static_cast<int>(c.suppress.size()), runOptions.suppressCount);
+    EXPECT_EQ(!c.suppress.empty(), runOptions.suppressActive);
+    for (size_t i = 0; i < c.suppress.size(); ++i) EXPECT_EQ(c.suppress[i], runOptions.suppressList[i + 1]);
+    EXPECT_EQ("", runOptions.excludeList[11]);
+    EXPECT_EQ("", runOptions.suppressList[11]);
+  }
+}
+
+// ---------------------------------------------------------------- values
+
+struct ValueCase {
+  std::string line;
+  bool internalSort;
+  std::string sortProgram;
+  std::string languageFile;
+};
+
+TEST(ApplySwitches, SortProgramAndLanguageFile) {
+  const ValueCase cases[] = {
+      {"", true, "", ""},
+      {"SP=QSORT", false, "QSORT", ""},
+      {"SP= -D", false, "", ""},  // empty value still turns the internal sort off
+      {"SP=QSORT,X\tY LNG=GERMAN.LNG", false, "QSORT,X\tY", "GERMAN.LNG"},  // only blanks end a value
+      {"LNG=", true, "", ""},
+      {"LNG=/OPT/TOLVEX/TOLVEXD.LNG-D", true, "", "/OPT/TOLVEX/TOLVEXD.LNG-D"},
+  };
+  for (const ValueCase& c : cases) {
+    ParseLine(c.line);
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(c.internalSort, runOptions.internalSort);
+    EXPECT_EQ(c.sortProgram, runOptions.sortProgram);
+    EXPECT_EQ(c.languageFile, runOptions.languageFile);
+  }
+}
+
+TEST(SplitSwitchList, StoresPiecesUntilTheLimit) {
+  std::string slots[5];
+  SplitSwitchList("A,,C,D,E,F", slots, 1, 4);
+  EXPECT_EQ("", slots[0]);
+  EXPECT_EQ("A", slots[1]);
+  EXPECT_EQ("", slots[2]);
+  EXPECT_EQ("C", slots[3]);
+  EXPECT_EQ("", slots[4]);
+}
+
+// ---------------------------------------------------------------- response file
+
+struct ResponseCase {
+  const char* what;
+  std::string contents;  // written to "resp.rsp"
+  bool ok;
+  std::string line;  // the option line afterwards, when ok
+};
+
+TEST(ReadResponseFile, FirstLineReplacesTheCommandLine) {
+  const ResponseCase cases[] = {
+      {"crlf", "log=a.log -d\r\nlog=b.log\r\n", true, "LOG=A.LOG -D"},
+      {"lf", "-kTf\nlog=b.log\n", true, "-KTF"},
+      {"cr", "-md\rlog=b.log", true, "-MD"},
+      {"no line end", "-nha", true, "-NHA"},
+      {"empty first line", "\r\n-D\r\n", true, ""},
+      {"nested @ is not followed", "@other.rsp\r\n", true, "@OTHER.RSP"},
+      {"no line at all", "", false, ""},
+  };
+  for (const ResponseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir.File("resp.rsp"), c.contents);
+    ResetRunRecords();
+    runOptions.commandLine = "-SN -H @" + dir.File("resp.rsp") + " -L";
+    EXPECT_EQ(c.ok, ReadResponseFile());
+    if (c.ok) {
+      EXPECT_EQ(c.line, runOptions.commandLine);
+    }
+  }
+}
+
+TEST(ReadResponseFile, MissingOrUnusableFile) {
+  TempDir dir;
+  mkdir(dir.File("adir").c_str(), 0755);
+  const std::string lines[] = {"@", "@ -D", "@" + dir.File("missing.rsp"), "@" + dir.File("adir")};
+  for (const std::string& line : lines) {
+    ResetRunRecords();
+    runOptions.commandLine = line;
+    EXPECT_FALSE(ReadResponseFile()) << line;
+  }
+  ResetRunRecords();
+  runOptions.commandLine = "-D -L";
+  EXPECT_TRUE(ReadResponseFile());
+  EXPECT_EQ("-D -L", runOptions.commandLine);
+}
+
+TEST(ReadResponseFile, NameMatchedWithoutRegardToCase) {
+  TempDir dir;
+  WriteFile(dir.File("Resp.Rsp"), "-d\r\n");
+  ResetRunRecords();
+  runOptions.commandLine = "@" + dir.path + "/RESP.RSP";
+  EXPECT_TRUE(ReadResponseFile());
+  EXPECT_EQ("-D", runOptions.commandLine);
+}
+
+TEST(ReadResponseFile, UnreadableFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file; no permission failure to see";
+  TempDir dir;
+  WriteFile(dir.File("locked.rsp"), "-D\r\n");
+  chmod(dir.File("locked.rsp").c_str(), 0);
+  ResetRunRecords();
+  runOptions.commandLine = "@" + dir.File("locked.rsp");
+  EXPECT_FALSE(ReadResponseFile());
+}
+
+}  // namespace
+}  // namespace tlvx

@@ -1,0 +1,160 @@
+// The file-transfer section: rows per file record, the totals that the
+// summary reads, the section without records, and the layout of numbers too
+// wide for their columns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/report/report_frame.h"
+#include "analyser/report/report_sections.h"
+#include "common/failure.h"
+#include "tests/analyser/report/section_fixture.h"
+
+namespace tlvx {
+namespace {
+
+using testing::Blanks;
+using testing::Cp437;
+using testing::WriteFile;
+
+// One line of the sorted file-record file, as the log pass writes it.
+std::string Record(std::string node, std::string name, int64_t out, int64_t in, int64_t cps) {
+  node.resize(15, ' ');
+  name.resize(12, ' ');
+  return node + "," + name + ", " + std::to_string(out) + " , " + std::to_string(in) + " , " +
+         std::to_string(cps) + " \r\n";
+}
+
+class PartTwoTest : public testing::SectionTest {
+ protected:
+  void WriteRecords(const std::string& bytes) {
+    WriteFile(kFileSorted, bytes);
+    runState.fileRecordsWritten = true;
+  }
+  // The lines after the six heading lines.
+  std::vector<std::string> Body() {
+    std::vector<std::string> lines = Lines();
+    EXPECT_GE(lines.size(), 6u);
+    for (int i = 0; i < 6 && i < static_cast<int>(lines.size()); ++i) {
+      EXPECT_EQ(lines[i], reportTexts.rpt[9 + i]) << "heading line " << i + 1;
+    }
+    if (lines.size() < 6) return {};
+    return std::vector<std::string>(lines.begin() + 6, lines.end());
+  }
+};
+
+TEST_F(PartTwoTest, WithoutRecordsShowsTheCentredNoRecordsLine) {
+  WritePartTwo();
+  const std::vector<std::string> body = Body();
+  ASSERT_EQ(body.size(), 2u);
+  EXPECT_EQ(body[0], Cp437("│") + Blanks(17) + "No records to process for this report." +
+                         Blanks(19) + Cp437("│"));
+  EXPECT_EQ(body[1], reportTexts.rpt[8]);
+  EXPECT_EQ(fileTotals.fileCount, 0);
+  EXPECT_EQ(fileTotals.fileMinutes, 0.0f);
+}
+
+TEST_F(PartTwoTest, OneRecordGivesItsRowAndTotals) {
+  WriteRecords(Record("1:2/3", "NODELIST.ZIP", 120000, 0, 2000));
+  WritePartTwo();
+  const std::vector<std::string> body = Body();
+  ASSERT_EQ(body.size(), 4u);
+  EXPECT_EQ(body[0], Cp437("│1:2/3              NODELIST.ZIP        120,000             0   2000    1.0│"));
+  EXPECT_EQ(body[1], reportTexts.rpt[7]);
+  EXPECT_EQ(body[2], Cp437("│ TOTALS                 1              120,000             0   2000    1.0│"));
+  EXPECT_EQ(body[3], reportTexts.rpt[8]);
+  EXPECT_EQ(body[0].size(), 76u);
+  EXPECT_EQ(body[2].size(), 76u);
+  EXPECT_EQ(fileTotals.fileCount, 1);
+  EXPECT_EQ(fileTotals.fileBytesOut, 120000);
+  EXPECT_EQ(fileTotals.fileBytesIn, 0);
+  EXPECT_EQ(fileTotals.fileSeconds, 60);
+  EXPECT_EQ(fileTotals.fileCps, 2000);
+  EXPECT_EQ(fileTotals.fileMinutes, 1.0f);
+}
+
+// Per-record seconds are truncated before they are added up, so the average
+// rate of the totals comes from their sum; minutes are added in single
+// precision.
+TEST_F(PartTwoTest, TotalsAddTruncatedSecondsAndSingleMinutes) {
+  WriteRecords(Record("1:2/3", "A.ZIP", 1000, 0, 3) + Record("1:2/3", "B.ZIP", 0, 1000, 7) +
+               Record("1:2/4", "C.ZIP", 500, 0, 0));
+  WritePartTwo();
+  const std::vector<std::string> body = Body();
+  ASSERT_EQ(body.size(), 6u);
+  EXPECT_EQ(body[0], Cp437("│1:2/3              A.ZIP                 1,000             0      3    5.6│"));
+  EXPECT_EQ(body[1], Cp437("│1:2/3              B.ZIP                     0         1,000      7    2.4│"));
+  // A rate of 0 counts no time.
+  EXPECT_EQ(body[2], Cp437("│1:2/4              C.ZIP                   500             0      0    0.0│"));
+  EXPECT_EQ(body[4], Cp437("│ TOTALS                 3                1,500         1,000      5    7.9│"));
+  EXPECT_EQ(fileTotals.fileSeconds, 333 + 142);
+  EXPECT_EQ(fileTotals.fileCps, 2500 / 475);
+  EXPECT_EQ(fileTotals.fileMinutes,
+            static_cast<float>(static_cast<float>(1000 / 180.0) + static_cast<float>(1000 / 420.0)));
+}
+
+TEST_F(PartTwoTest, EmptySortedFileGivesZeroTotalsWithoutNoRecordsLine) {
+  WriteRecords("");
+  WritePartTwo();
+  const std::vector<std::string> body = Body();
+  ASSERT_EQ(body.size(), 3u);
+  EXPECT_EQ(body[0], reportTexts.rpt[7]);
+  EXPECT_EQ(body[1], Cp437("│ TOTALS                 0                    0             0      0    0.0│"));
+  EXPECT_EQ(body[2], reportTexts.rpt[8]);
+}
+
+TEST_F(PartTwoTest, MissingSortedFileIsAFailure) {
+  runState.fileRecordsWritten = true;
+  try {
+    WritePartTwo();
+    FAIL() << "no failure raised";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.number, 53);
+  }
+}
+
+// Lines the fixed layout cannot take apart are split at their commas; a
+// comma inside a full-width name does not shift the numbers; blank lines are
+// no records.
+TEST_F(PartTwoTest, RecordLinesOfOtherShapes) {
+  WriteRecords("1:2/3,SHORT.ZIP, 10 , 20 , 5\r\n\r\n" + Record("1:2/4", "A,B.ZIP", 600, 0, 10));
+  WritePartTwo();
+  const std::vector<std::string> body = Body();
+  ASSERT_EQ(body.size(), 5u);
+  EXPECT_EQ(body[0], Cp437("│1:2/3              SHORT.ZIP                10            20      5    0.1│"));
+  EXPECT_EQ(body[1], Cp437("│1:2/4              A,B.ZIP                 600             0     10    1.0│"));
+  EXPECT_EQ(fileTotals.fileCount, 2);
+}
+
+// A sum beyond 32 bits stays exact; a value too wide for its mask takes the
+// "%" form and a column already passed continues on a new line.
+TEST_F(PartTwoTest, WideValuesOverflowTheirMasks) {
+  WriteRecords(Record("1:2/3", "BIG.ARC", 99999999999, 0, 0) +
+               Record("1:2/3", "HUGE.ARC", 3000000000, 0, 12345));
+  WritePartTwo();
+  const std::vector<std::string> body = Body();
+  ASSERT_EQ(body.size(), 8u) << ::testing::PrintToString(body);
+  EXPECT_EQ(body[0], Cp437("│1:2/3              BIG.ARC         %99,999,999,999"));
+  EXPECT_EQ(body[1], Blanks(50) + "          0      0    0.0" + Cp437("│"));
+  EXPECT_EQ(body[2], Cp437("│1:2/3              HUGE.ARC        %3,000,000,000          0   %12345%4050.2│"));
+  EXPECT_EQ(fileTotals.fileBytesOut, 102999999999);
+  EXPECT_EQ(fileTotals.fileSeconds, 3000000000 / 12345);
+}
+
+TEST_F(PartTwoTest, SpinnerAdvancesOncePerRecordAndAtTheTotals) {
+  WriteRecords(Record("1:2/3", "A.ZIP", 10, 0, 1) + Record("1:2/3", "B.ZIP", 10, 0, 1));
+  WritePartTwo();
+  EXPECT_EQ(spinnerStep, 3);
+}
+
+TEST_F(PartTwoTest, BbsVariantStartsWithTheYellowColourLine) {
+  runOptions.bbsReport = true;
+  WritePartTwo();
+  EXPECT_EQ(reportSink.buffer.substr(0, 13), "\x1B[1;33m\x1B[1A\r\n");
+}
+
+}  // namespace
+}  // namespace tlvx

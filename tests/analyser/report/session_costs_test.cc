@@ -1,0 +1,80 @@
+// The session-cost section: the cost file copied as it stands, and the
+// heading with the "no records" row when no session was charged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/report/report_frame.h"
+#include "analyser/report/report_sections.h"
+#include "common/failure.h"
+#include "tests/analyser/report/section_fixture.h"
+
+namespace tlvx {
+namespace {
+
+using testing::Blanks;
+using testing::Cp437;
+using testing::WriteFile;
+
+class PartThreeTest : public testing::SectionTest {};
+
+TEST_F(PartThreeTest, WithoutCostsWritesHeadingAndNoRecordsLine) {
+  WritePartThree();
+  std::vector<std::string> expected = {""};
+  for (int i = 15; i <= 20; ++i) expected.push_back(reportTexts.rpt[i]);
+  expected.push_back(Cp437("│") + Blanks(17) + "No records to process for this report." +
+                     Blanks(19) + Cp437("│"));
+  expected.push_back(reportTexts.rpt[8]);
+  expected.push_back("");
+  EXPECT_EQ(Lines(), expected);
+  EXPECT_EQ(spinnerStep, 0);
+}
+
+// The rows stay in the order of the file and byte for byte as composed,
+// a row that its long node pushed onto a second line included.
+TEST_F(PartThreeTest, CopiesTheCostFileUnchanged) {
+  const std::string row1 =
+      Cp437("│2:280/1        21  Mar  10:11:12       00     12     34        $   1.50│");
+  const std::string row2 = Cp437("│1:1/1.12345678901234567");
+  const std::string row3 =
+      Blanks(17) + Cp437("22  Mar  01:02:03       01     00     05        $%1234.50│");
+  std::string file;
+  for (int i = 15; i <= 20; ++i) file += reportTexts.rpt[i] + "\r\n";
+  file += row1 + "\r\n" + row2 + "\r\n" + row3 + "\r\n";
+  WriteFile(kCostTemp, file);
+  runState.costRecordsWritten = true;
+
+  WritePartThree();
+
+  EXPECT_EQ(reportSink.buffer, "\r\n" + file + reportTexts.rpt[8] + "\r\n\r\n");
+  EXPECT_EQ(spinnerStep, 1);  // nine copied lines: the step has cycled twice
+}
+
+TEST_F(PartThreeTest, LastLineWithoutLineEndGetsOne) {
+  WriteFile(kCostTemp, "HEAD\r\nROW");
+  runState.costRecordsWritten = true;
+  WritePartThree();
+  EXPECT_EQ(reportSink.buffer, "\r\nHEAD\r\nROW\r\n" + reportTexts.rpt[8] + "\r\n\r\n");
+}
+
+TEST_F(PartThreeTest, MissingCostFileIsAFailure) {
+  runState.costRecordsWritten = true;
+  try {
+    WritePartThree();
+    FAIL() << "no failure raised";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.number, 53);
+  }
+}
+
+TEST_F(PartThreeTest, BbsVariantStartsWithTheCyanColourLine) {
+  runOptions.bbsReport = true;
+  WritePartThree();
+  EXPECT_EQ(reportSink.buffer.substr(0, 15), "\x1B[1;36m\x1B[1A\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace tlvx
