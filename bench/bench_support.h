@@ -44,7 +44,6 @@ inline const std::string& ScratchDir() {
 inline void FreshRun() {
   ScratchDir();
   ResetRunRecords();
-  SetDefaultTexts();
 }
 
 /// A log of about `bytes` bytes made by loggen with seed 1, in the scratch

@@ -47,7 +47,7 @@ const Pattern kTestOrder[] = {kEndbk, kBbsex, kBbssp, kSessw, kNuisc, kProcn, kO
 
 void BM_ScanLineAllTests(benchmark::State& state) {
   FreshRun();
-  PreparePatternSearch(runOptions.mailerTag);
+  PreparePatternSearch(run.options.mailerTag);
   const std::string line = kKinds[state.range(0)].line;
   state.SetLabel(kKinds[state.range(0)].name);
   for (auto _ : state) {
@@ -63,7 +63,7 @@ BENCHMARK(BM_ScanLineAllTests)->DenseRange(0, static_cast<int>(std::size(kKinds)
 
 void BM_ScanLineOnly(benchmark::State& state) {
   FreshRun();
-  PreparePatternSearch(runOptions.mailerTag);
+  PreparePatternSearch(run.options.mailerTag);
   const std::string line = kKinds[state.range(0)].line;
   state.SetLabel(kKinds[state.range(0)].name);
   for (auto _ : state) benchmark::DoNotOptimize(ScanLine(line));
@@ -120,7 +120,6 @@ void BM_RunLogPass(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ResetRunRecords();
-    SetDefaultTexts();
     state.ResumeTiming();
     RunLogPass();
   }

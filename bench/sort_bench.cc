@@ -37,7 +37,7 @@ const PassFiles& Pass() {
     PassFiles f;
     f.messages = ReadWholeFile(kMessageTemp);
     f.files = ReadWholeFile(kFileTemp);
-    f.messageRecords = logPassTotals.messageRecordCount;
+    f.messageRecords = run.passTotals.messageRecordCount;
     return f;
   }();
   return files;
@@ -53,9 +53,9 @@ void RestorePassFiles() {
   FILE* t = fopen(kFileTemp, "wb");
   fwrite(f.files.data(), 1, f.files.size(), t);
   fclose(t);
-  logPassTotals.messageRecordCount = f.messageRecords;
-  runState.messageRecordsWritten = f.messageRecords > 0;
-  runState.fileRecordsWritten = !f.files.empty();
+  run.passTotals.messageRecordCount = f.messageRecords;
+  run.state.messageRecordsWritten = f.messageRecords > 0;
+  run.state.fileRecordsWritten = !f.files.empty();
 }
 
 // `count` keyed lines taken from the message records in file order, the

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tlvx::fuzz;
-  using tlvx::runOptions;
+  using tlvx::run.options;
   EnterPrivateDirectory();
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   const size_t nul = all.find('\0');
@@ -24,13 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   QuietConsole();
   tlvx::ResetRunRecords();
-  tlvx::SetDefaultTexts();
   char program[] = "tolvex";
   char* argv[] = {program, tail.data(), nullptr};
-  runOptions.commandLine = tlvx::CommandTail(2, argv);
+  run.options.commandLine = tlvx::CommandTail(2, argv);
   if (!tlvx::ReadResponseFile()) return 0;  // the error screen is shown; the run would end
 
-  const std::string& line = runOptions.commandLine;
+  const std::string& line = run.options.commandLine;
   for (char c : line) {
     if (c >= 'a' && c <= 'z') Fail("lower-case letter in the option line");
   }
@@ -40,21 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   tlvx::ApplySwitches();
 
-  if (runOptions.lastLogIndex < 0 || runOptions.lastLogIndex > 13) Fail("log count out of range");
-  if (!runOptions.logNames[14].empty()) Fail("a fifteenth log");
-  if (runOptions.excludeCount < 0 || runOptions.excludeCount > 10) Fail("exclude count out of range");
-  if (runOptions.suppressCount < 0 || runOptions.suppressCount > 10) Fail("suppress count out of range");
-  if (!runOptions.excludeList[11].empty() || !runOptions.suppressList[11].empty()) {
+  if (run.options.lastLogIndex < 0 || run.options.lastLogIndex > 13) Fail("log count out of range");
+  if (!run.options.logNames[14].empty()) Fail("a fifteenth log");
+  if (run.options.excludeCount < 0 || run.options.excludeCount > 10) Fail("exclude count out of range");
+  if (run.options.suppressCount < 0 || run.options.suppressCount > 10) Fail("suppress count out of range");
+  if (!run.options.excludeList[11].empty() || !run.options.suppressList[11].empty()) {
     Fail("an eleventh list entry");
   }
-  if (runOptions.excludeActive != (runOptions.excludeCount > 0)) Fail("exclude flag disagrees");
-  if (runOptions.suppressActive != (runOptions.suppressCount > 0)) Fail("suppress flag disagrees");
-  if (runOptions.bbsReport && runOptions.listAtEnd) Fail("-BBS did not cancel -L");
-  if (runOptions.reportName != (runOptions.bbsReport ? "TLVXRpt.Bbs" : "TLVXRpt.Txt")) {
+  if (run.options.excludeActive != (run.options.excludeCount > 0)) Fail("exclude flag disagrees");
+  if (run.options.suppressActive != (run.options.suppressCount > 0)) Fail("suppress flag disagrees");
+  if (run.options.bbsReport && run.options.listAtEnd) Fail("-BBS did not cancel -L");
+  if (run.options.reportName != (run.options.bbsReport ? "TLVXRpt.Bbs" : "TLVXRpt.Txt")) {
     Fail("report name does not follow -BBS");
   }
-  for (const std::string& pattern : tlvx::logPatterns.text) {
-    if (pattern.compare(0, runOptions.mailerTag.size() + 1, runOptions.mailerTag + " ") != 0) {
+  for (const std::string& pattern : tlvx::run.patterns.text) {
+    if (pattern.compare(0, run.options.mailerTag.size() + 1, run.options.mailerTag + " ") != 0) {
       Fail("pattern without the mailer tag");
     }
   }

@@ -32,21 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The loader alone, against the tag of either mailer.
   tlvx::ResetRunRecords();
-  tlvx::SetDefaultTexts();
   const std::string tag = (choice & 1) ? "MILQ" : "BINK";
-  tlvx::runOptions.mailerTag = tag;
+  tlvx::run.options.mailerTag = tag;
   tlvx::BuildLogPatterns(tag);
-  tlvx::runOptions.languageFile = "lang.lng";
+  tlvx::run.options.languageFile = "lang.lng";
   tlvx::LoadLanguageFile();
-  for (const std::string& pattern : tlvx::logPatterns.text) {
+  for (const std::string& pattern : tlvx::run.patterns.text) {
     if (pattern.compare(0, tag.size() + 1, tag + " ") != 0) Fail("pattern without its tag: " + pattern);
   }
-  if (tlvx::reportTexts.credf.empty() || tlvx::reportTexts.credf.back() != ' ') {
+  if (tlvx::run.texts.credf.empty() || tlvx::run.texts.credf.back() != ' ') {
     Fail("CREDF without its blank");
   }
   tlvx::PlainReportTexts();
   for (int i = 1; i <= 50; ++i) {
-    for (unsigned char c : tlvx::reportTexts.rpt[i]) {
+    for (unsigned char c : tlvx::run.texts.rpt[i]) {
       if (c >= 128) Fail("RPT" + std::to_string(i) + " not plain after the conversion");
     }
   }

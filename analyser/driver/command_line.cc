@@ -77,7 +77,7 @@ std::string CommandTail(int argc, char** argv) {
 }
 
 bool ReadResponseFile() {
-  std::string& line = runOptions.commandLine;
+  std::string& line = run.options.commandLine;
   size_t at = line.find('@');
   if (at == std::string::npos) return true;
   size_t end = line.find(' ', at + 1);
@@ -127,7 +127,7 @@ void SplitSwitchList(std::string_view value, std::string* list, int first, int l
 }
 
 void ApplySwitches() {
-  RunOptions& o = runOptions;
+  RunOptions& o = run.options;
   const std::string_view line = o.commandLine;
   std::string_view value;
 

@@ -12,11 +12,11 @@ namespace tlvx {
 
 /// Joins the arguments by single blanks and upper-cases a..z.
 std::string CommandTail(int argc, char** argv);
-/// Replaces runOptions.commandLine by the response file's first line when it
+/// Replaces run.options.commandLine by the response file's first line when it
 /// holds "@".  Returns false (after the error screen) when the file is missing
 /// or unreadable; the caller then ends with exit code 1.
 bool ReadResponseFile();
-/// Applies switches -D to LNG= to runOptions (and builds the log patterns).
+/// Applies switches -D to LNG= to run.options (and builds the log patterns).
 void ApplySwitches();
 /// Cuts `value` at commas into slots first..limit-1 of `list`.
 void SplitSwitchList(std::string_view value, std::string* list, int first, int limit);

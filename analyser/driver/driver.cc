@@ -70,29 +70,29 @@ void EndEarlyFailure(int number) {
 void SetProgramDirectory() {
   std::string path = ProgramPath();
   int slash = FindLast(-1, path, "/");
-  if (slash > 0) runOptions.languageFile = path.substr(0, slash) + "TolvexE.LNG";
+  if (slash > 0) run.options.languageFile = path.substr(0, slash) + "TolvexE.LNG";
 }
 
 // Clean-up after a normal end.  The three record files exist after every
 // log pass, so their deletion is made without a test and a failure reaches
 // the handler; the others are made only on some runs.
 void CleanUp() {
-  if (runOptions.deleteTempFiles) {
+  if (run.options.deleteTempFiles) {
     DeleteFile(kMessageTemp);
     DeleteFile(kFileTemp);
     DeleteFile(kCostTemp);
-    if (runState.messageRecordsWritten) {
+    if (run.state.messageRecordsWritten) {
       DeleteIfPresent(kMessageSorted);
       DeleteIfPresent(kDetailTemp);
     }
-    if (runState.fileRecordsWritten) DeleteIfPresent(kFileSorted);
+    if (run.state.fileRecordsWritten) DeleteIfPresent(kFileSorted);
   }
   DeleteIfPresent(kRowTemp);
 }
 
 // Everything from the first-log test to the listing runs under the handler.
 void RunReportPhases() {
-  RunOptions& o = runOptions;
+  RunOptions& o = run.options;
 
   const std::string firstLog = ResolveUserPath(o.logNames[0]);
   if (!FileExists(firstLog)) {
@@ -113,7 +113,7 @@ void RunReportPhases() {
   if (!o.highAscii) PlainReportTexts();
 
   FindPeriodStart();
-  columnBar = o.highAscii ? "\xB3" : "|";
+  run.columnBar = o.highAscii ? "\xB3" : "|";
 
   RunLogPass();
   try {
@@ -133,15 +133,14 @@ void RunReportPhases() {
 // banner; then the report phases under the error handler.
 void RunAllPhases(int argc, char** argv) {
   ResetRunRecords();
-  SetDefaultTexts();
   SetProgramDirectory();
 
-  runOptions.commandLine = CommandTail(argc, argv);
+  run.options.commandLine = CommandTail(argc, argv);
   if (!ReadResponseFile()) {
     SetExitCode(1);
     return;
   }
-  const std::string_view line = runOptions.commandLine;
+  const std::string_view line = run.options.commandLine;
 
   if (HasSwitch(line, "-SN")) {
     SetExitCode(ConfigureSystemName());

@@ -58,8 +58,8 @@ std::string_view UpTo(std::string_view text, char stop) {
 
 // The period end: the date and time of the line, columns 3 to 17.
 void TakePeriodEnd(std::string_view line) {
-  reportTexts.endlg.clear();
-  AppendCleanText(reportTexts.endlg, line.substr(2, 15), false);
+  run.texts.endlg.clear();
+  AppendCleanText(run.texts.endlg, line.substr(2, 15), false);
 }
 
 // Test 3: a caller handed over to the BBS, classed by the stored connect line.
@@ -68,24 +68,24 @@ bool ClassifyBbsCaller() {
   const std::string& c = s.connectLine;
   int64_t* counter = nullptr;
   if (HoldsFrom19(c, connect38400) || HoldsFrom19(c, connect14400)) {
-    counter = &logPassTotals.bbs14400;
+    counter = &run.passTotals.bbs14400;
   } else if (HoldsFrom19(c, connect9600)) {
-    counter = &logPassTotals.bbs9600;
+    counter = &run.passTotals.bbs9600;
   } else if (HoldsFrom19(c, connect2400)) {
-    counter = &logPassTotals.bbs2400;
+    counter = &run.passTotals.bbs2400;
   } else if (HoldsFrom19(c, connect1200)) {
-    counter = &logPassTotals.bbs1200;
-  } else if (HoldsFrom19(c, logPatterns.text[kConne])) {
-    counter = &logPassTotals.bbsOther;
+    counter = &run.passTotals.bbs1200;
+  } else if (HoldsFrom19(c, run.patterns.text[kConne])) {
+    counter = &run.passTotals.bbsOther;
   }
   if (counter) {
     *counter += 1;
     s.connectLine = "Unknown";
-    s.connectLineHoldsConnect = HoldsFrom19(s.connectLine, logPatterns.text[kConne]);
+    s.connectLineHoldsConnect = HoldsFrom19(s.connectLine, run.patterns.text[kConne]);
     return true;
   }
   if (c.find("Unknown") != std::string::npos) {
-    logPassTotals.bbsOther += 1;
+    run.passTotals.bbsOther += 1;
     return true;
   }
   return false;
@@ -105,9 +105,9 @@ bool SessionCost(std::string_view line) {
   const double cost = NumericValue(amount);
   if (cost != 0) {
     WriteCostLine(token[7], token[1], token[2], token[3], token[9], cost);
-    runState.costRecordsWritten = true;
-    logPassTotals.totalSessionCost =
-        static_cast<float>(static_cast<double>(logPassTotals.totalSessionCost) + cost);
+    run.state.costRecordsWritten = true;
+    run.passTotals.totalSessionCost =
+        static_cast<float>(static_cast<double>(run.passTotals.totalSessionCost) + cost);
   }
   return false;
 }
@@ -115,7 +115,7 @@ bool SessionCost(std::string_view line) {
 // Test 5: a session line while the node is unknown names the node: the text
 // after the pattern and its blank, up to the next blank.
 bool NodeFromSessionLine(std::string_view line) {
-  const size_t column = logPatterns.text[kSessw].size() + 20;
+  const size_t column = run.patterns.text[kSessw].size() + 20;
   const std::string_view node = UpTo(FromColumn(line, column), ' ');
   if (node.empty()) return false;
   SetNode(node);
@@ -126,7 +126,7 @@ bool NodeFromSessionLine(std::string_view line) {
 
 // Test 7: "Processing node" opens an outgoing call under its address.
 void StartOutgoingCall(std::string_view line) {
-  const size_t column = logPatterns.text[kProcn].size() + 20;
+  const size_t column = run.patterns.text[kProcn].size() + 20;
   std::string_view node = UpTo(FromColumn(line, column), ' ');
   node = UpTo(node, '@');
   SetNode(node);
@@ -191,7 +191,7 @@ void Transfer(std::string_view line, bool sent) {
       offset = 0;
     }
     AddTo(sent ? a.secondsOut : a.secondsIn, seconds);
-    if (runOptions.mailDetail) {
+    if (run.options.mailDetail) {
       const std::string_view time = line.substr(9, 8);
       if (sent)
         WriteDetailRecord(a.node, time, a.bytesOut, cps, 0, 0);
@@ -244,8 +244,8 @@ bool IsMailFile(std::string_view line) {
 }
 
 void PrepareLineEvents() {
-  PreparePatternSearch(runOptions.mailerTag);
-  const std::string& connect = logPatterns.text[kConne];
+  PreparePatternSearch(run.options.mailerTag);
+  const std::string& connect = run.patterns.text[kConne];
   connect38400 = connect + " 38400";
   connect14400 = connect + " 14400";
   connect9600 = connect + " 9600";
@@ -267,7 +267,7 @@ void HandleLogLine(std::string_view line) {
     if (NodeIsUnknown() && NodeFromSessionLine(line)) return;          // 5
   }
   if (From19(kNuisc)) {  // 6
-    logPassTotals.nuisanceCallers += 1;
+    run.passTotals.nuisanceCallers += 1;
     return;
   }
   if (From19(kProcn)) {  // 7
@@ -313,7 +313,7 @@ void HandleLogLine(std::string_view line) {
     return;
   }
   if (From19(kPwder)) {  // 15
-    logPassTotals.passwordErrors += 1;
+    run.passTotals.passwordErrors += 1;
     return;
   }
   if (From19(kConne)) {  // 16

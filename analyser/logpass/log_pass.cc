@@ -59,14 +59,14 @@ void ReadOneLog(const std::string& name, const std::string& path) {
 }  // namespace
 
 void RunLogPass() {
-  logPassTotals = LogPassTotals{};
+  run.passTotals = LogPassTotals{};
   ResetPassState();
   PrepareLineEvents();
   RecordFilesGuard guard;
   CreateRecordFiles();
-  for (int i = 0; i <= runOptions.lastLogIndex && i < static_cast<int>(runOptions.logNames.size());
+  for (int i = 0; i <= run.options.lastLogIndex && i < static_cast<int>(run.options.logNames.size());
        ++i) {
-    std::string& name = runOptions.logNames[i];
+    std::string& name = run.options.logNames[i];
     const std::string path = ResolveUserPath(name);
     if (!FileExists(path)) {
       // A directory is there but cannot be read: a failure, as for the first log.

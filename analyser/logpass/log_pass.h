@@ -1,5 +1,5 @@
 // The log pass: reads every named log once and leaves the temporary record
-// files, logPassTotals, the RunState flags and the period end.
+// files, run.passTotals, the RunState flags and the period end.
 #pragma once
 
 namespace tlvx {

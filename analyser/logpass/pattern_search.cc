@@ -223,7 +223,7 @@ void PreparePatternSearch(std::string_view mailerTag) {
   groupCount.fill(0);
   std::array<std::string_view, kPatternCount> message;
   for (int p = 0; p < kPatternCount; ++p) {
-    const std::string& text = logPatterns.text[p];
+    const std::string& text = run.patterns.text[p];
     if (tag.empty() || text.compare(0, tagBlank.size(), tagBlank) != 0) {
       wholePatterns |= 1u << p;
       continue;
@@ -281,7 +281,7 @@ bool ScanLine(std::string_view line) {
   }
   if (wholePatterns != 0) {
     for (int p = 0; p < kPatternCount; ++p)
-      if ((wholePatterns >> p) & 1u && Find(line, logPatterns.text[p], kFrom) != std::string_view::npos)
+      if ((wholePatterns >> p) & 1u && Find(line, run.patterns.text[p], kFrom) != std::string_view::npos)
         foundFrom19 |= 1u << p;
   }
   return true;
@@ -289,7 +289,7 @@ bool ScanLine(std::string_view line) {
 
 bool FoundAnywhere(Pattern p) {
   if (FoundFromColumn19(p)) return true;
-  if ((wholePatterns >> p) & 1u) return Find(current, logPatterns.text[p], 0) != std::string_view::npos;
+  if ((wholePatterns >> p) & 1u) return Find(current, run.patterns.text[p], 0) != std::string_view::npos;
   if (!headScanned) {
     headScanned = true;
     foundBefore19 = 0;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 
 namespace tlvx {
 

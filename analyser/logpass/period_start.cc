@@ -16,9 +16,9 @@ namespace tlvx {
 
 void FindPeriodStart() {
   LogReader reader;
-  OpenLogReader(reader, ResolveUserPath(runOptions.logNames[0]));
-  const std::string_view tag = runOptions.mailerTag;
-  const std::string_view begin = logPatterns.text[kBegin];
+  OpenLogReader(reader, ResolveUserPath(run.options.logNames[0]));
+  const std::string_view tag = run.options.mailerTag;
+  const std::string_view begin = run.patterns.text[kBegin];
   try {
     std::string_view line;
     int state;
@@ -31,7 +31,7 @@ void FindPeriodStart() {
         // report's period line, so they become blanks.
         std::string start;
         AppendCleanText(start, line.substr(line.size() > 2 ? 2 : line.size(), 15), false);
-        reportTexts.strlg = std::move(start);
+        run.texts.strlg = std::move(start);
         break;
       }
     } while (state != -1);

@@ -87,9 +87,9 @@ void CreateRecordFiles() {
   OpenForWriting(messageFile, kMessageTemp);
   OpenForWriting(fileFile, kFileTemp);
   OpenForWriting(costFile, kCostTemp);
-  if (runOptions.mailDetail) OpenForWriting(detailFile, kDetailTemp);
+  if (run.options.mailDetail) OpenForWriting(detailFile, kDetailTemp);
   for (int i = 15; i <= 20; ++i) {
-    WriteText(costFile, reportTexts.rpt[i]);
+    WriteText(costFile, run.texts.rpt[i]);
     EndLine(costFile);
   }
 }
@@ -123,7 +123,7 @@ void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t b
 void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,
                    std::string_view timeOfDay, std::string_view duration, double cost) {
   TextSink& sink = costFile;
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteCleanText(sink, node);
   TabTo(sink, 18);
   line.clear();
@@ -142,7 +142,7 @@ void WriteCostLine(std::string_view node, std::string_view day, std::string_view
   TabTo(sink, 66);
   WriteMasked(sink, "$###.##", cost);
   TabTo(sink, 76);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 

@@ -16,7 +16,7 @@
 namespace tlvx {
 
 /// Creates (emptying old copies) the message, file and cost files, and the
-/// detail file when runOptions.mailDetail; writes the cost heading RPT15..RPT20.
+/// detail file when run.options.mailDetail; writes the cost heading RPT15..RPT20.
 void CreateRecordFiles();
 
 void WriteMessageRecord(std::string_view node, int64_t outCalls, int64_t connects, int64_t inCalls,

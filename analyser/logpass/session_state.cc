@@ -72,21 +72,21 @@ void ResetPassState() {
 }
 
 bool IsExcluded(std::string_view text) {
-  return runOptions.excludeActive &&
-         ContainsEntry(text, runOptions.excludeList.data(), runOptions.excludeCount);
+  return run.options.excludeActive &&
+         ContainsEntry(text, run.options.excludeList.data(), run.options.excludeCount);
 }
 
 bool IsSuppressed(std::string_view text) {
-  return runOptions.suppressActive &&
-         ContainsEntry(text, runOptions.suppressList.data(), runOptions.suppressCount);
+  return run.options.suppressActive &&
+         ContainsEntry(text, run.options.suppressList.data(), run.options.suppressCount);
 }
 
 void EmitMessageRecord() {
   UseTimeoutNodeForUnknown();
   const SessionAccumulator& s = passState.session;
   if (!IsExcluded(s.node)) {
-    runState.messageRecordsWritten = true;
-    logPassTotals.messageRecordCount += 1;
+    run.state.messageRecordsWritten = true;
+    run.passTotals.messageRecordCount += 1;
     WriteMessageRecord(s.node, s.outCalls, s.connects, s.inCalls, s.bytesOut, s.bytesIn,
                        s.secondsOut, s.secondsIn);
   }
@@ -103,7 +103,7 @@ void EmitFileRecord() {
   FileTransfer& t = passState.transfer;
   UpperCase(t.fileName);
   if (IsExcluded(passState.session.node) || IsSuppressed(t.fileName)) return;
-  runState.fileRecordsWritten = true;
+  run.state.fileRecordsWritten = true;
   WriteFileRecord(passState.session.node, t.fileName, t.transferBytesOut, t.transferBytesIn,
                   t.transferCps);
   passState.resumeOffset = 0;

@@ -50,21 +50,21 @@ bool AllZero(const NodeCounts& c) {
 }
 
 void AddToTotals(const NodeCounts& c, const NodeFigures& f) {
-  AddTo(messageTotals.outCalls, c.outCalls);
-  AddTo(messageTotals.connects, c.connects);
-  AddTo(messageTotals.inCalls, c.inCalls);
-  AddTo(messageTotals.bytesOut, c.bytesOut);
-  AddTo(messageTotals.bytesIn, c.bytesIn);
-  AddTo(messageTotals.seconds, f.seconds);
+  AddTo(run.messageTotals.outCalls, c.outCalls);
+  AddTo(run.messageTotals.connects, c.connects);
+  AddTo(run.messageTotals.inCalls, c.inCalls);
+  AddTo(run.messageTotals.bytesOut, c.bytesOut);
+  AddTo(run.messageTotals.bytesIn, c.bytesIn);
+  AddTo(run.messageTotals.seconds, f.seconds);
 }
 
 void Spin() {
-  ++spinnerStep;
-  ShowSpinner(spinnerStep, progressMargin);
+  ++run.spinnerStep;
+  ShowSpinner(run.spinnerStep, run.progressMargin);
 }
 
 void WriteDataLine(std::string_view line) {
-  if (!runOptions.dataFile) return;
+  if (!run.options.dataFile) return;
   WriteText(dataSink, line);
   EndLine(dataSink);
 }
@@ -90,7 +90,7 @@ void PrintRowFile() {
 }
 
 void WriteRecordRows() {
-  const bool builtIn = runOptions.internalSort;
+  const bool builtIn = run.options.internalSort;
   TextSink rowFile;
   if (builtIn) OpenForWriting(rowFile, kRowTemp);
 
@@ -199,7 +199,7 @@ std::string DataRecordLine(const NodeCounts& c, const NodeFigures& f) {
 void WriteNodeRow(TextSink& sink, std::string_view node, int64_t outCalls, int64_t connects,
                   int64_t inCalls, int64_t bytesOut, int64_t bytesIn, int64_t cps,
                   float minutes) {
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, NodeField(node));
   TabTo(sink, 18);
   WriteMasked(sink, "###", outCalls);
@@ -215,7 +215,7 @@ void WriteNodeRow(TextSink& sink, std::string_view node, int64_t outCalls, int64
   WriteMasked(sink, "####", cps);
   TabTo(sink, 71);
   WriteMasked(sink, "###.#", minutes);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 
@@ -229,7 +229,7 @@ void WriteRowFromDataLine(TextSink& sink, std::string_view line) {
 }
 
 void WriteTotalsBlock(TextSink& sink) {
-  MessageTotals& t = messageTotals;
+  MessageTotals& t = run.messageTotals;
   const int64_t totalBytes = AddClamped(t.bytesOut, t.bytesIn);
   int64_t cps = 0;
   t.minutes = 0;
@@ -237,9 +237,9 @@ void WriteTotalsBlock(TextSink& sink) {
     cps = totalBytes / t.seconds;
     t.minutes = static_cast<float>(static_cast<double>(t.seconds) / 60.0);
   }
-  WriteText(sink, reportTexts.rpt[7]);
+  WriteText(sink, run.texts.rpt[7]);
   EndLine(sink);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, " TOTALS");
   TabTo(sink, 17);
   WriteMasked(sink, "####", t.outCalls);
@@ -255,19 +255,19 @@ void WriteTotalsBlock(TextSink& sink) {
   WriteMasked(sink, "####", cps);
   TabTo(sink, 70);
   WriteMasked(sink, "####.#", t.minutes);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
-  WriteText(sink, reportTexts.rpt[8]);
+  WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
 }
 
 void WritePartOne() {
-  if (runState.messageRecordsWritten) {
+  if (run.state.messageRecordsWritten) {
     WriteRecordRows();
     WriteTotalsBlock(reportSink);
   } else {
     WriteNoRecordsLine(reportSink);
-    WriteText(reportSink, reportTexts.rpt[8]);
+    WriteText(reportSink, run.texts.rpt[8]);
     EndLine(reportSink);
   }
   EndLine(reportSink);

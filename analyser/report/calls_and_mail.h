@@ -52,7 +52,7 @@ void WriteNodeRow(TextSink& sink, std::string_view node, int64_t outCalls, int64
                   int64_t inCalls, int64_t bytesOut, int64_t bytesIn, int64_t cps, float minutes);
 /// The row of a data-file line read back from the row file.
 void WriteRowFromDataLine(TextSink& sink, std::string_view line);
-/// RPT07, the totals row from messageTotals (setting its minutes), RPT08.
+/// RPT07, the totals row from run.messageTotals (setting its minutes), RPT08.
 void WriteTotalsBlock(TextSink& sink);
 
 }  // namespace tlvx

@@ -2,7 +2,7 @@
 // sorted file-record file, so the rows of a node stand together and, within
 // a node, in file-name order.  Each row shows the bytes each way, the rate
 // the mailer logged and the transfer minutes worked out from them; the sums
-// go into fileTotals for the summary section.
+// go into run.fileTotals for the summary section.
 //
 // A record is one line: the node (15 characters), the file name (12), then
 // three numbers in the default form.  The line is taken apart by its fixed
@@ -69,7 +69,7 @@ FileRow ParseFileRow(std::string_view line) {
 }
 
 void WriteFileRow(TextSink& sink, const FileRow& row, float minutes) {
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, row.node);
   TabTo(sink, 21);
   WriteText(sink, row.fileName);
@@ -81,46 +81,46 @@ void WriteFileRow(TextSink& sink, const FileRow& row, float minutes) {
   WriteMasked(sink, "####", row.cps);
   TabTo(sink, 71);
   WriteMasked(sink, "###.#", minutes);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 
 void WriteTotalsRow(TextSink& sink) {
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, " TOTALS");
   TabTo(sink, 25);
-  WriteNumber(sink, fileTotals.fileCount);
+  WriteNumber(sink, run.fileTotals.fileCount);
   TabTo(sink, 37);
-  WriteMasked(sink, "###,###,###", fileTotals.fileBytesOut);
+  WriteMasked(sink, "###,###,###", run.fileTotals.fileBytesOut);
   TabTo(sink, 51);
-  WriteMasked(sink, "###,###,###", fileTotals.fileBytesIn);
+  WriteMasked(sink, "###,###,###", run.fileTotals.fileBytesIn);
   TabTo(sink, 65);
-  WriteMasked(sink, "####", fileTotals.fileCps);
+  WriteMasked(sink, "####", run.fileTotals.fileCps);
   TabTo(sink, 70);
-  WriteMasked(sink, "####.#", fileTotals.fileMinutes);
-  WriteText(sink, columnBar);
+  WriteMasked(sink, "####.#", run.fileTotals.fileMinutes);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 
 void AdvanceSpinner() {
-  ++spinnerStep;
-  ShowSpinner(spinnerStep, progressMargin);
+  ++run.spinnerStep;
+  ShowSpinner(run.spinnerStep, run.progressMargin);
 }
 
 }  // namespace
 
 void WritePartTwo() {
   TextSink& sink = reportSink;
-  if (runOptions.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
+  if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
   for (int i = 9; i <= 14; ++i) {
-    WriteText(sink, reportTexts.rpt[i]);
+    WriteText(sink, run.texts.rpt[i]);
     EndLine(sink);
   }
-  ShowSpinner(spinnerStep, progressMargin);
+  ShowSpinner(run.spinnerStep, run.progressMargin);
 
-  if (!runState.fileRecordsWritten) {
+  if (!run.state.fileRecordsWritten) {
     WriteNoRecordsLine(sink);
-    WriteText(sink, reportTexts.rpt[8]);
+    WriteText(sink, run.texts.rpt[8]);
     EndLine(sink);
     return;
   }
@@ -136,12 +136,12 @@ void WritePartTwo() {
     if (row.cps > 0) {
       const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
       minutes = static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
-      AddTo(fileTotals.fileSeconds, bytes / row.cps);
+      AddTo(run.fileTotals.fileSeconds, bytes / row.cps);
     }
-    ++fileTotals.fileCount;
-    AddTo(fileTotals.fileBytesOut, row.bytesOut);
-    AddTo(fileTotals.fileBytesIn, row.bytesIn);
-    fileTotals.fileMinutes = static_cast<float>(fileTotals.fileMinutes + minutes);
+    ++run.fileTotals.fileCount;
+    AddTo(run.fileTotals.fileBytesOut, row.bytesOut);
+    AddTo(run.fileTotals.fileBytesIn, row.bytesIn);
+    run.fileTotals.fileMinutes = static_cast<float>(run.fileTotals.fileMinutes + minutes);
     WriteFileRow(sink, row, minutes);
     AdvanceSpinner();
   }
@@ -149,13 +149,13 @@ void WritePartTwo() {
   // left open until the end of the report.
   CloseSource(records);
 
-  const int64_t bytes = AddClamped(fileTotals.fileBytesOut, fileTotals.fileBytesIn);
-  if (fileTotals.fileSeconds > 0 && bytes > 0) fileTotals.fileCps = bytes / fileTotals.fileSeconds;
+  const int64_t bytes = AddClamped(run.fileTotals.fileBytesOut, run.fileTotals.fileBytesIn);
+  if (run.fileTotals.fileSeconds > 0 && bytes > 0) run.fileTotals.fileCps = bytes / run.fileTotals.fileSeconds;
 
-  WriteText(sink, reportTexts.rpt[7]);
+  WriteText(sink, run.texts.rpt[7]);
   EndLine(sink);
   WriteTotalsRow(sink);
-  WriteText(sink, reportTexts.rpt[8]);
+  WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
   AdvanceSpinner();
 }

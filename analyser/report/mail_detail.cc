@@ -30,7 +30,7 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 void WriteDetailRow(TextSink& sink, std::string_view record) {
   std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, NodeField(WithoutLeadingBlanks(fields[0])));
   WriteByte(sink, ' ');
   WriteText(sink, WithoutLeadingBlanks(fields[1]));
@@ -43,7 +43,7 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
   Spaces(sink, 3);
   WriteMasked(sink, "####", IntegerValue(fields[5]));
   Spaces(sink, 3);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 
@@ -62,14 +62,14 @@ int64_t WriteDetailRows(TextSource& detail, TextSink& sink) {
 void WriteMailDetail() {
   TextSink& sink = reportSink;
   for (int i = 45; i <= 50; ++i) {
-    WriteText(sink, reportTexts.rpt[i]);
+    WriteText(sink, run.texts.rpt[i]);
     EndLine(sink);
   }
   TextSource detail;
   OpenForReading(detail, kDetailTemp);
   if (WriteDetailRows(detail, sink) == 0) WriteNoRecordsLine(sink);
   CloseSource(detail);
-  WriteText(sink, reportTexts.rpt[8]);
+  WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
   EndLine(sink);
 }

@@ -40,10 +40,10 @@ void WriteLine(TextSink& sink, std::string_view text) {
 // Log name, then the version label from column 61 less the length of the
 // version text (57), on a new line when the name reaches past it.
 void WriteLogNameLine(TextSink& sink) {
-  if (runOptions.lastLogIndex > 0) {
-    WriteText(sink, reportTexts.rpt[44]);
+  if (run.options.lastLogIndex > 0) {
+    WriteText(sink, run.texts.rpt[44]);
   } else {
-    WriteText(sink, runOptions.logNames[0]);
+    WriteText(sink, run.options.logNames[0]);
   }
   TabTo(sink, 61 - static_cast<int>(std::string_view(kProgramVersion).size()));
   WriteText(sink, kVersionLabel);
@@ -72,32 +72,32 @@ namespace {
 // The column is computed from twice the start text's length on purpose:
 // reports of old runs were laid out that way and users compare them.
 void WritePeriodLine(TextSink& sink) {
-  const std::string& start = reportTexts.strlg;
-  const std::string& end = reportTexts.endlg;
-  int width = 2 * static_cast<int>(start.size()) + static_cast<int>(reportTexts.hrsto.size()) +
-              static_cast<int>(reportTexts.hours.size()) + 3;
+  const std::string& start = run.texts.strlg;
+  const std::string& end = run.texts.endlg;
+  int width = 2 * static_cast<int>(start.size()) + static_cast<int>(run.texts.hrsto.size()) +
+              static_cast<int>(run.texts.hours.size()) + 3;
   TabTo(sink, 38 - width / 2);
   WriteText(sink, start);
   WriteByte(sink, ' ');
-  WriteText(sink, reportTexts.hrsto);
+  WriteText(sink, run.texts.hrsto);
   WriteByte(sink, ' ');
   WriteText(sink, end);
   WriteByte(sink, ' ');
-  WriteText(sink, reportTexts.hours);
-  if (runOptions.bbsReport) WriteEscape(sink, kGreen);
+  WriteText(sink, run.texts.hours);
+  if (run.options.bbsReport) WriteEscape(sink, kGreen);
   EndLine(sink);
 }
 
 }  // namespace
 
 void OpenReport() {
-  OpenForWriting(reportSink, runOptions.reportName);
-  if (runOptions.dataFile) OpenForWriting(dataSink, kDataFile);
+  OpenForWriting(reportSink, run.options.reportName);
+  if (run.options.dataFile) OpenForWriting(dataSink, kDataFile);
 }
 
 void WriteReportHead() {
   TextSink& sink = reportSink;
-  if (runOptions.bbsReport) {
+  if (run.options.bbsReport) {
     WriteLine(sink, "\x0C");
     WriteLine(sink, "\x05");
     WriteEscape(sink, kWhite);
@@ -106,10 +106,10 @@ void WriteReportHead() {
   EndLine(sink);
   WriteLogNameLine(sink);
   WriteSystemNameLines(sink, SystemNameField());
-  WriteCentred(sink, std::string(runOptions.milqueToastLog ? "MilqueToast " : "Binkley ") +
-                         reportTexts.rptti);
+  WriteCentred(sink, std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") +
+                         run.texts.rptti);
   WritePeriodLine(sink);
-  for (int i = 1; i <= 6; ++i) WriteLine(sink, reportTexts.rpt[i]);
+  for (int i = 1; i <= 6; ++i) WriteLine(sink, run.texts.rpt[i]);
   ProgressReportHead();
 }
 
@@ -120,7 +120,7 @@ void WriteCentred(TextSink& sink, std::string_view text) {
 }
 
 void WriteColourLine(TextSink& sink, std::string_view sequence) {
-  if (!runOptions.bbsReport) return;
+  if (!run.options.bbsReport) return;
   WriteEscape(sink, sequence);
   WriteEscape(sink, kCursorUp);
   EndLine(sink);

@@ -8,7 +8,7 @@
 
 namespace tlvx {
 
-/// The open report file (runOptions.reportName) for all sections.
+/// The open report file (run.options.reportName) for all sections.
 extern TextSink reportSink;
 /// The data file TLVXRpt.Dat while it is open (with -D); Part I fills it.
 extern TextSink dataSink;

@@ -36,7 +36,7 @@ void StartReport() {
 
 void WriteReportSections() {
   WritePartOne();
-  if (runOptions.mailDetail && runState.messageRecordsWritten) WriteMailDetail();
+  if (run.options.mailDetail && run.state.messageRecordsWritten) WriteMailDetail();
   WritePartTwo();
   WritePartThree();
   WritePartFour();

@@ -6,12 +6,12 @@
 namespace tlvx {
 
 void WriteNoRecordsLine(TextSink& sink) {
-  const std::string& text = reportTexts.rpt[24];
-  WriteText(sink, columnBar);
+  const std::string& text = run.texts.rpt[24];
+  WriteText(sink, run.columnBar);
   TabTo(sink, 38 - static_cast<int>(text.size() / 2));
   WriteText(sink, text);
   TabTo(sink, 76);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 

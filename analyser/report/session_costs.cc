@@ -16,9 +16,9 @@ namespace tlvx {
 
 void WritePartThree() {
   TextSink& sink = reportSink;
-  if (runOptions.bbsReport) WriteColourLine(sink, "\x1B[1;36m");
+  if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;36m");
 
-  if (runState.costRecordsWritten) {
+  if (run.state.costRecordsWritten) {
     TextSource costs;
     OpenForReading(costs, kCostTemp);
     EndLine(sink);
@@ -27,8 +27,8 @@ void WritePartThree() {
       ReadLineInto(costs, line);
       WriteText(sink, line);
       EndLine(sink);
-      ++spinnerStep;
-      ShowSpinner(spinnerStep, progressMargin);
+      ++run.spinnerStep;
+      ShowSpinner(run.spinnerStep, run.progressMargin);
     }
     // Nothing reads the cost file again; closing it now keeps the end of the
     // report to the report file alone.
@@ -36,13 +36,13 @@ void WritePartThree() {
   } else {
     EndLine(sink);
     for (int i = 15; i <= 20; ++i) {
-      WriteText(sink, reportTexts.rpt[i]);
+      WriteText(sink, run.texts.rpt[i]);
       EndLine(sink);
     }
     WriteNoRecordsLine(sink);
   }
 
-  WriteText(sink, reportTexts.rpt[8]);
+  WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
   EndLine(sink);
 }

@@ -26,9 +26,9 @@ void WriteLine(TextSink& sink, std::string_view text) {
 
 // Left half with a long label: edge, blank, label, blank, count, blank.
 void LeftWide(TextSink& sink, int label, int64_t count) {
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, reportTexts.rpt[label]);
+  WriteText(sink, run.texts.rpt[label]);
   WriteText(sink, " ");
   WriteMasked(sink, "####", count);
   WriteText(sink, " ");
@@ -36,37 +36,37 @@ void LeftWide(TextSink& sink, int label, int64_t count) {
 
 // Left half with a short label, indented under the long one above it.
 void LeftIndented(TextSink& sink, int label, int64_t count) {
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   Spaces(sink, 17);
-  WriteText(sink, reportTexts.rpt[label]);
+  WriteText(sink, run.texts.rpt[label]);
   WriteText(sink, " ");
   WriteMasked(sink, "####", count);
   WriteText(sink, " ");
 }
 
 void LeftEmpty(TextSink& sink) {
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   Spaces(sink, 31);
 }
 
 // Right half of a byte line: the closing edge stands in column 76.
 void RightBytes(TextSink& sink, int label, int64_t bytes) {
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, reportTexts.rpt[label]);
+  WriteText(sink, run.texts.rpt[label]);
   WriteMasked(sink, "###,###,###", bytes);
   TabTo(sink, 76);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 
 void RightHours(TextSink& sink, int label, float hours) {
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, reportTexts.rpt[label]);
+  WriteText(sink, run.texts.rpt[label]);
   Spaces(sink, 6);
   WriteMasked(sink, "###.#", hours);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 
@@ -76,19 +76,19 @@ float HoursOf(float minutes) {
 }
 
 void WriteSummaryBox(TextSink& sink) {
-  const LogPassTotals& calls = logPassTotals;
-  const int64_t messageBytes = AddClamped(messageTotals.bytesOut, messageTotals.bytesIn);
-  const int64_t fileBytes = AddClamped(fileTotals.fileBytesIn, fileTotals.fileBytesOut);
-  const int64_t totalBytes = AddClamped(AddClamped(messageTotals.bytesIn, fileBytes), messageTotals.bytesOut);
+  const LogPassTotals& calls = run.passTotals;
+  const int64_t messageBytes = AddClamped(run.messageTotals.bytesOut, run.messageTotals.bytesIn);
+  const int64_t fileBytes = AddClamped(run.fileTotals.fileBytesIn, run.fileTotals.fileBytesOut);
+  const int64_t totalBytes = AddClamped(AddClamped(run.messageTotals.bytesIn, fileBytes), run.messageTotals.bytesOut);
   const int64_t bbsCalls =
       calls.bbs14400 + calls.bbs9600 + calls.bbs2400 + calls.bbs1200 + calls.bbsOther;
-  const float messageHours = HoursOf(messageTotals.minutes);
-  const float fileHours = HoursOf(fileTotals.fileMinutes);
+  const float messageHours = HoursOf(run.messageTotals.minutes);
+  const float fileHours = HoursOf(run.fileTotals.fileMinutes);
   const float totalHours = static_cast<float>(messageHours + fileHours);
   // Connects count sessions in both directions, so what is left of all
   // calls are the outgoing calls that never connected.
   const int64_t failedConnects =
-      messageTotals.inCalls + messageTotals.outCalls - messageTotals.connects;
+      run.messageTotals.inCalls + run.messageTotals.outCalls - run.messageTotals.connects;
 
   LeftWide(sink, 27, calls.bbs14400);
   RightBytes(sink, 28, messageBytes);
@@ -97,7 +97,7 @@ void WriteSummaryBox(TextSink& sink) {
   LeftIndented(sink, 31, calls.bbs2400);
   RightBytes(sink, 32, totalBytes);
   LeftIndented(sink, 33, calls.bbs1200);
-  WriteLine(sink, reportTexts.rpt[25]);
+  WriteLine(sink, run.texts.rpt[25]);
   LeftIndented(sink, 34, calls.bbsOther);
   RightHours(sink, 35, messageHours);
   LeftWide(sink, 36, bbsCalls);
@@ -106,24 +106,24 @@ void WriteSummaryBox(TextSink& sink) {
   RightHours(sink, 38, totalHours);
 
   LeftWide(sink, 39, calls.passwordErrors);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, reportTexts.rpt[40]);
+  WriteText(sink, run.texts.rpt[40]);
   Spaces(sink, 3);
   WriteMasked(sink, "$####.##", calls.totalSessionCost);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 
   LeftWide(sink, 41, calls.nuisanceCallers);
-  WriteLine(sink, reportTexts.rpt[25]);
+  WriteLine(sink, run.texts.rpt[25]);
 
   LeftEmpty(sink);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, reportTexts.rpt[42]);
+  WriteText(sink, run.texts.rpt[42]);
   Spaces(sink, 6);
   WriteMasked(sink, "#####", failedConnects);
-  WriteText(sink, columnBar);
+  WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 
@@ -131,23 +131,23 @@ void WriteSummaryBox(TextSink& sink) {
 
 void WritePartFour() {
   TextSink& sink = reportSink;
-  if (runOptions.bbsReport) WriteColourLine(sink, "\x1B[1;31m");
-  for (int i = 21; i <= 23; ++i) WriteLine(sink, reportTexts.rpt[i]);
+  if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;31m");
+  for (int i = 21; i <= 23; ++i) WriteLine(sink, run.texts.rpt[i]);
   WriteSummaryBox(sink);
-  WriteLine(sink, reportTexts.rpt[26]);
+  WriteLine(sink, run.texts.rpt[26]);
 
-  if (runOptions.lastLogIndex > 0) {
-    const std::string& title = reportTexts.rpt[43];
+  if (run.options.lastLogIndex > 0) {
+    const std::string& title = run.texts.rpt[43];
     WriteLine(sink, title);
     WriteLine(sink, std::string(title.size(), '-'));
     // The log pass has already marked a log it could not find.
-    for (int i = 0; i <= runOptions.lastLogIndex; ++i) WriteLine(sink, runOptions.logNames[i]);
+    for (int i = 0; i <= run.options.lastLogIndex; ++i) WriteLine(sink, run.options.logNames[i]);
   }
 
   // With -D the first section always creates the data file (empty when no
   // node had a row), so the note is true whenever -D was given.
-  if (runOptions.dataFile) {
-    const std::string& note = reportTexts.credf;
+  if (run.options.dataFile) {
+    const std::string& note = run.texts.credf;
     EndLine(sink);
     TabTo(sink, 38 - static_cast<int>((note.size() + 11) / 2));
     WriteText(sink, note);
@@ -158,7 +158,7 @@ void WritePartFour() {
   // A failed write (a full disk) surfaces here and goes to the driver's
   // handler; the console line is then not shown.
   CloseReportFile();
-  ProgressFinished(runOptions.reportName);
+  ProgressFinished(run.options.reportName);
 }
 
 }  // namespace tlvx

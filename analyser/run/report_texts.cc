@@ -18,8 +18,6 @@
 
 namespace tlvx {
 
-ReportTexts reportTexts;
-LogPatterns logPatterns;
 
 namespace {
 
@@ -148,14 +146,14 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 // The report text a keyword names, or null when it names none.
 std::string* ReportTextFor(std::string_view key) {
-  if (key == "RPTTI") return &reportTexts.rptti;
-  if (key == "STRLG") return &reportTexts.strlg;
-  if (key == "ENDLG") return &reportTexts.endlg;
-  if (key == "HRSTO") return &reportTexts.hrsto;
-  if (key == "HOURS") return &reportTexts.hours;
+  if (key == "RPTTI") return &run.texts.rptti;
+  if (key == "STRLG") return &run.texts.strlg;
+  if (key == "ENDLG") return &run.texts.endlg;
+  if (key == "HRSTO") return &run.texts.hrsto;
+  if (key == "HOURS") return &run.texts.hours;
   if (key.substr(0, 3) == "RPT" && key[3] >= '0' && key[3] <= '9' && key[4] >= '0' && key[4] <= '9') {
     int n = (key[3] - '0') * 10 + (key[4] - '0');
-    if (n >= 1 && n <= 50) return &reportTexts.rpt[n];
+    if (n >= 1 && n <= 50) return &run.texts.rpt[n];
   }
   return nullptr;
 }
@@ -178,12 +176,12 @@ void ApplyLanguageLine(std::string_view line) {
   std::string_view keyword(key, 5);
   std::string text = TrimText(line.substr(5));
   if (keyword == "CREDF") {
-    reportTexts.credf = text + " ";
+    run.texts.credf = text + " ";
   } else if (std::string* entry = ReportTextFor(keyword)) {
     *entry = std::move(text);
   } else if (int p = PatternFor(keyword); p >= 0) {
-    logPatterns.message[p] = std::move(text);
-    logPatterns.text[p] = runOptions.mailerTag + " " + logPatterns.message[p];
+    run.patterns.message[p] = std::move(text);
+    run.patterns.text[p] = run.options.mailerTag + " " + run.patterns.message[p];
   }
 }
 
@@ -195,23 +193,23 @@ std::string_view PatternKeyword(Pattern p) {
 }
 
 void SetDefaultTexts() {
-  SetDefaultReportTexts(reportTexts);
-  for (int i = 0; i < kPatternCount; ++i) logPatterns.message[i] = std::string(kPatternDefaults[i]);
+  SetDefaultReportTexts(run.texts);
+  for (int i = 0; i < kPatternCount; ++i) run.patterns.message[i] = std::string(kPatternDefaults[i]);
   BuildLogPatterns("BINK");
 }
 
 void BuildLogPatterns(std::string_view mailerTag) {
   for (int i = 0; i < kPatternCount; ++i) {
-    std::string& text = logPatterns.text[i];
+    std::string& text = run.patterns.text[i];
     text.assign(mailerTag);
     text += ' ';
-    text += logPatterns.message[i];
+    text += run.patterns.message[i];
   }
 }
 
 void LoadLanguageFile() {
   LogReader reader;
-  OpenLogReader(reader, ResolveUserPath(runOptions.languageFile));
+  OpenLogReader(reader, ResolveUserPath(run.options.languageFile));
   std::string_view line;
   int state;
   do {
@@ -222,7 +220,7 @@ void LoadLanguageFile() {
 }
 
 void PlainReportTexts() {
-  for (int i = 1; i <= 50; ++i) ToPlainAscii(reportTexts.rpt[i]);
+  for (int i = 1; i <= 50; ++i) ToPlainAscii(run.texts.rpt[i]);
 }
 
 }  // namespace tlvx

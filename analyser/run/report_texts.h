@@ -27,17 +27,14 @@ struct LogPatterns {
   std::array<std::string, kPatternCount> text;     // mailerTag + " " + message
 };
 
-extern ReportTexts reportTexts;
-extern LogPatterns logPatterns;
-
 /// The five-letter keyword of a pattern ("BBSEX" ...).
 std::string_view PatternKeyword(Pattern p);
 
-/// Fills both tables with their built-in texts.
+/// Fills both tables of `run` with their built-in texts.
 void SetDefaultTexts();
 /// Rebuilds every LogPatterns text from `mailerTag` and its message.
 void BuildLogPatterns(std::string_view mailerTag);
-/// Reads runOptions.languageFile and replaces the entries it names.
+/// Reads run.options.languageFile and replaces the entries it names.
 void LoadLanguageFile();
 /// Converts RPT01..RPT50 to plain ASCII (for -NHA).
 void PlainReportTexts();

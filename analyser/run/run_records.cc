@@ -2,24 +2,11 @@
 
 namespace tlvx {
 
-RunOptions runOptions;
-RunState runState;
-LogPassTotals logPassTotals;
-MessageTotals messageTotals;
-FileTotals fileTotals;
-std::string columnBar = "\xB3";
-int progressMargin = 0;
-int spinnerStep = 0;
+RunRecord run;
 
 void ResetRunRecords() {
-  runOptions = RunOptions{};
-  runState = RunState{};
-  logPassTotals = LogPassTotals{};
-  messageTotals = MessageTotals{};
-  fileTotals = FileTotals{};
-  columnBar = "\xB3";
-  progressMargin = 0;
-  spinnerStep = 0;
+  run = RunRecord{};
+  SetDefaultTexts();
 }
 
 }  // namespace tlvx

@@ -1,12 +1,17 @@
-// The module-wide records of one analyser run.  The driver owns them for the
-// whole run: RunOptions comes from the command line, RunState and the totals
-// are filled by the log pass, the sorts and the report sections and read by
-// the later phases.  Every count and sum is 64-bit so nothing wraps.
+// The run record: everything the phases of one analyser run share, in one
+// place with one reset.  The driver owns it for the whole run: the options
+// come from the command line, the texts from the defaults and the language
+// file, the state flags and the totals are filled by the log pass, the sorts
+// and the report sections and read by the later phases.  State that only one
+// phase uses stays inside that phase.  Every count and sum is 64-bit so
+// nothing wraps.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "analyser/run/report_texts.h"
 
 namespace tlvx {
 
@@ -73,19 +78,25 @@ struct FileTotals {
   int64_t fileCps = 0;
 };
 
-extern RunOptions runOptions;
-extern RunState runState;
-extern LogPassTotals logPassTotals;
-extern MessageTotals messageTotals;
-extern FileTotals fileTotals;
+struct RunRecord {
+  RunOptions options;
+  RunState state;
+  ReportTexts texts;
+  LogPatterns patterns;
+  LogPassTotals passTotals;
+  MessageTotals messageTotals;
+  FileTotals fileTotals;
+  /// The vertical edge of every report row: "\xB3" (code 179), or "|" with -NHA.
+  std::string columnBar = "\xB3";
+  /// Progress display values shared by the log pass and the report writers.
+  int progressMargin = 0;
+  int spinnerStep = 0;
+};
 
-/// The vertical edge of every report row: "\xB3" (code 179), or "|" with -NHA.
-extern std::string columnBar;
-/// Progress display values shared by the log pass and the report writers.
-extern int progressMargin;
-extern int spinnerStep;
+extern RunRecord run;
 
-/// Puts every record above back to its defaults (start of a run, and tests).
+/// Puts the whole run record back to its defaults, the built-in texts
+/// included (start of a run, and tests).
 void ResetRunRecords();
 
 // The names of the temporary and result files, spelled as every access uses them.

@@ -80,7 +80,7 @@ int64_t lastSpinnerFlush = -kProgressRefreshMs;
 void DrawReading(std::string_view logName, int64_t count) {
   MoveCursor(12, 1);
   SetForeground(2);
-  Blanks(progressMargin);
+  Blanks(run.progressMargin);
   Print("Reading ");
   Print(logName);
   Print(":");
@@ -270,9 +270,9 @@ void ShowErrorLine(int row, int column, std::string_view text, int colour) {
 void ConsoleBell() { SoundBell(); }
 
 void ProgressOpenLog(std::string_view logName) {
-  progressMargin = ProgressMarginFor(logName);
+  run.progressMargin = ProgressMarginFor(logName);
   linesToClockCheck = 1;
-  const RunOptions& o = runOptions;
+  const RunOptions& o = run.options;
   if (!DrawsScreen()) {
     if (o.languageFileRead) PlainText("Using : " + o.languageFile);
     return;
@@ -283,7 +283,7 @@ void ProgressOpenLog(std::string_view logName) {
   if (o.languageFileRead) {
     MoveCursor(11, 1);
     SetForeground(3);
-    Blanks(progressMargin);
+    Blanks(run.progressMargin);
     Print("Using : ");
     PrintLine(o.languageFile);
   }
@@ -318,7 +318,7 @@ void ProgressSortLine(std::string_view text) {
   MoveCursor(13, 1);
   // The external sort's second line keeps the colour then current.
   if (text != "Sorting II..") SetForeground(2);
-  Blanks(progressMargin);
+  Blanks(run.progressMargin);
   PrintLine(text);
   FlushScreen();
 }
@@ -345,7 +345,7 @@ void ProgressFinished(std::string_view reportName) {
     return;
   }
   MoveCursor(16, 1);
-  Blanks(progressMargin);
+  Blanks(run.progressMargin);
   Print("Finished Output: ");
   SetForeground(11);
   PrintLine(reportName);

@@ -21,7 +21,7 @@ void ShowErrorLine(int row, int column, std::string_view text, int colour);
 /// Sounds the console bell.
 void ConsoleBell();
 
-/// A log is about to be opened: sets progressMargin and shows "Using : ".
+/// A log is about to be opened: sets run.progressMargin and shows "Using : ".
 void ProgressOpenLog(std::string_view logName);
 /// `count` lines have been read from `logName` (cheap; refreshes the screen
 /// only now and then).

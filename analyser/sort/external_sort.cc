@@ -36,23 +36,23 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 void RunSortCommand(const std::string& input, const std::string& output) {
-  const std::string program = FindProgramOnPath(runOptions.sortProgram);
+  const std::string program = FindProgramOnPath(run.options.sortProgram);
   // An empty name leaves the redirections alone, which still create the
   // (then empty) output file.
   std::string command = program.empty() ? std::string() : ShellQuoted(program);
   command += " < " + ShellQuoted(input) + " > " + ShellQuoted(output) + " ";
-  if (RunShellCommand(command) == kShellNotFound) RaiseFailure(kFileNotFound, runOptions.sortProgram);
+  if (RunShellCommand(command) == kShellNotFound) RaiseFailure(kFileNotFound, run.options.sortProgram);
 }
 
 }  // namespace
 
 void RunExternalSort(bool resumed) {
-  if (runState.messageRecordsWritten) {
-    runState.externalSortStarted = true;
+  if (run.state.messageRecordsWritten) {
+    run.state.externalSortStarted = true;
     if (!resumed) ProgressSortLine("Sorting I...");
     RunSortCommand(kMessageTemp, kMessageSorted);
   }
-  if (runState.fileRecordsWritten) {
+  if (run.state.fileRecordsWritten) {
     ProgressSortLine("Sorting II..");
     RunSortCommand(kFileTemp, kFileSorted);
   }
@@ -60,7 +60,7 @@ void RunExternalSort(bool resumed) {
 }
 
 void EndRunIfSortedMessagesEmpty() {
-  if (!runState.messageRecordsWritten) return;
+  if (!run.state.messageRecordsWritten) return;
   const int fd = OpenRawRead(kMessageSorted);
   const int64_t length = FileLength(fd);
   CloseFile(fd);
@@ -74,7 +74,7 @@ void EndRunIfSortedMessagesEmpty() {
     if (FileExists(name)) DeleteIfPresent(name);
   }
   ShowErrorLine(18, 17, "You may have run out of disk space or sort memory.", 10);
-  if (runOptions.sortProgram == "SORT") ShowErrorLine(20, 2, "SORT program. Failed!", 11);
+  if (run.options.sortProgram == "SORT") ShowErrorLine(20, 2, "SORT program. Failed!", 11);
   SetExitCode(1);
   throw RunEnded{};
 }

@@ -392,7 +392,7 @@ void SortMessageRecords() {
   ProgressSortLine("Sorting I...");
   try {
     KeyedFile keyed;
-    std::vector<uint64_t> entries = KeyRecords(kMessageTemp, logPassTotals.messageRecordCount, keyed);
+    std::vector<uint64_t> entries = KeyRecords(kMessageTemp, run.passTotals.messageRecordCount, keyed);
     SortPackedByKey(entries);
     WriteSorted(kMessageTemp, kMessageSorted, entries, keyed);
   } catch (const std::bad_alloc&) {

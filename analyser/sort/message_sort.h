@@ -36,7 +36,7 @@ void SortByKey(std::span<KeyedLine> lines);
 void SortPackedByKey(std::span<uint64_t> entries);
 
 /// Shows "Sorting I...", writes TLVXMTmp.$$S from the first
-/// logPassTotals.messageRecordCount lines of TLVXMTmp.$$$, and creates the
+/// run.passTotals.messageRecordCount lines of TLVXMTmp.$$$, and creates the
 /// empty row file TLVXRpt.$$$.
 void SortMessageRecords();
 

@@ -21,19 +21,19 @@ constexpr const char* kFallbackProgram = "SORT";
 }  // namespace
 
 void RunSorts() {
-  if (runOptions.internalSort) {
-    if (runState.messageRecordsWritten) SortMessageRecords();
-    if (runState.fileRecordsWritten) SortFileRecords();
+  if (run.options.internalSort) {
+    if (run.state.messageRecordsWritten) SortMessageRecords();
+    if (run.state.fileRecordsWritten) SortFileRecords();
     return;
   }
   try {
     RunExternalSort(false);
   } catch (const RunFailure& failure) {
-    if (failure.number != kFileNotFound || !runState.externalSortStarted ||
-        runOptions.sortProgram == kFallbackProgram) {
+    if (failure.number != kFileNotFound || !run.state.externalSortStarted ||
+        run.options.sortProgram == kFallbackProgram) {
       throw;
     }
-    runOptions.sortProgram = kFallbackProgram;
+    run.options.sortProgram = kFallbackProgram;
     RunExternalSort(true);
   }
   EndRunIfSortedMessagesEmpty();

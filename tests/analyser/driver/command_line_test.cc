@@ -20,7 +20,7 @@ using testing::WriteFile;
 
 void ParseLine(const std::string& line) {
   ResetRunRecords();
-  runOptions.commandLine = line;
+  run.options.commandLine = line;
   ApplySwitches();
 }
 
@@ -72,15 +72,15 @@ TEST(ApplySwitches, FlagsFoundAnywhereInTheLine) {
   for (const FlagCase& c : cases) {
     ParseLine(c.line);
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(c.dataFile, runOptions.dataFile);
-    EXPECT_EQ(c.listAtEnd, runOptions.listAtEnd);
-    EXPECT_EQ(c.mailDetail, runOptions.mailDetail);
-    EXPECT_EQ(c.highAscii, runOptions.highAscii);
-    EXPECT_EQ(c.deleteTemp, runOptions.deleteTempFiles);
-    EXPECT_EQ(c.milque, runOptions.milqueToastLog);
-    EXPECT_EQ(c.milque ? "MILQ" : "BINK", runOptions.mailerTag);
-    EXPECT_EQ(c.bbs, runOptions.bbsReport);
-    EXPECT_EQ(c.bbs ? "TLVXRpt.Bbs" : "TLVXRpt.Txt", runOptions.reportName);
+    EXPECT_EQ(c.dataFile, run.options.dataFile);
+    EXPECT_EQ(c.listAtEnd, run.options.listAtEnd);
+    EXPECT_EQ(c.mailDetail, run.options.mailDetail);
+    EXPECT_EQ(c.highAscii, run.options.highAscii);
+    EXPECT_EQ(c.deleteTemp, run.options.deleteTempFiles);
+    EXPECT_EQ(c.milque, run.options.milqueToastLog);
+    EXPECT_EQ(c.milque ? "MILQ" : "BINK", run.options.mailerTag);
+    EXPECT_EQ(c.bbs, run.options.bbsReport);
+    EXPECT_EQ(c.bbs ? "TLVXRpt.Bbs" : "TLVXRpt.Txt", run.options.reportName);
   }
 }
 
@@ -108,9 +108,9 @@ TEST(ApplySwitches, LogList) {
   for (const LogCase& c : cases) {
     ParseLine(c.line);
     SCOPED_TRACE(c.line);
-    ASSERT_EQ(static_cast<int>(c.logs.size()) - 1, runOptions.lastLogIndex);
-    for (size_t i = 0; i < c.logs.size(); ++i) EXPECT_EQ(c.logs[i], runOptions.logNames[i]) << i;
-    EXPECT_EQ("", runOptions.logNames[14]);
+    ASSERT_EQ(static_cast<int>(c.logs.size()) - 1, run.options.lastLogIndex);
+    for (size_t i = 0; i < c.logs.size(); ++i) EXPECT_EQ(c.logs[i], run.options.logNames[i]) << i;
+    EXPECT_EQ("", run.options.logNames[14]);
   }
 }
 
@@ -138,14 +138,14 @@ TEST(ApplySwitches, ExcludeAndSuppressLists) {
   for (const ListCase& c : cases) {
     ParseLine(c.line);
     SCOPED_TRACE(c.line);
-    ASSERT_EQ(static_cast<int>(c.exclude.size()), runOptions.excludeCount);
-    EXPECT_EQ(!c.exclude.empty(), runOptions.excludeActive);
-    for (size_t i = 0; i < c.exclude.size(); ++i) EXPECT_EQ(c.exclude[i], runOptions.excludeList[i + 1]);
-    ASSERT_EQ(static_cast<int>(c.suppress.size()), runOptions.suppressCount);
-    EXPECT_EQ(!c.suppress.empty(), runOptions.suppressActive);
-    for (size_t i = 0; i < c.suppress.size(); ++i) EXPECT_EQ(c.suppress[i], runOptions.suppressList[i + 1]);
-    EXPECT_EQ("", runOptions.excludeList[11]);
-    EXPECT_EQ("", runOptions.suppressList[11]);
+    ASSERT_EQ(static_cast<int>(c.exclude.size()), run.options.excludeCount);
+    EXPECT_EQ(!c.exclude.empty(), run.options.excludeActive);
+    for (size_t i = 0; i < c.exclude.size(); ++i) EXPECT_EQ(c.exclude[i], run.options.excludeList[i + 1]);
+    ASSERT_EQ(static_cast<int>(c.suppress.size()), run.options.suppressCount);
+    EXPECT_EQ(!c.suppress.empty(), run.options.suppressActive);
+    for (size_t i = 0; i < c.suppress.size(); ++i) EXPECT_EQ(c.suppress[i], run.options.suppressList[i + 1]);
+    EXPECT_EQ("", run.options.excludeList[11]);
+    EXPECT_EQ("", run.options.suppressList[11]);
   }
 }
 
@@ -170,9 +170,9 @@ TEST(ApplySwitches, SortProgramAndLanguageFile) {
   for (const ValueCase& c : cases) {
     ParseLine(c.line);
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(c.internalSort, runOptions.internalSort);
-    EXPECT_EQ(c.sortProgram, runOptions.sortProgram);
-    EXPECT_EQ(c.languageFile, runOptions.languageFile);
+    EXPECT_EQ(c.internalSort, run.options.internalSort);
+    EXPECT_EQ(c.sortProgram, run.options.sortProgram);
+    EXPECT_EQ(c.languageFile, run.options.languageFile);
   }
 }
 
@@ -210,10 +210,10 @@ TEST(ReadResponseFile, FirstLineReplacesTheCommandLine) {
     TempDir dir;
     WriteFile(dir.File("resp.rsp"), c.contents);
     ResetRunRecords();
-    runOptions.commandLine = "-SN -H @" + dir.File("resp.rsp") + " -L";
+    run.options.commandLine = "-SN -H @" + dir.File("resp.rsp") + " -L";
     EXPECT_EQ(c.ok, ReadResponseFile());
     if (c.ok) {
-      EXPECT_EQ(c.line, runOptions.commandLine);
+      EXPECT_EQ(c.line, run.options.commandLine);
     }
   }
 }
@@ -224,22 +224,22 @@ TEST(ReadResponseFile, MissingOrUnusableFile) {
   const std::string lines[] = {"@", "@ -D", "@" + dir.File("missing.rsp"), "@" + dir.File("adir")};
   for (const std::string& line : lines) {
     ResetRunRecords();
-    runOptions.commandLine = line;
+    run.options.commandLine = line;
     EXPECT_FALSE(ReadResponseFile()) << line;
   }
   ResetRunRecords();
-  runOptions.commandLine = "-D -L";
+  run.options.commandLine = "-D -L";
   EXPECT_TRUE(ReadResponseFile());
-  EXPECT_EQ("-D -L", runOptions.commandLine);
+  EXPECT_EQ("-D -L", run.options.commandLine);
 }
 
 TEST(ReadResponseFile, NameMatchedWithoutRegardToCase) {
   TempDir dir;
   WriteFile(dir.File("Resp.Rsp"), "-d\r\n");
   ResetRunRecords();
-  runOptions.commandLine = "@" + dir.path + "/RESP.RSP";
+  run.options.commandLine = "@" + dir.path + "/RESP.RSP";
   EXPECT_TRUE(ReadResponseFile());
-  EXPECT_EQ("-D", runOptions.commandLine);
+  EXPECT_EQ("-D", run.options.commandLine);
 }
 
 TEST(ReadResponseFile, UnreadableFile) {
@@ -248,7 +248,7 @@ TEST(ReadResponseFile, UnreadableFile) {
   WriteFile(dir.File("locked.rsp"), "-D\r\n");
   chmod(dir.File("locked.rsp").c_str(), 0);
   ResetRunRecords();
-  runOptions.commandLine = "@" + dir.File("locked.rsp");
+  run.options.commandLine = "@" + dir.File("locked.rsp");
   EXPECT_FALSE(ReadResponseFile());
 }
 

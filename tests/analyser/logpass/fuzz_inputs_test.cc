@@ -35,8 +35,7 @@ TEST_F(FuzzInputs, PassEndsWithItsEndMarker) {
     const std::string bytes = testing::ReadFile(file.string());
     ASSERT_FALSE(bytes.empty());
     ResetRunRecords();
-    SetDefaultTexts();
-    runOptions.commandLine = SwitchesOf(static_cast<unsigned char>(bytes[0]));
+    run.options.commandLine = SwitchesOf(static_cast<unsigned char>(bytes[0]));
     ApplySwitches();
     testing::WriteFile(dir_.File("Binkley.Log"), bytes.substr(1));
     try {

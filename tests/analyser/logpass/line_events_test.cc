@@ -178,8 +178,8 @@ TEST_P(EventTest, LeavesTheseRecords) {
   Run(GetParam().log);
   EXPECT_EQ(Messages(), GetParam().messages);
   EXPECT_EQ(Files(), GetParam().files);
-  EXPECT_EQ(runState.messageRecordsWritten, !GetParam().messages.empty());
-  EXPECT_EQ(runState.fileRecordsWritten, !GetParam().files.empty());
+  EXPECT_EQ(run.state.messageRecordsWritten, !GetParam().messages.empty());
+  EXPECT_EQ(run.state.fileRecordsWritten, !GetParam().files.empty());
 }
 
 std::string CaseName(const ::testing::TestParamInfo<EventCase>& info) {
@@ -219,11 +219,11 @@ class BbsTest : public LogPassTest, public ::testing::WithParamInterface<CountCa
 TEST_P(BbsTest, CountsBySpeed) {
   Run(GetParam().log);
   SCOPED_TRACE(GetParam().what);
-  EXPECT_EQ(logPassTotals.bbs14400, GetParam().bbs14400);
-  EXPECT_EQ(logPassTotals.bbs9600, GetParam().bbs9600);
-  EXPECT_EQ(logPassTotals.bbs2400, GetParam().bbs2400);
-  EXPECT_EQ(logPassTotals.bbs1200, GetParam().bbs1200);
-  EXPECT_EQ(logPassTotals.bbsOther, GetParam().bbsOther);
+  EXPECT_EQ(run.passTotals.bbs14400, GetParam().bbs14400);
+  EXPECT_EQ(run.passTotals.bbs9600, GetParam().bbs9600);
+  EXPECT_EQ(run.passTotals.bbs2400, GetParam().bbs2400);
+  EXPECT_EQ(run.passTotals.bbs1200, GetParam().bbs1200);
+  EXPECT_EQ(run.passTotals.bbsOther, GetParam().bbsOther);
 }
 
 std::string CountName(const ::testing::TestParamInfo<CountCase>& info) {
@@ -235,21 +235,21 @@ INSTANTIATE_TEST_SUITE_P(Speeds, BbsTest, ::testing::ValuesIn(kBbsCases), CountN
 TEST_F(LogPassTest, NuisanceCallersAndPasswordErrors) {
   Run({B("Disconnecting nuisance caller"), B("Password Error from 1:2/3: His='A' Ours='B'"),
        B("Disconnecting nuisance caller"), "! 14 Mar 18:47 BINK Disconnecting nuisance caller"});
-  EXPECT_EQ(logPassTotals.nuisanceCallers, 2);
-  EXPECT_EQ(logPassTotals.passwordErrors, 1);
+  EXPECT_EQ(run.passTotals.nuisanceCallers, 2);
+  EXPECT_EQ(run.passTotals.passwordErrors, 1);
 }
 
 TEST_F(LogPassTest, PeriodEndIsTheLastEndLine) {
   Run({B("begin, BinkleyTerm", "08:00:00"), B("end, BinkleyTerm", "09:00:00"),
        B("End of EMSI Session", "09:30:00"), "+ 15 Mar 10:00:00 BINK end, BinkleyTerm",
        B("Lost Carrier", "11:00:00")});
-  EXPECT_EQ(reportTexts.endlg, "15 Mar 10:00:00");
+  EXPECT_EQ(run.texts.endlg, "15 Mar 10:00:00");
 }
 
 TEST_F(LogPassTest, PeriodEndKeepsItsTextWithoutAnEndLine) {
-  reportTexts.endlg = "[** offen **]";
+  run.texts.endlg = "[** offen **]";
   Run({B("begin, BinkleyTerm", "08:00:00")});
-  EXPECT_EQ(reportTexts.endlg, "[** offen **]");
+  EXPECT_EQ(run.texts.endlg, "[** offen **]");
 }
 
 TEST(IsMailFile, ByTheFirstTwoLettersOfTheLastExtension) {

@@ -47,12 +47,10 @@ class LogPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRunRecords();
-    SetDefaultTexts();
     ASSERT_FALSE(dir_.path.empty());
   }
   void TearDown() override {
     ResetRunRecords();
-    SetDefaultTexts();
   }
 
   void WriteLog(const std::string& name, const Lines& lines) {
@@ -71,7 +69,7 @@ class LogPassTest : public ::testing::Test {
     if (lines.empty()) return lines;
     EXPECT_EQ(lines.back(), kEndMarker);
     lines.pop_back();
-    EXPECT_EQ(static_cast<int64_t>(lines.size()), logPassTotals.messageRecordCount);
+    EXPECT_EQ(static_cast<int64_t>(lines.size()), run.passTotals.messageRecordCount);
     return lines;
   }
   Lines Files() { return Read(kFileTemp); }
@@ -79,7 +77,7 @@ class LogPassTest : public ::testing::Test {
   Lines Costs() {
     Lines lines = Read(kCostTemp);
     EXPECT_GE(lines.size(), 6u);
-    for (size_t i = 0; i < 6 && i < lines.size(); ++i) EXPECT_EQ(lines[i], reportTexts.rpt[15 + i]);
+    for (size_t i = 0; i < 6 && i < lines.size(); ++i) EXPECT_EQ(lines[i], run.texts.rpt[15 + i]);
     return Lines(lines.begin() + std::min<size_t>(6, lines.size()), lines.end());
   }
   Lines Details() { return Read(kDetailTemp); }

@@ -23,7 +23,7 @@ void ExpectSameAsPlainSearch(const std::vector<std::string>& lines, const std::s
     ASSERT_EQ(ScanLine(line), tagged) << line;
     if (!tagged) continue;
     for (int p = 0; p < kPatternCount; ++p) {
-      const std::string& text = logPatterns.text[p];
+      const std::string& text = run.patterns.text[p];
       const Pattern pattern = static_cast<Pattern>(p);
       EXPECT_EQ(FoundFromColumn19(pattern), line.find(text, 18) != std::string::npos)
           << PatternKeyword(pattern) << " in [" << line << "]";
@@ -72,7 +72,7 @@ std::vector<std::string> AwkwardLines(const std::string& tag) {
   lines.push_back("+ 14 Mar 18:47:01 TERM C:\\" + tag + "\\X " + tag + "\\" + t + "Lost Carrier");
   // Every pattern at column 19, at column 18, and after a second tag.
   for (int p = 0; p < kPatternCount; ++p) {
-    const std::string& message = logPatterns.message[p];
+    const std::string& message = run.patterns.message[p];
     lines.push_back("+ 14 Mar 18:47:01 " + t + message);
     lines.push_back("+ 14 Mar 18:47:0 " + t + message + " " + tag);
     lines.push_back("+ 14 Mar 18:47:01 " + t + "Dialing " + t + message);
@@ -83,7 +83,6 @@ std::vector<std::string> AwkwardLines(const std::string& tag) {
 
 TEST(PatternSearch, AnswersAsPlainSearchesDo) {
   ResetRunRecords();
-  SetDefaultTexts();
   ExpectSameAsPlainSearch(AwkwardLines("BINK"), "BINK");
   BuildLogPatterns("MILQ");
   ExpectSameAsPlainSearch(AwkwardLines("MILQ"), "MILQ");
@@ -93,13 +92,12 @@ TEST(PatternSearch, AnswersAsPlainSearchesDo) {
 
 TEST(PatternSearch, ChangedTablesToo) {
   ResetRunRecords();
-  SetDefaultTexts();
-  logPatterns.message[kSessw] = "";            // a language line with no text
-  logPatterns.message[kSents] = "S";           // a message shorter than a word
-  logPatterns.message[kRecvs] = "Received-Z a path longer than eight bytes";
+  run.patterns.message[kSessw] = "";            // a language line with no text
+  run.patterns.message[kSents] = "S";           // a message shorter than a word
+  run.patterns.message[kRecvs] = "Received-Z a path longer than eight bytes";
   BuildLogPatterns("BINK");
-  logPatterns.text[kTiout] = "Timeout";        // not built from the tag at all
-  logPatterns.text[kNosnd] = "BINKNo Send";
+  run.patterns.text[kTiout] = "Timeout";        // not built from the tag at all
+  run.patterns.text[kNosnd] = "BINKNo Send";
   std::vector<std::string> lines = AwkwardLines("BINK");
   lines.push_back("+ 14 Mar 18:47:01 BINK Received-Z a path longer than eight bytes");
   lines.push_back("+ 14 Mar 18:47:01 BINK Received-Z a path longer than eight bytez");

@@ -50,12 +50,12 @@ TEST(FindPeriodStart, FirstBeginLineGivesTheStart) {
     TempDir dir;
     WriteFile(dir.File("Binkley.Log"), c.log);
     ResetRunRecords();
-    runOptions.logNames[0] = dir.File("Binkley.Log");
-    runOptions.mailerTag = c.tag;
-    reportTexts.strlg = "[** Unknown **]";
-    logPatterns.text[kBegin] = c.tag + " begin";
+    run.options.logNames[0] = dir.File("Binkley.Log");
+    run.options.mailerTag = c.tag;
+    run.texts.strlg = "[** Unknown **]";
+    run.patterns.text[kBegin] = c.tag + " begin";
     FindPeriodStart();
-    EXPECT_EQ(c.strlg, reportTexts.strlg);
+    EXPECT_EQ(c.strlg, run.texts.strlg);
   }
 }
 

@@ -22,7 +22,7 @@ std::string Fixture(const std::string& name) {
 }
 
 TEST_F(LogPassTest, DayOfTrafficWithDetail) {
-  runOptions.mailDetail = true;
+  run.options.mailDetail = true;
   testing::WriteFile(dir_.File("Binkley.Log"), Fixture("day.log"));
   RunLogPass();
   EXPECT_EQ(Messages(), (Lines{
@@ -41,13 +41,13 @@ TEST_F(LogPassTest, DayOfTrafficWithDetail) {
                            "1:102/890      ,08:05:51, 6000 , 1200 , 0 , 0 ",
                            "1:102/890      ,08:06:31, 0 , 0 , 1000 , 400 ",
                        }));
-  EXPECT_EQ(reportTexts.endlg, "02 Apr 11:00:00");
-  EXPECT_EQ(logPassTotals.bbs2400, 1);
-  EXPECT_EQ(logPassTotals.bbs14400 + logPassTotals.bbs9600 + logPassTotals.bbs1200 + logPassTotals.bbsOther, 0);
-  EXPECT_FLOAT_EQ(logPassTotals.totalSessionCost, 0.42f);
-  EXPECT_TRUE(runState.messageRecordsWritten);
-  EXPECT_TRUE(runState.fileRecordsWritten);
-  EXPECT_TRUE(runState.costRecordsWritten);
+  EXPECT_EQ(run.texts.endlg, "02 Apr 11:00:00");
+  EXPECT_EQ(run.passTotals.bbs2400, 1);
+  EXPECT_EQ(run.passTotals.bbs14400 + run.passTotals.bbs9600 + run.passTotals.bbs1200 + run.passTotals.bbsOther, 0);
+  EXPECT_FLOAT_EQ(run.passTotals.totalSessionCost, 0.42f);
+  EXPECT_TRUE(run.state.messageRecordsWritten);
+  EXPECT_TRUE(run.state.fileRecordsWritten);
+  EXPECT_TRUE(run.state.costRecordsWritten);
 }
 
 TEST_F(LogPassTest, NothingFoundLeavesTheEndMarkerAndTheHeadingAlone) {
@@ -56,10 +56,10 @@ TEST_F(LogPassTest, NothingFoundLeavesTheEndMarkerAndTheHeadingAlone) {
   EXPECT_EQ(Files(), Lines{});
   EXPECT_EQ(Costs(), Lines{});
   EXPECT_FALSE(testing::Exists(dir_.File(kDetailTemp)));
-  EXPECT_FALSE(runState.messageRecordsWritten);
-  EXPECT_FALSE(runState.fileRecordsWritten);
-  EXPECT_FALSE(runState.costRecordsWritten);
-  EXPECT_EQ(logPassTotals.messageRecordCount, 0);
+  EXPECT_FALSE(run.state.messageRecordsWritten);
+  EXPECT_FALSE(run.state.fileRecordsWritten);
+  EXPECT_FALSE(run.state.costRecordsWritten);
+  EXPECT_EQ(run.passTotals.messageRecordCount, 0);
 }
 
 TEST_F(LogPassTest, NegativeValuesTakeTheSignPosition) {
@@ -93,8 +93,8 @@ class CostRowTest : public LogPassTest, public ::testing::WithParamInterface<Cos
 TEST_P(CostRowTest, Row) {
   Run({GetParam().line});
   EXPECT_EQ(Costs(), GetParam().rows);
-  EXPECT_EQ(runState.costRecordsWritten, !GetParam().rows.empty());
-  EXPECT_FLOAT_EQ(logPassTotals.totalSessionCost, GetParam().total);
+  EXPECT_EQ(run.state.costRecordsWritten, !GetParam().rows.empty());
+  EXPECT_FLOAT_EQ(run.passTotals.totalSessionCost, GetParam().total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Costs, CostRowTest, ::testing::ValuesIn(kCostCases));
@@ -102,15 +102,15 @@ INSTANTIATE_TEST_SUITE_P(Costs, CostRowTest, ::testing::ValuesIn(kCostCases));
 TEST_F(LogPassTest, CostsAddUpInSinglePrecision) {
   Run({B("Session with 1:1/1 Time: 00:00:01 Cost: $0.10"), B("Session with 1:1/2 Time: 00:00:01 Cost: $0.20"),
        B("Session with 1:1/3 Time: 00:00:01 Cost: $0.30")});
-  EXPECT_EQ(logPassTotals.totalSessionCost,
+  EXPECT_EQ(run.passTotals.totalSessionCost,
             static_cast<float>(static_cast<float>(static_cast<float>(0.1) + 0.2) + 0.3));
   EXPECT_EQ(Costs().size(), 3u);
 }
 
 TEST_F(LogPassTest, PlainCharactersWithNoHighAscii) {
-  runOptions.highAscii = false;
+  run.options.highAscii = false;
   PlainReportTexts();
-  columnBar = "|";
+  run.columnBar = "|";
   Run({B("Session with 1:234/5 Time: 00:02:01 Cost: $0.35", "18:49:01")});
   EXPECT_EQ(Costs(), (Lines{"|1:234/5         14  Mar  18:49:01        00     02     01       $  0.35   |"}));
   for (const std::string& line : Read(kCostTemp))
@@ -126,7 +126,7 @@ TEST_F(LogPassTest, HostileBytesInLogTextsLeaveRecordsThatReadBack) {
                                "3 4  /5        , 0 , 0 , 0 , 0 , 0 , 0 , 0 "}));
   EXPECT_EQ(Files(), (Lines{"1 2  / 5       ,A B    C.ZIP, 500 , 0 , 100 "}));
   EXPECT_EQ(Costs(), (Lines{"\xB3" "3,4  /5         02  Apr  08:00:21        00     00     16       $  0.10   \xB3"}));
-  EXPECT_EQ(reportTexts.endlg, "02 Apr 08: 0:00");
+  EXPECT_EQ(run.texts.endlg, "02 Apr 08: 0:00");
 
   TextSource messages;
   OpenForReading(messages, kMessageTemp);
@@ -151,10 +151,10 @@ TEST_F(LogPassTest, HostileBytesInLogTextsLeaveRecordsThatReadBack) {
 }
 
 TEST_F(LogPassTest, ExcludedNodesKeepOutOfAllButTheDetail) {
-  runOptions.excludeList[1] = "1:234/";
-  runOptions.excludeCount = 1;
-  runOptions.excludeActive = true;
-  runOptions.mailDetail = true;
+  run.options.excludeList[1] = "1:234/";
+  run.options.excludeCount = 1;
+  run.options.excludeActive = true;
+  run.options.mailDetail = true;
   Run({B("Processing node 1:234/5"), B("CPS: 100 (1000 bytes)"), B("Sent-Z C:\\OUT\\00EA0005.OUT"),
        B("CPS: 100 (2000 bytes)"), B("Sent-Z C:\\F\\A.ZIP"), B("End of EMSI Session"),
        B("Session with 1:234/5 Time: 00:00:30 Cost: $0.25"), B("Processing node 2:345/6"),
@@ -164,13 +164,13 @@ TEST_F(LogPassTest, ExcludedNodesKeepOutOfAllButTheDetail) {
   EXPECT_EQ(Files(), Lines{});
   EXPECT_EQ(Costs(), (Lines{"\xB3" "2:345/6         14  Mar  18:47:01        00     00     30       $  1.25   \xB3"}));
   EXPECT_EQ(Details(), (Lines{"1:234/5        ,18:47:01, 1000 , 100 , 0 , 0 "}));
-  EXPECT_FLOAT_EQ(logPassTotals.totalSessionCost, 1.25f);
+  EXPECT_FLOAT_EQ(run.passTotals.totalSessionCost, 1.25f);
 }
 
 TEST_F(LogPassTest, SuppressedNameKeepsTheOffsetForTheNextTransfer) {
-  runOptions.suppressList[1] = ".REQ";
-  runOptions.suppressCount = 1;
-  runOptions.suppressActive = true;
+  run.options.suppressList[1] = ".REQ";
+  run.options.suppressCount = 1;
+  run.options.suppressActive = true;
   Run({B("Processing node 1:1/5"), B("Synchronizing to Offset 500"), B("CPS: 10 (30 bytes)"),
        B("Received-Z C:\\IN\\00010005.req"), B("CPS: 10 (40 bytes)"), B("Received-Z C:\\IN\\X.ZIP"),
        B("End of EMSI Session")});
@@ -179,17 +179,17 @@ TEST_F(LogPassTest, SuppressedNameKeepsTheOffsetForTheNextTransfer) {
 }
 
 TEST_F(LogPassTest, MilqueToastTagReplacesBink) {
-  runOptions.mailerTag = "MILQ";
-  runOptions.milqueToastLog = true;
-  BuildLogPatterns(runOptions.mailerTag);
+  run.options.mailerTag = "MILQ";
+  run.options.milqueToastLog = true;
+  BuildLogPatterns(run.options.mailerTag);
   Run({"+ 14 Mar 18:47:01 MILQ Processing node 1:1/1", B("No Dial Tone"),
        "+ 14 Mar 18:47:05 MILQ No Dial Tone", B("Too many errors")});
   EXPECT_EQ(Messages(), (Lines{"1:1/1          , 1 , 0 , 0 , 0 , 0 , 0 , 0 "}));
 }
 
 TEST_F(LogPassTest, ReplacedPatternIsLookedForInstead) {
-  logPatterns.message[kProcn] = "Rufe Knoten";
-  BuildLogPatterns(runOptions.mailerTag);
+  run.patterns.message[kProcn] = "Rufe Knoten";
+  BuildLogPatterns(run.options.mailerTag);
   Run({B("Rufe Knoten 1:1/1 -- Irgendwo"), B("No Dial Tone"), B("Processing node 1:1/2"),
        B("No Dial Tone")});
   EXPECT_EQ(Messages(), (Lines{"1:1/1          , 1 , 0 , 0 , 0 , 0 , 0 , 0 ",
@@ -197,19 +197,19 @@ TEST_F(LogPassTest, ReplacedPatternIsLookedForInstead) {
 }
 
 TEST_F(LogPassTest, LogListSkipsAMissingLogAndCarriesTheSession) {
-  runOptions.logNames[0] = "first.log";
-  runOptions.logNames[1] = "gone.log";
-  runOptions.logNames[2] = "THIRD.LOG";
-  runOptions.lastLogIndex = 2;
+  run.options.logNames[0] = "first.log";
+  run.options.logNames[1] = "gone.log";
+  run.options.logNames[2] = "THIRD.LOG";
+  run.options.lastLogIndex = 2;
   WriteLog("first.log", {B("Processing node 1:1/1"), B("No Carrier"), B("No Carrier"),
                          "+ 14 Mar 19:00:00 BINK end, BinkleyTerm"});
   WriteLog("third.log", {B("No Carrier", "20:00:00"), B("Too many errors", "20:00:10")});
   RunLogPass();
   EXPECT_EQ(Messages(), (Lines{"1:1/1          , 3 , 1 , 0 , 0 , 0 , 0 , 0 "}));
-  EXPECT_EQ(runOptions.logNames[0], "first.log");
-  EXPECT_EQ(runOptions.logNames[1], "gone.log (Not Found)");
-  EXPECT_EQ(runOptions.logNames[2], "THIRD.LOG");
-  EXPECT_EQ(reportTexts.endlg, "14 Mar 19:00:00");
+  EXPECT_EQ(run.options.logNames[0], "first.log");
+  EXPECT_EQ(run.options.logNames[1], "gone.log (Not Found)");
+  EXPECT_EQ(run.options.logNames[2], "THIRD.LOG");
+  EXPECT_EQ(run.texts.endlg, "14 Mar 19:00:00");
 }
 
 TEST_F(LogPassTest, FullDiskReachesTheErrorHandler) {

@@ -28,7 +28,6 @@ class PartOne : public testing::Test {
  protected:
   void SetUp() override {
     ResetRunRecords();
-    SetDefaultTexts();
   }
   void TearDown() override { ResetRunRecords(); }
   std::vector<NodeCounts> Group(const std::vector<std::string>& lines) {
@@ -126,30 +125,30 @@ TEST_F(PartOne, AValueTooWideForItsMaskPushesTheRowOn) {
 }
 
 TEST_F(PartOne, TotalsBlock) {
-  messageTotals = MessageTotals{12345, 20, 3, 15000, 0, 0, 0};  // bytes but no seconds
+  run.messageTotals = MessageTotals{12345, 20, 3, 15000, 0, 0, 0};  // bytes but no seconds
   TextSink sink;
   OpenMemorySink(sink);
   WriteTotalsBlock(sink);
-  EXPECT_EQ(sink.buffer, reportTexts.rpt[7] + "\r\n" +
+  EXPECT_EQ(sink.buffer, run.texts.rpt[7] + "\r\n" +
                              "\xB3 TOTALS" "        " "%12345" "  " "  20" "    " "  3" " "
                              "     15,000" "   " "          0" "   " "   0" " " "   0.0" "\xB3\r\n" +
-                             reportTexts.rpt[8] + "\r\n");
-  EXPECT_EQ(messageTotals.minutes, 0.0f);
+                             run.texts.rpt[8] + "\r\n");
+  EXPECT_EQ(run.messageTotals.minutes, 0.0f);
 
-  messageTotals = MessageTotals{3, 2, 1, 14400, 9000, 70, 0};
+  run.messageTotals = MessageTotals{3, 2, 1, 14400, 9000, 70, 0};
   OpenMemorySink(sink);
   WriteTotalsBlock(sink);
   EXPECT_NE(sink.buffer.find(" 334 " "   1.2" "\xB3"), std::string::npos);
-  EXPECT_FLOAT_EQ(messageTotals.minutes, static_cast<float>(70.0 / 60.0));
+  EXPECT_FLOAT_EQ(run.messageTotals.minutes, static_cast<float>(70.0 / 60.0));
 }
 
 TEST_F(PartOne, WithoutMessageRecordsOnlyTheNoRecordsRow) {
-  runOptions.dataFile = true;
+  run.options.dataFile = true;
   OpenMemorySink(reportSink);
   OpenMemorySink(dataSink);
   WritePartOne();
-  EXPECT_EQ(reportSink.buffer, "\xB3" + std::string(17, ' ') + reportTexts.rpt[24] +
-                                   std::string(19, ' ') + "\xB3\r\n" + reportTexts.rpt[8] +
+  EXPECT_EQ(reportSink.buffer, "\xB3" + std::string(17, ' ') + run.texts.rpt[24] +
+                                   std::string(19, ' ') + "\xB3\r\n" + run.texts.rpt[8] +
                                    "\r\n\r\n");
   EXPECT_EQ(dataSink.buffer, "");
 }

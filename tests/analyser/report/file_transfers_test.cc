@@ -32,14 +32,14 @@ class PartTwoTest : public testing::SectionTest {
  protected:
   void WriteRecords(const std::string& bytes) {
     WriteFile(kFileSorted, bytes);
-    runState.fileRecordsWritten = true;
+    run.state.fileRecordsWritten = true;
   }
   // The lines after the six heading lines.
   std::vector<std::string> Body() {
     std::vector<std::string> lines = Lines();
     EXPECT_GE(lines.size(), 6u);
     for (int i = 0; i < 6 && i < static_cast<int>(lines.size()); ++i) {
-      EXPECT_EQ(lines[i], reportTexts.rpt[9 + i]) << "heading line " << i + 1;
+      EXPECT_EQ(lines[i], run.texts.rpt[9 + i]) << "heading line " << i + 1;
     }
     if (lines.size() < 6) return {};
     return std::vector<std::string>(lines.begin() + 6, lines.end());
@@ -52,9 +52,9 @@ TEST_F(PartTwoTest, WithoutRecordsShowsTheCentredNoRecordsLine) {
   ASSERT_EQ(body.size(), 2u);
   EXPECT_EQ(body[0], Cp437("│") + Blanks(17) + "No records to process for this report." +
                          Blanks(19) + Cp437("│"));
-  EXPECT_EQ(body[1], reportTexts.rpt[8]);
-  EXPECT_EQ(fileTotals.fileCount, 0);
-  EXPECT_EQ(fileTotals.fileMinutes, 0.0f);
+  EXPECT_EQ(body[1], run.texts.rpt[8]);
+  EXPECT_EQ(run.fileTotals.fileCount, 0);
+  EXPECT_EQ(run.fileTotals.fileMinutes, 0.0f);
 }
 
 TEST_F(PartTwoTest, OneRecordGivesItsRowAndTotals) {
@@ -63,17 +63,17 @@ TEST_F(PartTwoTest, OneRecordGivesItsRowAndTotals) {
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 4u);
   EXPECT_EQ(body[0], Cp437("│1:2/3              NODELIST.ZIP        120,000             0   2000    1.0│"));
-  EXPECT_EQ(body[1], reportTexts.rpt[7]);
+  EXPECT_EQ(body[1], run.texts.rpt[7]);
   EXPECT_EQ(body[2], Cp437("│ TOTALS                 1              120,000             0   2000    1.0│"));
-  EXPECT_EQ(body[3], reportTexts.rpt[8]);
+  EXPECT_EQ(body[3], run.texts.rpt[8]);
   EXPECT_EQ(body[0].size(), 76u);
   EXPECT_EQ(body[2].size(), 76u);
-  EXPECT_EQ(fileTotals.fileCount, 1);
-  EXPECT_EQ(fileTotals.fileBytesOut, 120000);
-  EXPECT_EQ(fileTotals.fileBytesIn, 0);
-  EXPECT_EQ(fileTotals.fileSeconds, 60);
-  EXPECT_EQ(fileTotals.fileCps, 2000);
-  EXPECT_EQ(fileTotals.fileMinutes, 1.0f);
+  EXPECT_EQ(run.fileTotals.fileCount, 1);
+  EXPECT_EQ(run.fileTotals.fileBytesOut, 120000);
+  EXPECT_EQ(run.fileTotals.fileBytesIn, 0);
+  EXPECT_EQ(run.fileTotals.fileSeconds, 60);
+  EXPECT_EQ(run.fileTotals.fileCps, 2000);
+  EXPECT_EQ(run.fileTotals.fileMinutes, 1.0f);
 }
 
 // Per-record seconds are truncated before they are added up, so the average
@@ -90,9 +90,9 @@ TEST_F(PartTwoTest, TotalsAddTruncatedSecondsAndSingleMinutes) {
   // A rate of 0 counts no time.
   EXPECT_EQ(body[2], Cp437("│1:2/4              C.ZIP                   500             0      0    0.0│"));
   EXPECT_EQ(body[4], Cp437("│ TOTALS                 3                1,500         1,000      5    7.9│"));
-  EXPECT_EQ(fileTotals.fileSeconds, 333 + 142);
-  EXPECT_EQ(fileTotals.fileCps, 2500 / 475);
-  EXPECT_EQ(fileTotals.fileMinutes,
+  EXPECT_EQ(run.fileTotals.fileSeconds, 333 + 142);
+  EXPECT_EQ(run.fileTotals.fileCps, 2500 / 475);
+  EXPECT_EQ(run.fileTotals.fileMinutes,
             static_cast<float>(static_cast<float>(1000 / 180.0) + static_cast<float>(1000 / 420.0)));
 }
 
@@ -101,13 +101,13 @@ TEST_F(PartTwoTest, EmptySortedFileGivesZeroTotalsWithoutNoRecordsLine) {
   WritePartTwo();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 3u);
-  EXPECT_EQ(body[0], reportTexts.rpt[7]);
+  EXPECT_EQ(body[0], run.texts.rpt[7]);
   EXPECT_EQ(body[1], Cp437("│ TOTALS                 0                    0             0      0    0.0│"));
-  EXPECT_EQ(body[2], reportTexts.rpt[8]);
+  EXPECT_EQ(body[2], run.texts.rpt[8]);
 }
 
 TEST_F(PartTwoTest, MissingSortedFileIsAFailure) {
-  runState.fileRecordsWritten = true;
+  run.state.fileRecordsWritten = true;
   try {
     WritePartTwo();
     FAIL() << "no failure raised";
@@ -126,7 +126,7 @@ TEST_F(PartTwoTest, RecordLinesOfOtherShapes) {
   ASSERT_EQ(body.size(), 5u);
   EXPECT_EQ(body[0], Cp437("│1:2/3              SHORT.ZIP                10            20      5    0.1│"));
   EXPECT_EQ(body[1], Cp437("│1:2/4              A,B.ZIP                 600             0     10    1.0│"));
-  EXPECT_EQ(fileTotals.fileCount, 2);
+  EXPECT_EQ(run.fileTotals.fileCount, 2);
 }
 
 // A sum beyond 32 bits stays exact; a value too wide for its mask takes the
@@ -140,18 +140,18 @@ TEST_F(PartTwoTest, WideValuesOverflowTheirMasks) {
   EXPECT_EQ(body[0], Cp437("│1:2/3              BIG.ARC         %99,999,999,999"));
   EXPECT_EQ(body[1], Blanks(50) + "          0      0    0.0" + Cp437("│"));
   EXPECT_EQ(body[2], Cp437("│1:2/3              HUGE.ARC        %3,000,000,000          0   %12345%4050.2│"));
-  EXPECT_EQ(fileTotals.fileBytesOut, 102999999999);
-  EXPECT_EQ(fileTotals.fileSeconds, 3000000000 / 12345);
+  EXPECT_EQ(run.fileTotals.fileBytesOut, 102999999999);
+  EXPECT_EQ(run.fileTotals.fileSeconds, 3000000000 / 12345);
 }
 
 TEST_F(PartTwoTest, SpinnerAdvancesOncePerRecordAndAtTheTotals) {
   WriteRecords(Record("1:2/3", "A.ZIP", 10, 0, 1) + Record("1:2/3", "B.ZIP", 10, 0, 1));
   WritePartTwo();
-  EXPECT_EQ(spinnerStep, 3);
+  EXPECT_EQ(run.spinnerStep, 3);
 }
 
 TEST_F(PartTwoTest, BbsVariantStartsWithTheYellowColourLine) {
-  runOptions.bbsReport = true;
+  run.options.bbsReport = true;
   WritePartTwo();
   EXPECT_EQ(reportSink.buffer.substr(0, 13), "\x1B[1;33m\x1B[1A\r\n");
 }

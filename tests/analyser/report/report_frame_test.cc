@@ -28,9 +28,8 @@ class ReportHead : public testing::Test {
  protected:
   void SetUp() override {
     ResetRunRecords();
-    SetDefaultTexts();
-    reportTexts.strlg = "14 Mar 10:00:00";
-    reportTexts.endlg = "15 Mar 11:30:00";
+    run.texts.strlg = "14 Mar 10:00:00";
+    run.texts.endlg = "15 Mar 11:30:00";
     OpenMemorySink(reportSink);
   }
   std::vector<std::string> Head() {
@@ -51,11 +50,11 @@ TEST_F(ReportHead, PlainVariantWithUnconfiguredSystemName) {
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], kTitle);
   EXPECT_EQ(lines[4], kPeriod);
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(lines[4 + i], reportTexts.rpt[i]);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(lines[4 + i], run.texts.rpt[i]);
 }
 
 TEST_F(ReportHead, BbsVariantOpensWithControlLinesAndColours) {
-  runOptions.bbsReport = true;
+  run.options.bbsReport = true;
   std::vector<std::string> lines = Head();
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[0], "\x0C");
@@ -80,25 +79,25 @@ TEST_F(ReportHead, LogNameLine) {
   };
   for (const Case& c : cases) {
     SetUp();
-    runOptions.lastLogIndex = c.lastLogIndex;
-    runOptions.logNames[0] = c.firstLog;
+    run.options.lastLogIndex = c.lastLogIndex;
+    run.options.logNames[0] = c.firstLog;
     std::vector<std::string> lines = Head();
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(lines[1 + i], c.expected[i]) << c.firstLog;
   }
 }
 
 TEST_F(ReportHead, MilqueToastTitleAndUnknownPeriod) {
-  runOptions.milqueToastLog = true;
-  reportTexts.strlg = "[** Unknown **]";
-  reportTexts.endlg = "[** Unknown **]";
+  run.options.milqueToastLog = true;
+  run.texts.strlg = "[** Unknown **]";
+  run.texts.endlg = "[** Unknown **]";
   std::vector<std::string> lines = Head();
   EXPECT_EQ(lines[3], std::string(17, ' ') + "MilqueToast Log Statistics for the period");
   EXPECT_EQ(lines[4], std::string(13, ' ') + "[** Unknown **] Hrs -- to -- [** Unknown **] Hrs");
 }
 
 TEST_F(ReportHead, PeriodColumnFollowsTheStartTextTwice) {
-  reportTexts.strlg = "Start";  // (2*5 + 12 + 3 + 3) / 2 = 14: column 24
-  reportTexts.endlg = "a much longer end text";
+  run.texts.strlg = "Start";  // (2*5 + 12 + 3 + 3) / 2 = 14: column 24
+  run.texts.endlg = "a much longer end text";
   std::vector<std::string> lines = Head();
   EXPECT_EQ(lines[4], std::string(23, ' ') + "Start Hrs -- to -- a much longer end text Hrs");
 }
@@ -141,10 +140,10 @@ TEST(WriteColourLine, OnlyInTheBbsVariant) {
   for (std::string_view sequence : {"[1;33m", "\x1B[1;33m"}) {
     TextSink sink;
     OpenMemorySink(sink);
-    runOptions.bbsReport = false;
+    run.options.bbsReport = false;
     WriteColourLine(sink, sequence);
     EXPECT_EQ(sink.buffer, "");
-    runOptions.bbsReport = true;
+    run.options.bbsReport = true;
     WriteColourLine(sink, sequence);
     EXPECT_EQ(sink.buffer, "\x1B[1;33m\x1B[1A\r\n");
   }

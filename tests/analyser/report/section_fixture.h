@@ -22,7 +22,6 @@ class SectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRunRecords();
-    SetDefaultTexts();
     OpenMemorySink(reportSink);
     ASSERT_FALSE(dir_.path.empty()) << "no temporary directory";
     dir_.Enter();

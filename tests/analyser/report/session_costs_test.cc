@@ -24,13 +24,13 @@ class PartThreeTest : public testing::SectionTest {};
 TEST_F(PartThreeTest, WithoutCostsWritesHeadingAndNoRecordsLine) {
   WritePartThree();
   std::vector<std::string> expected = {""};
-  for (int i = 15; i <= 20; ++i) expected.push_back(reportTexts.rpt[i]);
+  for (int i = 15; i <= 20; ++i) expected.push_back(run.texts.rpt[i]);
   expected.push_back(Cp437("│") + Blanks(17) + "No records to process for this report." +
                      Blanks(19) + Cp437("│"));
-  expected.push_back(reportTexts.rpt[8]);
+  expected.push_back(run.texts.rpt[8]);
   expected.push_back("");
   EXPECT_EQ(Lines(), expected);
-  EXPECT_EQ(spinnerStep, 0);
+  EXPECT_EQ(run.spinnerStep, 0);
 }
 
 // The rows stay in the order of the file and byte for byte as composed,
@@ -42,26 +42,26 @@ TEST_F(PartThreeTest, CopiesTheCostFileUnchanged) {
   const std::string row3 =
       Blanks(17) + Cp437("22  Mar  01:02:03       01     00     05        $%1234.50│");
   std::string file;
-  for (int i = 15; i <= 20; ++i) file += reportTexts.rpt[i] + "\r\n";
+  for (int i = 15; i <= 20; ++i) file += run.texts.rpt[i] + "\r\n";
   file += row1 + "\r\n" + row2 + "\r\n" + row3 + "\r\n";
   WriteFile(kCostTemp, file);
-  runState.costRecordsWritten = true;
+  run.state.costRecordsWritten = true;
 
   WritePartThree();
 
-  EXPECT_EQ(reportSink.buffer, "\r\n" + file + reportTexts.rpt[8] + "\r\n\r\n");
-  EXPECT_EQ(spinnerStep, 1);  // nine copied lines: the step has cycled twice
+  EXPECT_EQ(reportSink.buffer, "\r\n" + file + run.texts.rpt[8] + "\r\n\r\n");
+  EXPECT_EQ(run.spinnerStep, 1);  // nine copied lines: the step has cycled twice
 }
 
 TEST_F(PartThreeTest, LastLineWithoutLineEndGetsOne) {
   WriteFile(kCostTemp, "HEAD\r\nROW");
-  runState.costRecordsWritten = true;
+  run.state.costRecordsWritten = true;
   WritePartThree();
-  EXPECT_EQ(reportSink.buffer, "\r\nHEAD\r\nROW\r\n" + reportTexts.rpt[8] + "\r\n\r\n");
+  EXPECT_EQ(reportSink.buffer, "\r\nHEAD\r\nROW\r\n" + run.texts.rpt[8] + "\r\n\r\n");
 }
 
 TEST_F(PartThreeTest, MissingCostFileIsAFailure) {
-  runState.costRecordsWritten = true;
+  run.state.costRecordsWritten = true;
   try {
     WritePartThree();
     FAIL() << "no failure raised";
@@ -71,7 +71,7 @@ TEST_F(PartThreeTest, MissingCostFileIsAFailure) {
 }
 
 TEST_F(PartThreeTest, BbsVariantStartsWithTheCyanColourLine) {
-  runOptions.bbsReport = true;
+  run.options.bbsReport = true;
   WritePartThree();
   EXPECT_EQ(reportSink.buffer.substr(0, 15), "\x1B[1;36m\x1B[1A\r\n\r\n");
 }

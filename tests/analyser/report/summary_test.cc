@@ -29,10 +29,10 @@ class PartFourTest : public testing::SectionTest {
     std::vector<std::string> lines = Lines();
     EXPECT_GE(lines.size(), 14u);
     if (lines.size() < 14) return {};
-    EXPECT_EQ(lines[0], reportTexts.rpt[21]);
-    EXPECT_EQ(lines[1], reportTexts.rpt[22]);
-    EXPECT_EQ(lines[2], reportTexts.rpt[23]);
-    EXPECT_EQ(lines[13], reportTexts.rpt[26]);
+    EXPECT_EQ(lines[0], run.texts.rpt[21]);
+    EXPECT_EQ(lines[1], run.texts.rpt[22]);
+    EXPECT_EQ(lines[2], run.texts.rpt[23]);
+    EXPECT_EQ(lines[13], run.texts.rpt[26]);
     return std::vector<std::string>(lines.begin() + 3, lines.begin() + 13);
   }
   // What follows the box.
@@ -63,23 +63,23 @@ TEST_F(PartFourTest, RunWithoutSessionsShowsZeros) {
 }
 
 TEST_F(PartFourTest, BoxShowsTheRunsValues) {
-  logPassTotals.bbs14400 = 11;
-  logPassTotals.bbs9600 = 22;
-  logPassTotals.bbs2400 = 3;
-  logPassTotals.bbs1200 = 4;
-  logPassTotals.bbsOther = 5;
-  logPassTotals.passwordErrors = 2;
-  logPassTotals.nuisanceCallers = 7;
-  logPassTotals.totalSessionCost = 12.5f;
-  messageTotals.bytesOut = 1000000;
-  messageTotals.bytesIn = 234567;
-  messageTotals.minutes = 90.0f;
-  messageTotals.outCalls = 10;
-  messageTotals.inCalls = 4;
-  messageTotals.connects = 11;  // 4 incoming and 7 outgoing sessions
-  fileTotals.fileBytesOut = 7000000;
-  fileTotals.fileBytesIn = 654321;
-  fileTotals.fileMinutes = 30.0f;
+  run.passTotals.bbs14400 = 11;
+  run.passTotals.bbs9600 = 22;
+  run.passTotals.bbs2400 = 3;
+  run.passTotals.bbs1200 = 4;
+  run.passTotals.bbsOther = 5;
+  run.passTotals.passwordErrors = 2;
+  run.passTotals.nuisanceCallers = 7;
+  run.passTotals.totalSessionCost = 12.5f;
+  run.messageTotals.bytesOut = 1000000;
+  run.messageTotals.bytesIn = 234567;
+  run.messageTotals.minutes = 90.0f;
+  run.messageTotals.outCalls = 10;
+  run.messageTotals.inCalls = 4;
+  run.messageTotals.connects = 11;  // 4 incoming and 7 outgoing sessions
+  run.fileTotals.fileBytesOut = 7000000;
+  run.fileTotals.fileBytesIn = 654321;
+  run.fileTotals.fileMinutes = 30.0f;
   WritePartFour();
   const std::vector<std::string> expected = {
       Cp437("│ BBS Callers at 14400   =   11 │ Message Bytes Transferred    =  1,234,567│"),
@@ -99,11 +99,11 @@ TEST_F(PartFourTest, BoxShowsTheRunsValues) {
 // Counts are not cut at 16 or 32 bits; a value too wide for its mask takes
 // the "%" form, and the byte lines then put their edge on a new line.
 TEST_F(PartFourTest, WideValuesOverflowTheirMasks) {
-  logPassTotals.bbs14400 = 12345;
-  messageTotals.bytesOut = 3000000000;
-  messageTotals.bytesIn = 1000000000;
-  messageTotals.minutes = 60000.0f;
-  messageTotals.inCalls = 100000;
+  run.passTotals.bbs14400 = 12345;
+  run.messageTotals.bytesOut = 3000000000;
+  run.messageTotals.bytesIn = 1000000000;
+  run.messageTotals.minutes = 60000.0f;
+  run.messageTotals.inCalls = 100000;
   WritePartFour();
   const std::vector<std::string> lines = Lines();
     EXPECT_EQ(lines[3],
@@ -118,10 +118,10 @@ TEST_F(PartFourTest, WideValuesOverflowTheirMasks) {
 }
 
 TEST_F(PartFourTest, SeveralLogsAreListedWithTheirMarks) {
-  runOptions.logNames[0] = "C:\\BINK\\BINKLEY.LOG";
-  runOptions.logNames[1] = "OLD.LOG (Not Found)";
-  runOptions.logNames[2] = "BINKLEY.BAK";
-  runOptions.lastLogIndex = 2;
+  run.options.logNames[0] = "C:\\BINK\\BINKLEY.LOG";
+  run.options.logNames[1] = "OLD.LOG (Not Found)";
+  run.options.logNames[2] = "BINKLEY.BAK";
+  run.options.lastLogIndex = 2;
   WritePartFour();
   const std::vector<std::string> expected = {"* Processed Logs:", std::string(17, '-'),
                                              "C:\\BINK\\BINKLEY.LOG", "OLD.LOG (Not Found)",
@@ -130,17 +130,17 @@ TEST_F(PartFourTest, SeveralLogsAreListedWithTheirMarks) {
 }
 
 TEST_F(PartFourTest, DataFileNoteIsCentredAfterAnEmptyLine) {
-  runOptions.dataFile = true;
+  run.options.dataFile = true;
   WritePartFour();
   const std::vector<std::string> expected = {"", Blanks(22) + "Created data file:  TLVXRpt.Dat"};
   EXPECT_EQ(Tail(), expected);
 }
 
 TEST_F(PartFourTest, NoteFollowsTheLogListAndItsTextMayChange) {
-  runOptions.logNames[1] = "SECOND.LOG";
-  runOptions.lastLogIndex = 1;
-  runOptions.dataFile = true;
-  reportTexts.credf = "Datei: ";
+  run.options.logNames[1] = "SECOND.LOG";
+  run.options.lastLogIndex = 1;
+  run.options.dataFile = true;
+  run.texts.credf = "Datei: ";
   WritePartFour();
   const std::vector<std::string> expected = {"* Processed Logs:", std::string(17, '-'),
                                              "Binkley.Log",       "SECOND.LOG",
@@ -149,7 +149,7 @@ TEST_F(PartFourTest, NoteFollowsTheLogListAndItsTextMayChange) {
 }
 
 TEST_F(PartFourTest, BbsVariantStartsWithTheRedColourLine) {
-  runOptions.bbsReport = true;
+  run.options.bbsReport = true;
   WritePartFour();
   EXPECT_EQ(reportSink.buffer.substr(0, 13), "\x1B[1;31m\x1B[1A\r\n");
 }
@@ -159,9 +159,9 @@ TEST_F(PartFourTest, ClosesTheReportFile) {
   WritePartFour();
   EXPECT_EQ(reportSink.fd, -1);
   const std::string written = ReadFile("TLVXRpt.Txt");
-  EXPECT_EQ(written.substr(0, reportTexts.rpt[21].size()), reportTexts.rpt[21]);
-  EXPECT_EQ(written.substr(written.size() - reportTexts.rpt[26].size() - 2),
-            reportTexts.rpt[26] + "\r\n");
+  EXPECT_EQ(written.substr(0, run.texts.rpt[21].size()), run.texts.rpt[21]);
+  EXPECT_EQ(written.substr(written.size() - run.texts.rpt[26].size() - 2),
+            run.texts.rpt[26] + "\r\n");
 }
 
 TEST_F(PartFourTest, FullDiskReachesTheCaller) {

@@ -23,17 +23,17 @@ const std::string kTemplate = std::string(TOLVEX_SOURCE_DIR) + "/share/TolvexE.L
 // Every text of both tables by its keyword, so a difference names its entry.
 std::map<std::string, std::string> AllTexts() {
   std::map<std::string, std::string> all = {
-      {"RPTTI", reportTexts.rptti}, {"STRLG", reportTexts.strlg}, {"ENDLG", reportTexts.endlg},
-      {"HRSTO", reportTexts.hrsto}, {"HOURS", reportTexts.hours}, {"CREDF", reportTexts.credf}};
+      {"RPTTI", run.texts.rptti}, {"STRLG", run.texts.strlg}, {"ENDLG", run.texts.endlg},
+      {"HRSTO", run.texts.hrsto}, {"HOURS", run.texts.hours}, {"CREDF", run.texts.credf}};
   for (int n = 1; n <= 50; ++n) {
     char key[8];
     std::snprintf(key, sizeof key, "RPT%02d", n);
-    all[key] = reportTexts.rpt[n];
+    all[key] = run.texts.rpt[n];
   }
   for (int p = 0; p < kPatternCount; ++p) {
     const std::string key(PatternKeyword(static_cast<Pattern>(p)));
-    all[key + " message"] = logPatterns.message[p];
-    all[key + " text"] = logPatterns.text[p];
+    all[key + " message"] = run.patterns.message[p];
+    all[key + " text"] = run.patterns.text[p];
   }
   return all;
 }
@@ -41,14 +41,14 @@ std::map<std::string, std::string> AllTexts() {
 // The built-in tables as the driver has them before the language file.
 std::map<std::string, std::string> BuiltInTexts(const std::string& mailerTag) {
   ResetRunRecords();
-  runOptions.mailerTag = mailerTag;
+  run.options.mailerTag = mailerTag;
   SetDefaultTexts();
   BuildLogPatterns(mailerTag);
   return AllTexts();
 }
 
 std::map<std::string, std::string> TextsAfterLoading(const std::string& path) {
-  runOptions.languageFile = path;
+  run.options.languageFile = path;
   LoadLanguageFile();
   return AllTexts();
 }
@@ -84,7 +84,6 @@ class LanguageTemplate : public ::testing::Test {
  protected:
   void TearDown() override {
     ResetRunRecords();
-    SetDefaultTexts();
   }
 };
 

@@ -104,19 +104,19 @@ TEST(DefaultTexts, ReportLinesMatchTheirTable) {
   SetDefaultTexts();
   for (const TableRow& row : kRows) {
     SCOPED_TRACE("RPT" + std::to_string(row.number));
-    EXPECT_EQ(reportTexts.rpt[row.number], ToCp437(row.text));
-    EXPECT_EQ(reportTexts.rpt[row.number].size(), row.length);
+    EXPECT_EQ(run.texts.rpt[row.number], ToCp437(row.text));
+    EXPECT_EQ(run.texts.rpt[row.number].size(), row.length);
   }
 }
 
 TEST(DefaultTexts, HeadWords) {
   SetDefaultTexts();
-  EXPECT_EQ(reportTexts.rptti, "Log Statistics for the period");
-  EXPECT_EQ(reportTexts.strlg, "[** Unknown **]");
-  EXPECT_EQ(reportTexts.endlg, "[** Unknown **]");
-  EXPECT_EQ(reportTexts.hrsto, "Hrs -- to --");
-  EXPECT_EQ(reportTexts.hours, "Hrs");
-  EXPECT_EQ(reportTexts.credf, "Created data file: ");
+  EXPECT_EQ(run.texts.rptti, "Log Statistics for the period");
+  EXPECT_EQ(run.texts.strlg, "[** Unknown **]");
+  EXPECT_EQ(run.texts.endlg, "[** Unknown **]");
+  EXPECT_EQ(run.texts.hrsto, "Hrs -- to --");
+  EXPECT_EQ(run.texts.hours, "Hrs");
+  EXPECT_EQ(run.texts.credf, "Created data file: ");
 }
 
 struct PatternRow {
@@ -159,12 +159,12 @@ TEST(DefaultTexts, PatternsCarryTheTagOfEitherMailer) {
   for (const PatternRow& row : kPatterns) {
     SCOPED_TRACE(row.keyword);
     EXPECT_EQ(PatternKeyword(row.pattern), row.keyword);
-    EXPECT_EQ(logPatterns.message[row.pattern], row.message);
-    EXPECT_EQ(logPatterns.text[row.pattern], std::string("BINK ") + row.message);
+    EXPECT_EQ(run.patterns.message[row.pattern], row.message);
+    EXPECT_EQ(run.patterns.text[row.pattern], std::string("BINK ") + row.message);
   }
   BuildLogPatterns("MILQ");
   for (const PatternRow& row : kPatterns)
-    EXPECT_EQ(logPatterns.text[row.pattern], std::string("MILQ ") + row.message) << row.keyword;
+    EXPECT_EQ(run.patterns.text[row.pattern], std::string("MILQ ") + row.message) << row.keyword;
 }
 
 // Language files are written into a fresh directory of their own.
@@ -175,18 +175,16 @@ class LanguageFile : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     ResetRunRecords();
-    SetDefaultTexts();
   }
   void TearDown() override {
     std::remove(path_.c_str());
     rmdir(dir_.c_str());
     ResetRunRecords();
-    SetDefaultTexts();
   }
   void Load(const std::string& bytes) {
     path_ = dir_ + "/TolvexE.LNG";
     std::ofstream(path_, std::ios::binary) << bytes;
-    runOptions.languageFile = path_;
+    run.options.languageFile = path_;
     LoadLanguageFile();
   }
   std::string dir_, path_;
@@ -212,18 +210,18 @@ TEST_F(LanguageFile, KeywordForms) {
     SCOPED_TRACE(c.line);
     SetDefaultTexts();
     Load(std::string(c.line) + "\r\n");
-    EXPECT_EQ(reportTexts.rpt[24], c.rpt24);
+    EXPECT_EQ(run.texts.rpt[24], c.rpt24);
   }
 }
 
 TEST_F(LanguageFile, TrailingNulsAreTrimmed) {
   Load(std::string("RPT24 x\0\0\r\n", 11));
-  EXPECT_EQ(reportTexts.rpt[24], "x");
+  EXPECT_EQ(run.texts.rpt[24], "x");
 }
 
 TEST_F(LanguageFile, ReplacesTextsAndPatternsLastLineWins) {
-  runOptions.mailerTag = "MILQ";
-  BuildLogPatterns(runOptions.mailerTag);
+  run.options.mailerTag = "MILQ";
+  BuildLogPatterns(run.options.mailerTag);
   Load(
       "; German report texts\r\n"
       "\r\n"
@@ -235,45 +233,45 @@ TEST_F(LanguageFile, ReplacesTextsAndPatternsLastLineWins) {
       "ENDLG [** offen **]\r\n"
       "RPT01 +----+\r\n"
       "RPT1 ignored\r\n");
-  EXPECT_EQ(reportTexts.rptti, "Logstatistik fuer den Zeitraum");
-  EXPECT_EQ(reportTexts.credf, "Datendatei erstellt: ");
-  EXPECT_EQ(reportTexts.rpt[24], "zweite");
-  EXPECT_EQ(reportTexts.endlg, "[** offen **]");
-  EXPECT_EQ(reportTexts.rpt[1], "+----+");
-  EXPECT_EQ(logPatterns.text[kSessw], "MILQ Sitzung mit");
-  EXPECT_EQ(logPatterns.text[kSents], "MILQ Sent");
-  EXPECT_EQ(reportTexts.strlg, "[** Unknown **]");
-  EXPECT_EQ(reportTexts.rpt[2].size(), 76u);
+  EXPECT_EQ(run.texts.rptti, "Logstatistik fuer den Zeitraum");
+  EXPECT_EQ(run.texts.credf, "Datendatei erstellt: ");
+  EXPECT_EQ(run.texts.rpt[24], "zweite");
+  EXPECT_EQ(run.texts.endlg, "[** offen **]");
+  EXPECT_EQ(run.texts.rpt[1], "+----+");
+  EXPECT_EQ(run.patterns.text[kSessw], "MILQ Sitzung mit");
+  EXPECT_EQ(run.patterns.text[kSents], "MILQ Sent");
+  EXPECT_EQ(run.texts.strlg, "[** Unknown **]");
+  EXPECT_EQ(run.texts.rpt[2].size(), 76u);
 }
 
 TEST_F(LanguageFile, CommentsOnlyChangeNothing) {
   Load("* nothing here\r\n   \r\nXYZ\r\n");
-  EXPECT_EQ(reportTexts.rpt[24], "No records to process for this report.");
-  EXPECT_EQ(reportTexts.credf, "Created data file: ");
-  EXPECT_EQ(logPatterns.text[kSessw], "BINK Session with");
+  EXPECT_EQ(run.texts.rpt[24], "No records to process for this report.");
+  EXPECT_EQ(run.texts.credf, "Created data file: ");
+  EXPECT_EQ(run.patterns.text[kSessw], "BINK Session with");
 }
 
 TEST_F(LanguageFile, BoxTextsFromTheFileAreConvertedToo) {
   Load("RPT01 \xC9\xCD\xCD\xBB\r\nRPT27 Anrufer \x82 14400 =\r\n");
   PlainReportTexts();
-  EXPECT_EQ(reportTexts.rpt[1], "+==+");
-  EXPECT_EQ(reportTexts.rpt[27], "Anrufer + 14400 =");
+  EXPECT_EQ(run.texts.rpt[1], "+==+");
+  EXPECT_EQ(run.texts.rpt[27], "Anrufer + 14400 =");
 }
 
 TEST(PlainTexts, BoxLinesBecomePlainOthersStay) {
   SetDefaultTexts();
-  reportTexts.rpt[27] = "Anrufer \x82 14400 =";  // an accented letter from a language file
+  run.texts.rpt[27] = "Anrufer \x82 14400 =";  // an accented letter from a language file
   PlainReportTexts();
-  EXPECT_EQ(reportTexts.rpt[1],
+  EXPECT_EQ(run.texts.rpt[1],
             "+" + std::string(18, '-') + "+" + std::string(36, '-') + "+" + std::string(18, '-') + "+");
-  EXPECT_EQ(reportTexts.rpt[2], "|" + std::string(18, '|') + "| Part I - Message Transfers & Calls |" +
+  EXPECT_EQ(run.texts.rpt[2], "|" + std::string(18, '|') + "| Part I - Message Transfers & Calls |" +
                                     std::string(18, '|') + "|");
-  EXPECT_EQ(reportTexts.rpt[8], "+" + std::string(74, '=') + "+");
-  EXPECT_EQ(reportTexts.rpt[27], "Anrufer + 14400 =");
+  EXPECT_EQ(run.texts.rpt[8], "+" + std::string(74, '=') + "+");
+  EXPECT_EQ(run.texts.rpt[27], "Anrufer + 14400 =");
   for (int i = 1; i <= 50; ++i)
-    for (char c : reportTexts.rpt[i]) EXPECT_LT(static_cast<unsigned char>(c), 128u) << "RPT" << i;
-  EXPECT_EQ(logPatterns.text[kSessw], "BINK Session with");
-  EXPECT_EQ(reportTexts.credf, "Created data file: ");
+    for (char c : run.texts.rpt[i]) EXPECT_LT(static_cast<unsigned char>(c), 128u) << "RPT" << i;
+  EXPECT_EQ(run.patterns.text[kSessw], "BINK Session with");
+  EXPECT_EQ(run.texts.credf, "Created data file: ");
   SetDefaultTexts();
 }
 

@@ -104,12 +104,12 @@ TEST_F(Screens, HelpPromptIsOverwrittenAfterTheKey) {
 }
 
 TEST_F(Screens, SpinnerCyclesThroughItsGlyphs) {
-  progressMargin = 19;
+  run.progressMargin = 19;
   const char glyphs[] = {'|', '/', '-', '\\', '|', '/', '-', '\\', '|'};
   int step = 0;
   for (char glyph : glyphs) {
     ++step;
-    ShowSpinner(step, progressMargin);
+    ShowSpinner(step, run.progressMargin);
     EXPECT_EQ(std::string(19, ' ') + "Working    " + glyph, Row(14).substr(0, 31));
   }
   EXPECT_EQ(1, step);
@@ -133,13 +133,13 @@ TEST(ProgressMargin, FollowsTheLogName) {
 }
 
 TEST_F(Screens, ProgressRowsOfARunWithTwoLogs) {
-  runOptions.languageFileRead = true;
-  runOptions.languageFile = "/opt/tolvex/TolvexE.LNG";
+  run.options.languageFileRead = true;
+  run.options.languageFile = "/opt/tolvex/TolvexE.LNG";
   ShowBanner();
   ProgressOpenLog("Binkley.Log");
   for (int64_t n = 1; n <= 500; ++n) ProgressReading("Binkley.Log", n);
   ProgressLogDone("Binkley.Log", 500);
-  EXPECT_EQ(19, progressMargin);
+  EXPECT_EQ(19, run.progressMargin);
   EXPECT_EQ(std::string(19, ' ') + "Using : /opt/tolvex/TolvexE.LNG", Row(11).substr(0, 50));
   EXPECT_EQ(3, Attr(11, 20));
   EXPECT_EQ(std::string(19, ' ') + "Reading Binkley.Log: 500 ", Row(12).substr(0, 44));
@@ -148,7 +148,7 @@ TEST_F(Screens, ProgressRowsOfARunWithTwoLogs) {
 
   ProgressOpenLog("B.Log");
   ProgressLogDone("B.Log", 7);
-  EXPECT_EQ(22, progressMargin);
+  EXPECT_EQ(22, run.progressMargin);
   EXPECT_EQ(std::string(22, ' ') + "Reading B.Log: 7 ", Row(12).substr(0, 39));
   EXPECT_EQ(std::string(80 - 39, ' '), Row(12).substr(39));  // nothing of the first log left
   EXPECT_EQ(std::string(22, ' ') + "Using : ", Row(11).substr(0, 30));
@@ -166,7 +166,7 @@ TEST_F(Screens, ProgressRowsOfARunWithTwoLogs) {
 }
 
 TEST_F(Screens, ExternalSortLineKeepsTheColourThenCurrent) {
-  progressMargin = 0;
+  run.progressMargin = 0;
   SetColours(15, 0);
   ProgressSortLine("Sorting II..");
   EXPECT_EQ(15, Attr(13, 1));
@@ -205,8 +205,8 @@ TEST(PlainScreens, SameTextsAsLinesWithoutEscapes) {
   ResetRunRecords();
   std::string out;
   UsePlainTerminal(&out);
-  runOptions.languageFileRead = true;
-  runOptions.languageFile = "TolvexE.LNG";
+  run.options.languageFileRead = true;
+  run.options.languageFile = "TolvexE.LNG";
   ShowBanner();
   ProgressOpenLog("Binkley.Log");
   for (int64_t n = 1; n <= 9000; ++n) ProgressReading("Binkley.Log", n);
@@ -214,7 +214,7 @@ TEST(PlainScreens, SameTextsAsLinesWithoutEscapes) {
   ProgressReportHead();
   ProgressSortLine("Sorting I...");
   int step = 1;
-  ShowSpinner(step, progressMargin);
+  ShowSpinner(step, run.progressMargin);
   ProgressFinished("TLVXRpt.Txt");
   ConsoleBell();
   ShowErrorBox("Disk is full");
@@ -229,7 +229,7 @@ TEST(PlainScreens, SameTextsAsLinesWithoutEscapes) {
       "* ERROR * Disk is full\n"
       "TLVXRpt.Txt not found.\n",
       out);
-  EXPECT_EQ(19, progressMargin);
+  EXPECT_EQ(19, run.progressMargin);
 
   out.clear();
   ShowHelp();  // returns without a key

@@ -96,9 +96,9 @@ class RunSortsTest : public ::testing::Test {
     Write(kMessageTemp, Lines(kMessages) + kMarker + "\r\n");
     Write(kFileTemp, fileRecords);
     Write(kCostTemp, "heading\r\n");
-    runState.messageRecordsWritten = true;
-    runState.fileRecordsWritten = true;
-    logPassTotals.messageRecordCount = static_cast<int64_t>(kMessages.size());
+    run.state.messageRecordsWritten = true;
+    run.state.fileRecordsWritten = true;
+    run.passTotals.messageRecordCount = static_cast<int64_t>(kMessages.size());
   }
 
   // A program in the test directory, found on PATH by its lower-case name.
@@ -110,8 +110,8 @@ class RunSortsTest : public ::testing::Test {
   }
 
   void UseExternal(const std::string& program) {
-    runOptions.internalSort = false;
-    runOptions.sortProgram = program;
+    run.options.internalSort = false;
+    run.options.sortProgram = program;
   }
 
   std::string dir_;
@@ -142,13 +142,13 @@ TEST_F(RunSortsTest, InternalSortsWriteBothSortedFiles) {
   EXPECT_EQ(SortedFileRecords(), expectedFiles);
   ASSERT_TRUE(Exists(kRowTemp));
   EXPECT_EQ("", Read(kRowTemp));
-  EXPECT_FALSE(runState.externalSortStarted);
+  EXPECT_FALSE(run.state.externalSortStarted);
 }
 
 TEST_F(RunSortsTest, InternalSortOfOneRecordAndOnlyWhatWasWritten) {
   Write(kMessageTemp, Message("1:105/42", 1) + "\r\n" + kMarker + "\r\n");
-  runState.messageRecordsWritten = true;
-  logPassTotals.messageRecordCount = 1;
+  run.state.messageRecordsWritten = true;
+  run.passTotals.messageRecordCount = 1;
 
   RunSorts();
 
@@ -158,8 +158,8 @@ TEST_F(RunSortsTest, InternalSortOfOneRecordAndOnlyWhatWasWritten) {
 
 TEST_F(RunSortsTest, MissingRecordLineIsInputPastEnd) {
   Write(kMessageTemp, Message("1:105/42", 1) + "\r\n");
-  runState.messageRecordsWritten = true;
-  logPassTotals.messageRecordCount = 2;
+  run.state.messageRecordsWritten = true;
+  run.passTotals.messageRecordCount = 2;
   try {
     RunSorts();
     FAIL() << "no failure";
@@ -193,8 +193,8 @@ TEST_F(RunSortsTest, MessageLinesKeepTheLineRules) {
   };
   for (const Case& c : cases) {
     Write(kMessageTemp, c.bytes);
-    runState.messageRecordsWritten = true;
-    logPassTotals.messageRecordCount = c.count;
+    run.state.messageRecordsWritten = true;
+    run.passTotals.messageRecordCount = c.count;
     RunSorts();
     EXPECT_EQ(c.sorted + kMarker + "\r\n", Read(kMessageSorted)) << c.what;
   }
@@ -220,7 +220,7 @@ TEST_F(RunSortsTest, FileRecordsInByteOrder) {
   std::vector<std::string> sorted = lines;
   std::sort(sorted.begin(), sorted.end());  // std::string compares unsigned bytes
   Write(kFileTemp, Lines(lines));
-  runState.fileRecordsWritten = true;
+  run.state.fileRecordsWritten = true;
   RunSorts();
   EXPECT_EQ(Lines(sorted), Read(kFileSorted));
 }
@@ -237,7 +237,7 @@ TEST_F(RunSortsTest, ExternalSortProgramNamedInUpperCase) {
   std::sort(byText.begin(), byText.end());
   EXPECT_EQ(Lines(byText) + kMarker + "\r\n", Read(kMessageSorted));
   EXPECT_EQ(SortedFileRecords(), Read(kFileSorted));
-  EXPECT_TRUE(runState.externalSortStarted);
+  EXPECT_TRUE(run.state.externalSortStarted);
   EXPECT_FALSE(Exists(kRowTemp));
   EXPECT_EQ(0, ExitCode());
 }
@@ -248,7 +248,7 @@ TEST_F(RunSortsTest, UnknownProgramFallsBackToSort) {
 
   RunSorts();
 
-  EXPECT_EQ("SORT", runOptions.sortProgram);
+  EXPECT_EQ("SORT", run.options.sortProgram);
   std::vector<std::string> byText = kMessages;
   std::sort(byText.begin(), byText.end());
   EXPECT_EQ(Lines(byText) + kMarker + "\r\n", Read(kMessageSorted));
@@ -264,20 +264,20 @@ TEST_F(RunSortsTest, SortItselfMissingIsFileNotFound) {
     FAIL() << "no failure";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(53, failure.number);
-    EXPECT_EQ("SORT", runOptions.sortProgram);
+    EXPECT_EQ("SORT", run.options.sortProgram);
   }
 }
 
 TEST_F(RunSortsTest, OnlyFileRecordsRunOnlyTheFileCommand) {
   Write(kMessageTemp, kMarker + "\r\n");
   Write(kFileTemp, Lines(kFiles));
-  runState.fileRecordsWritten = true;
+  run.state.fileRecordsWritten = true;
   AddProgram("record", "echo \"$0\" >> '" + dir_ + "/calls'; sort");
   UseExternal("RECORD");
 
   RunSorts();
 
-  EXPECT_FALSE(runState.externalSortStarted);
+  EXPECT_FALSE(run.state.externalSortStarted);
   EXPECT_FALSE(Exists(kMessageSorted));
   EXPECT_EQ(SortedFileRecords(), Read(kFileSorted));
   const std::string calls = Read(dir_ + "/calls");
