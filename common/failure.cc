@@ -16,26 +16,26 @@ void RaiseFailure(int number, std::string detail) {
 
 int FailureNumberFromErrno(int err) {
   switch (err) {
-    case ENOENT: return 53;   // File not found
+    case ENOENT: return kFileNotFound;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 61;    // Disk is full
+    case EFBIG: return kDiskFull;
     case EACCES:
     case EPERM:
-    case EISDIR: return 75;   // Access denied (DOS answers so for a directory)
-    case EROFS: return 70;    // Write protect violation
-    case ENOTDIR: return 76;  // Path not found
+    case EISDIR: return kAccessDenied;  // DOS answers so for a directory
+    case EROFS: return kWriteProtectViolation;
+    case ENOTDIR: return kPathNotFound;
     case EMFILE:
-    case ENFILE: return 78;   // Too many handles
-    case EIO: return 57;      // Device I/O error
-    case ENAMETOOLONG: return 64;  // Bad filename
-    case ENOMEM: return 7;    // Out of memory
-    case EBADF: return 52;    // Bad file number
-    case EEXIST: return 58;   // File already exists
-    case EXDEV: return 74;    // Rename across disks
+    case ENFILE: return kTooManyHandles;
+    case EIO: return kDeviceIoError;
+    case ENAMETOOLONG: return kBadFilename;
+    case ENOMEM: return kOutOfMemory;
+    case EBADF: return kBadFileNumber;
+    case EEXIST: return kFileAlreadyExists;
+    case EXDEV: return kRenameAcrossDisks;
     case ENXIO:
-    case ENODEV: return 68;   // Device unavailable
-    default: return 1000 + err;
+    case ENODEV: return kDeviceUnavailable;
+    default: return kErrnoBase + err;
   }
 }
 

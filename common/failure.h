@@ -7,8 +7,47 @@
 
 namespace tlvx {
 
+/// The failure numbers, each with the text ErrorText gives it.
+enum FailureNumber : int {
+  kOutOfMemory = 7,
+  kOutOfStringSpace = 14,
+  kDeviceFault = 25,
+  kOutOfPaper = 27,
+  kUndefinedFailure = 51,  // no entry of the table: shown as "Undefined error"
+  kBadFileNumber = 52,
+  kFileNotFound = 53,
+  kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kBadFilename = 64,
+  kDirectoryFull = 67,
+  kDeviceUnavailable = 68,
+  kWriteProtectViolation = 70,
+  kDriveNotReady = 71,
+  kDiskMediaError = 72,
+  kNetworkNotInstalled = 73,
+  kRenameAcrossDisks = 74,
+  kAccessDenied = 75,
+  kPathNotFound = 76,
+  kInvalidDriveSpec = 77,
+  kTooManyHandles = 78,
+  kBadFatImage = 79,
+  kInvalidTimeData = 80,
+  kInvalidDateData = 81,
+  kInvalidParameter = 82,
+  kBufferTooSmall = 83,
+  kCurrentDirectoryRenamed = 84,
+  kLockingConflict = 85,
+  kSharingConflict = 86,
+  kReadOnlyConflict = 87,
+  kTooFewElements = 100,
+  // Platform errors without a counterpart: 1000 + errno.
+  kErrnoBase = 1000,
+};
+
 struct RunFailure {
-  int number;          // failure number, e.g. 53 "File not found"
+  int number;          // a FailureNumber, e.g. kFileNotFound
   std::string detail;  // what was being done, for the plain-text console only
 };
 

@@ -100,7 +100,7 @@ int OpenRawRead(const std::string& path) {
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    RaiseFailure(75, path);
+    RaiseFailure(kAccessDenied, path);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;

@@ -32,7 +32,6 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 constexpr int kNone = -1;
-constexpr int kInputPastEnd = 62;
 
 // The bytes a line's text stops at: the line ends, NUL and Ctrl-Z.
 constexpr std::array<bool, 256> kLineStop = [] {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "common/failure.h"
 #include "common/files.h"
 
 namespace tlvx {
@@ -107,38 +108,38 @@ bool FileExists(std::string_view name) {
 
 std::string ErrorText(int number) {
   switch (number) {
-    case 7: return "Out of memory";
-    case 14: return "Out of string space";
-    case 25: return "Device fault";
-    case 27: return "Out of paper";
-    case 52: return "Bad file number";
-    case 53: return "File not found";
-    case 57: return "Device I/O error";
-    case 58: return "File already exists";
-    case 61: return "Disk is full";
-    case 62: return "Input past end";
-    case 64: return "Bad filename";
-    case 67: return "Directory is full";
-    case 68: return "Device unavailable";
-    case 70: return "Write protect violation";
-    case 71: return "Drive not ready";
-    case 72: return "Disk media error";
-    case 73: return "Network not installed";
-    case 74: return "Rename across disks";
-    case 75: return "Access denied";
-    case 76: return "Path not found";
-    case 77: return "Invalid drive spec";
-    case 78: return "Too many handles";
-    case 79: return "Bad FAT image";
-    case 80: return "Invalid time data";
-    case 81: return "Invalid date data";
-    case 82: return "Invalid parameter";
-    case 83: return "Buffer too small";
-    case 84: return "Current directory renamed";
-    case 85: return "Locking conflict";
-    case 86: return "Sharing conflict";
-    case 87: return "Read-only conflict";
-    case 100: return "Insufficient number of elements";
+    case kOutOfMemory: return "Out of memory";
+    case kOutOfStringSpace: return "Out of string space";
+    case kDeviceFault: return "Device fault";
+    case kOutOfPaper: return "Out of paper";
+    case kBadFileNumber: return "Bad file number";
+    case kFileNotFound: return "File not found";
+    case kDeviceIoError: return "Device I/O error";
+    case kFileAlreadyExists: return "File already exists";
+    case kDiskFull: return "Disk is full";
+    case kInputPastEnd: return "Input past end";
+    case kBadFilename: return "Bad filename";
+    case kDirectoryFull: return "Directory is full";
+    case kDeviceUnavailable: return "Device unavailable";
+    case kWriteProtectViolation: return "Write protect violation";
+    case kDriveNotReady: return "Drive not ready";
+    case kDiskMediaError: return "Disk media error";
+    case kNetworkNotInstalled: return "Network not installed";
+    case kRenameAcrossDisks: return "Rename across disks";
+    case kAccessDenied: return "Access denied";
+    case kPathNotFound: return "Path not found";
+    case kInvalidDriveSpec: return "Invalid drive spec";
+    case kTooManyHandles: return "Too many handles";
+    case kBadFatImage: return "Bad FAT image";
+    case kInvalidTimeData: return "Invalid time data";
+    case kInvalidDateData: return "Invalid date data";
+    case kInvalidParameter: return "Invalid parameter";
+    case kBufferTooSmall: return "Buffer too small";
+    case kCurrentDirectoryRenamed: return "Current directory renamed";
+    case kLockingConflict: return "Locking conflict";
+    case kSharingConflict: return "Sharing conflict";
+    case kReadOnlyConflict: return "Read-only conflict";
+    case kTooFewElements: return "Insufficient number of elements";
     default: return "Undefined error";
   }
 }

@@ -22,10 +22,6 @@ namespace tlvx {
 namespace {
 
 constexpr int kNormalColour = 7;  // light grey on black
-constexpr int kNotFound = 53;
-constexpr int kInputPastEnd = 62;
-constexpr int kAccessDenied = 75;
-constexpr int kOutOfMemory = 7;
 
 // The text after `switchText` up to the next blank, or nothing when the
 // switch is absent.  Only blanks end a value.
@@ -88,7 +84,7 @@ bool ReadResponseFile() {
     if (IsDirectoryPath(path)) {
       ShowResponseFailure(kAccessDenied, "Unable to read response file ", name);
     } else {
-      ShowResponseFailure(kNotFound, "Unable to locate response file ", name);
+      ShowResponseFailure(kFileNotFound, "Unable to locate response file ", name);
     }
     return false;
   }

@@ -36,11 +36,6 @@ namespace tlvx {
 
 namespace {
 
-constexpr int kNotFound = 53;
-constexpr int kOutOfMemory = 7;
-constexpr int kAccessDenied = 75;
-// No entry of the failure table: shown as "Undefined error".
-constexpr int kUndefinedFailure = 51;
 
 constexpr int kNormalColour = 7;
 constexpr int kWhite = 15;
@@ -49,7 +44,7 @@ constexpr int kWhite = 15;
 // names what is missing, exit code 1.
 void EndNotFound(const std::string& line, int colour) {
   ConsoleBell();
-  ShowErrorBox(ErrorText(kNotFound));
+  ShowErrorBox(ErrorText(kFileNotFound));
   ShowErrorLine(18, 10, line, colour);
   SetExitCode(1);
 }

@@ -24,7 +24,6 @@ namespace tlvx {
 
 namespace {
 
-constexpr int kAccessDenied = 75;
 
 // Closes the record files unwritten unless the pass reached its end.
 struct RecordFilesGuard {

@@ -19,7 +19,6 @@ namespace tlvx {
 
 namespace {
 
-constexpr int kFileNotFound = 53;
 constexpr int kShellNotFound = 127;
 
 std::string ShellQuoted(const std::string& text) {

@@ -29,7 +29,6 @@ namespace tlvx {
 
 namespace {
 
-constexpr int kOutOfMemory = 7;
 constexpr char kCtrlZ = 26;
 
 std::string ReadWholeFile(const std::string& path) {

@@ -37,8 +37,6 @@ namespace tlvx {
 
 namespace {
 
-constexpr int kOutOfMemory = 7;
-constexpr int kInputPastEnd = 62;
 constexpr char kCtrlZ = 26;
 
 constexpr int kKeyShift = 48;

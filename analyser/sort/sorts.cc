@@ -15,7 +15,6 @@ namespace tlvx {
 
 namespace {
 
-constexpr int kFileNotFound = 53;
 constexpr const char* kFallbackProgram = "SORT";
 
 }  // namespace
