@@ -2,7 +2,8 @@
 // pulled in large chunks and lines are cut in place; a returned line is a
 // view into the reader's buffer, valid until the next call.  A line ends at
 // CR LF or at a LF alone; a CR alone is part of the line.  The lines do not
-// depend on where chunk boundaries fall, and a line may be of any length.
+// depend on where chunk boundaries fall.  A line longer than
+// kMaxLineLength is cut there: the rest of it is read and dropped.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,9 @@ namespace tlvx {
 
 /// Bytes asked for by one read of the file.
 inline constexpr size_t kLogChunkSize = 256 * 1024;
+/// The longest line handed out whole (1 MiB); the buffer never holds more
+/// than this and two chunks.
+inline constexpr size_t kMaxLineLength = 1024 * 1024;
 
 struct LogReader {
   int fd = -1;

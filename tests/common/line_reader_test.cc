@@ -137,6 +137,56 @@ TEST(ReadLogLine, LargeFileAcrossRealChunks) {
   EXPECT_EQ(expected, ReadAll(path, 4093));
 }
 
+// Lines past the limit are cut to it, the rest of each up to its line end
+// dropped; lines up to the limit stay whole, whatever the chunk size.
+TEST(ReadLogLine, LinesPastTheLimitAreCut) {
+  const size_t max = kMaxLineLength;
+  const std::string full(max, 'x');
+  const std::string over(3 * max + 5, '\0');
+  struct LongCase {
+    const char* what;
+    std::string content;
+  };
+  const LongCase cases[] = {
+      {"at the limit, CR LF", full + "\r\nnext"},
+      {"at the limit, LF", full + "\nnext\r\n"},
+      {"at the limit ending in CR", std::string(max - 1, 'x') + "\r\r\nnext"},
+      {"one byte over", full + "y\r\nnext"},
+      {"one byte and a CR over", full + "\r\r\n"},
+      {"NULs over several chunks", over + "\r\nafter\r\n"},
+      {"followed by an empty line", over + "\r\n\r\nlast"},
+      {"ends the file with CR LF", "first\r\n" + over + "\r\n"},
+      {"ends the file without a line end", "first\r\n" + over},
+      {"two in a row", over + "\n" + over + "\r\n"},
+  };
+  testing::ScratchDir dir;
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines expected = SplitLines(c.content);
+    for (std::string& line : expected) {
+      if (line.size() > max) line.resize(max);
+    }
+    const std::string path = dir.Write("long.log", c.content);
+    for (const size_t chunk : {kLogChunkSize, size_t{4096}, size_t{4093}, size_t{65537}}) {
+      EXPECT_EQ(expected, ReadAll(path, chunk)) << "chunk " << chunk;
+    }
+  }
+}
+
+TEST(ReadLogLine, BufferStaysBoundedWhateverTheLineLength) {
+  testing::ScratchDir dir;
+  const std::string path = dir.Write("nul.log", std::string(16 * kMaxLineLength, '\0') + "\r\nend");
+  LogReader reader;
+  OpenLogReader(reader, path);
+  std::string_view line;
+  EXPECT_EQ(0, ReadLogLine(reader, line));
+  EXPECT_EQ(kMaxLineLength, line.size());
+  EXPECT_EQ(-1, ReadLogLine(reader, line));
+  EXPECT_EQ("end", line);
+  EXPECT_LE(reader.buffer.capacity(), kMaxLineLength + 2 + 2 * kLogChunkSize + 64);
+  CloseLogReader(reader);
+}
+
 TEST(ReadLogLine, ExactMultipleOfTheChunk) {
   testing::ScratchDir dir;
   const std::string content = "1234567890\r\n1234567890\r\n";  // 24 bytes
