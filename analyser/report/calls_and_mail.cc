@@ -10,8 +10,11 @@
 // program has already ordered the records by their text, so then each node
 // is printed and written to the data file as soon as it is finished.
 //
-// With -D the data file was created when the report phase began (empty
-// until a row is written), so it always belongs to this run.
+// With -D the data file is created when this section opens, after the sorts
+// (empty until a row is written), so every run that gets this far leaves a
+// data file of its own.  A run the sorts end early (an external sort that
+// left the sorted message file empty) never reaches this point and leaves
+// an earlier run's data file as it was.
 #include "analyser/report/calls_and_mail.h"
 
 #include <algorithm>
@@ -262,6 +265,7 @@ void WriteTotalsBlock(TextSink& sink) {
 }
 
 void WritePartOne() {
+  if (run.options.dataFile) OpenForWriting(dataSink, kDataFile);
   if (run.state.messageRecordsWritten) {
     WriteRecordRows();
     WriteTotalsBlock(reportSink);

@@ -92,7 +92,6 @@ void WritePeriodLine(TextSink& sink) {
 
 void OpenReport() {
   OpenForWriting(reportSink, run.options.reportName);
-  if (run.options.dataFile) OpenForWriting(dataSink, kDataFile);
 }
 
 void WriteReportHead() {

@@ -10,12 +10,11 @@ namespace tlvx {
 
 /// The open report file (run.options.reportName) for all sections.
 extern TextSink reportSink;
-/// The data file TLVXRpt.Dat while it is open (with -D); Part I fills it.
+/// The data file TLVXRpt.Dat while it is open (with -D); Part I creates
+/// and fills it.
 extern TextSink dataSink;
 
-/// Creates the report file (replacing an old one) and, with -D, the data
-/// file: it is made afresh in every report run, so that no file of an
-/// earlier run is left behind to be taken for this run's.
+/// Creates the report file (replacing an old one).
 void OpenReport();
 /// Writes the head: log name and version, system name, title, period, RPT01-06.
 void WriteReportHead();

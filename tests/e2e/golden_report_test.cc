@@ -148,7 +148,7 @@ const GoldenCase kCases[] = {
     {"allzero", "nodes whose counters are all zero give no row"},
     {"overflow", "sums too wide for their masks"},
     {"external", "SP=: rows and data lines straight from the external sort"},
-    {"emptysort", "an external sort that leaves nothing: the head stays, exit code 1"},
+    {"emptysort", "an external sort that leaves nothing: the head stays, an earlier data file too, exit code 1"},
 };
 
 // Names the case in failure messages instead of dumping its bytes.

@@ -11,6 +11,7 @@
 #include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "tests/support/temp_dir.h"
 
 namespace tlvx {
 namespace {
@@ -24,7 +25,7 @@ std::string Record(const std::string& node, const std::string& counts) {
   return field + counts;
 }
 
-class PartOne : public testing::Test {
+class PartOne : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRunRecords();
@@ -142,15 +143,16 @@ TEST_F(PartOne, TotalsBlock) {
   EXPECT_FLOAT_EQ(run.messageTotals.minutes, static_cast<float>(70.0 / 60.0));
 }
 
-TEST_F(PartOne, WithoutMessageRecordsOnlyTheNoRecordsRow) {
+TEST_F(PartOne, WithoutMessageRecordsOnlyTheNoRecordsRowAndAnEmptyDataFile) {
+  testing::TempDir dir(true);
+  testing::WriteFile("TLVXRpt.Dat", "a line of an earlier run\r\n");
   run.options.dataFile = true;
   OpenMemorySink(reportSink);
-  OpenMemorySink(dataSink);
   WritePartOne();
   EXPECT_EQ(reportSink.buffer, "\xB3" + std::string(17, ' ') + run.texts.rpt[24] +
                                    std::string(19, ' ') + "\xB3\r\n" + run.texts.rpt[8] +
                                    "\r\n\r\n");
-  EXPECT_EQ(dataSink.buffer, "");
+  EXPECT_EQ(testing::ReadFile("TLVXRpt.Dat"), "");
 }
 
 }  // namespace
