@@ -1,7 +1,10 @@
 // TLVXCONN copies the report's first six lines and adds a table of outgoing
 // connect percentages per node, read from the data file that "-D" leaves.
 // The inputs are opened before the output, so a missing input never
-// touches an existing TLVXConn.Txt.
+// touches an existing TLVXConn.Txt.  The closing edge of a node or total
+// line is a tabulation to column 68: a count too wide for its mask pushes
+// the figures on, but the edge stays in its column (or, once the figures
+// have passed it, goes onto a line of its own).
 #include "connect/connect_report.h"
 
 #include <unistd.h>
@@ -73,7 +76,7 @@ void WriteNodeLine(TextSink& out, const DataRow& row, int64_t outConnects, float
   WriteMasked(out, "####", outConnects);
   Spaces(out, 10);
   WriteMasked(out, "###.#", percentage);
-  Spaces(out, 3);
+  TabTo(out, 68);
   WriteText(out, "\xB3");
   EndLine(out);
 }
@@ -92,7 +95,7 @@ void WriteTableFoot(TextSink& out, int64_t callsOutTotal, int64_t connectsTotal)
   WriteMasked(out, "#####", connectsTotal);
   Spaces(out, 10);
   WriteMasked(out, "###.#", percentage);
-  Spaces(out, 3);
+  TabTo(out, 68);
   WriteText(out, "\xB3");
   EndLine(out);
   WriteRule(out, '\xD4', '\xCD', '\xBE');

@@ -85,11 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "         \xB3   TOTAL                  0           0            0.0   \xB3"},
         ConnectCase{"empty_data_file", {}, "",
                     "         \xB3   TOTAL                  0           0            0.0   \xB3"},
-        // Counts wider than their masks take the overflow form.
+        // Counts wider than their masks take the overflow form; once they
+        // have pushed the line past column 67 the edge goes onto a line of
+        // its own, in column 68.
         ConnectCase{"overflow",
                     {DataLine("1:2/3", 123456, 123456, 0)},
-                    "         \xB3 1:2/3                 %123456        %123456          100.0   \xB3\r\n",
-                    "         \xB3   TOTAL              %123456       %123456          100.0   \xB3"}),
+                    "         \xB3 1:2/3                 %123456        %123456          100.0\r\n" +
+                        std::string(67, ' ') + "\xB3\r\n",
+                    "         \xB3   TOTAL              %123456       %123456          100.0\r\n" +
+                        std::string(67, ' ') + "\xB3"},
+        // Pushed on by two or three positions the edge keeps column 68.
+        ConnectCase{"overflow_short_of_the_edge",
+                    {DataLine("1:2/3", 1, 12, 0), DataLine("1:2/4", 1, 1, 11)},
+                    "         \xB3 1:2/3                    1          12          %1200.0 \xB3\r\n"
+                    "         \xB3 1:2/4                    1         -10          %-1000.0\xB3\r\n",
+                    "         \xB3   TOTAL                  2           2          100.0   \xB3"}),
     [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
 
 struct FailureCase {
