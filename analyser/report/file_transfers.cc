@@ -7,8 +7,16 @@
 // A record is one line: the node (15 characters), the file name (12), then
 // three numbers in the default form.  The line is taken apart by its fixed
 // widths when it has them, so a stray comma inside a file name cannot shift
-// the numbers; otherwise it is split at its commas.  Blank lines (which only
-// a foreign sort program could leave) are not records.
+// the numbers; otherwise it is split at its commas.  Either way a text field
+// starts after its leading blanks, as the other record readers have it: a
+// node or name whose first byte was a control character (now a blank) is
+// printed from its column, not one further on.  Blank lines (which only a
+// foreign sort program could leave) are not records.
+//
+// The closing edge is a tabulation to column 76 like every other column, so
+// after a figure too wide for its mask the edge goes onto a line of its own
+// rather than straight after the figure.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -36,8 +44,11 @@ struct FileRow {
   int64_t cps = 0;
 };
 
+// A text field read into `width` characters: leading blanks skipped, then
+// cut or padded on the right.
 std::string FixedWidth(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  std::string out(text.substr(0, std::min(text.size(), width)));
   out.resize(width, ' ');
   return out;
 }
@@ -47,8 +58,8 @@ FileRow ParseFileRow(std::string_view line) {
   std::string_view rest;
   const size_t namedEnd = kNodeWidth + 1 + kNameWidth;
   if (line.size() > namedEnd && line[kNodeWidth] == ',' && line[namedEnd] == ',') {
-    row.node = std::string(line.substr(0, kNodeWidth));
-    row.fileName = std::string(line.substr(kNodeWidth + 1, kNameWidth));
+    row.node = FixedWidth(line.substr(0, kNodeWidth), kNodeWidth);
+    row.fileName = FixedWidth(line.substr(kNodeWidth + 1, kNameWidth), kNameWidth);
     rest = line.substr(namedEnd + 1);
   } else {
     size_t comma = line.find(',');
@@ -81,6 +92,7 @@ void WriteFileRow(TextSink& sink, const FileRow& row, float minutes) {
   WriteMasked(sink, "####", row.cps);
   TabTo(sink, 71);
   WriteMasked(sink, "###.#", minutes);
+  TabTo(sink, 76);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }
@@ -98,6 +110,7 @@ void WriteTotalsRow(TextSink& sink) {
   WriteMasked(sink, "####", run.fileTotals.fileCps);
   TabTo(sink, 70);
   WriteMasked(sink, "####.#", run.fileTotals.fileMinutes);
+  TabTo(sink, 76);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }

@@ -129,6 +129,17 @@ TEST_F(PartTwoTest, RecordLinesOfOtherShapes) {
   EXPECT_EQ(run.fileTotals.fileCount, 2);
 }
 
+// A node or name whose first byte was a control character (a blank in the
+// record) is printed from its column, in both shapes of record line.
+TEST_F(PartTwoTest, TextFieldsStartAfterTheirLeadingBlanks) {
+  WriteRecords(Record(" 1:2/3", " Q .ZIP", 1000, 0, 100) + " 1:2/4,  R.ZIP, 10 , 20 , 5\r\n");
+  WritePartTwo();
+  const std::vector<std::string> body = Body();
+  ASSERT_EQ(body.size(), 5u) << ::testing::PrintToString(body);
+  EXPECT_EQ(body[0], Cp437("│1:2/3              Q .ZIP                1,000             0    100    0.2│"));
+  EXPECT_EQ(body[1], Cp437("│1:2/4              R.ZIP                    10            20      5    0.1│"));
+}
+
 // A sum beyond 32 bits stays exact; a value too wide for its mask takes the
 // "%" form and a column already passed continues on a new line.
 TEST_F(PartTwoTest, WideValuesOverflowTheirMasks) {
@@ -136,10 +147,12 @@ TEST_F(PartTwoTest, WideValuesOverflowTheirMasks) {
                Record("1:2/3", "HUGE.ARC", 3000000000, 0, 12345));
   WritePartTwo();
   const std::vector<std::string> body = Body();
-  ASSERT_EQ(body.size(), 8u) << ::testing::PrintToString(body);
+  ASSERT_EQ(body.size(), 9u) << ::testing::PrintToString(body);
   EXPECT_EQ(body[0], Cp437("│1:2/3              BIG.ARC         %99,999,999,999"));
   EXPECT_EQ(body[1], Blanks(50) + "          0      0    0.0" + Cp437("│"));
-  EXPECT_EQ(body[2], Cp437("│1:2/3              HUGE.ARC        %3,000,000,000          0   %12345%4050.2│"));
+  // The minutes end past column 75: the edge stands alone in column 76.
+  EXPECT_EQ(body[2], Cp437("│1:2/3              HUGE.ARC        %3,000,000,000          0   %12345%4050.2"));
+  EXPECT_EQ(body[3], Blanks(75) + Cp437("│"));
   EXPECT_EQ(run.fileTotals.fileBytesOut, 102999999999);
   EXPECT_EQ(run.fileTotals.fileSeconds, 3000000000 / 12345);
 }
