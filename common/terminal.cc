@@ -42,7 +42,7 @@ struct ScreenModel {
   ScreenCell cells[kScreenRows][kScreenColumns];
   int row = 1;
   int column = 1;
-  uint8_t attr = 7;
+  uint8_t attr = kNormalAttribute;
 };
 
 TerminalMode mode = TerminalMode::kPlain;
@@ -116,11 +116,11 @@ void AppendColour(std::string& out, uint8_t attr) {
   const int background = (attr >> 4) & 7;
   out += "\033[0";
   if (attr & 0x80) out += ";5";
-  if (foreground != 7 || background != 0) {
+  if (foreground != kLightGrey || background != kBlack) {
     out += foreground < 8 ? ";3" : ";9";
     AppendNumber(out, kTerminalColour[foreground & 7]);
   }
-  if (background != 0) {
+  if (background != kBlack) {
     out += ";4";
     AppendNumber(out, kTerminalColour[background]);
   }
@@ -313,12 +313,6 @@ void UsePlainTerminal(std::string* capture) {
   plainCapture = capture;
 }
 
-uint8_t ColourAttribute(int foreground, int background) {
-  uint8_t attr = static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4));
-  if (foreground & 16) attr |= 0x80;
-  return attr;
-}
-
 void ClearScreen() {
   for (auto& row : want.cells) {
     for (ScreenCell& cell : row) cell = ScreenCell{' ', want.attr};
@@ -424,12 +418,12 @@ void FlushScreen() {
     out += "\033[0m\033[H\033[2J";
     for (int r = 0; r < kScreenRows; ++r) {
       for (int c = 0; c < kScreenColumns; ++c) {
-        shown[r][c] = ScreenCell{' ', 7};
+        shown[r][c] = ScreenCell{' ', kNormalAttribute};
         shownKnown[r][c] = true;
       }
     }
     realRow = realColumn = 1;
-    realAttr = 7;
+    realAttr = kNormalAttribute;
   }
   const int rows = termRows < kScreenRows ? termRows : kScreenRows;
   const int columns = termColumns < kScreenColumns ? termColumns : kScreenColumns;

@@ -32,14 +32,47 @@ void UsePlainTerminal(std::string* capture);
 
 // --- The screen (kScreen and kMemory).  Rows and columns count from 1. ---
 
-struct ScreenCell {
-  uint8_t ch = ' ';
-  uint8_t attr = 7;
+/// The sixteen text colours of the PC by their numbers.  The first eight are
+/// also the backgrounds.  A foreground is a colour, or a colour made to
+/// blink (Blinking), 0..31.
+enum TextColour : int {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15,
 };
 
-/// The PC colour attribute of a foreground 0..31 (16 and more blink) on a
-/// background 0..7.
-uint8_t ColourAttribute(int foreground, int background);
+/// The foreground `colour`, blinking: the colour's number plus 16.
+constexpr int Blinking(TextColour colour) { return colour | 16; }
+
+/// The PC colour attribute of a foreground 0..31 on a background 0..7: the
+/// colour in the low four bits, the background in the next three, and the
+/// blink in the top bit.
+constexpr uint8_t ColourAttribute(int foreground, int background) {
+  return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) |
+                              ((foreground & 16) ? 0x80 : 0));
+}
+
+/// The colour the terminal starts in and is given back in: light grey on
+/// black.
+inline constexpr uint8_t kNormalAttribute = ColourAttribute(kLightGrey, kBlack);
+
+struct ScreenCell {
+  uint8_t ch = ' ';
+  uint8_t attr = kNormalAttribute;
+};
 
 /// Blanks the screen in the current colour; the cursor goes to row 1, column 1.
 void ClearScreen();

@@ -14,14 +14,13 @@
 #include "analyser/run/run_records.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/terminal.h"
 #include "common/text_source.h"
 #include "common/utilities.h"
 
 namespace tlvx {
 
 namespace {
-
-constexpr int kNormalColour = 7;  // light grey on black
 
 // The text after `switchText` up to the next blank, or nothing when the
 // switch is absent.  Only blanks end a value.
@@ -41,7 +40,7 @@ void ShowResponseFailure(int number, std::string_view lead, const std::string& n
   ShowErrorBox(ErrorText(number));
   std::string text(lead);
   text += name;
-  ShowErrorLine(18, 10, text, kNormalColour);
+  ShowErrorLine(18, 10, text, kLightGrey);
 }
 
 }  // namespace

@@ -30,15 +30,12 @@
 #include "analyser/sort/sorts.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/terminal.h"
 #include "common/utilities.h"
 
 namespace tlvx {
 
 namespace {
-
-
-constexpr int kNormalColour = 7;
-constexpr int kWhite = 15;
 
 // The driver's own "not found" endings: the error box, a line on row 18 that
 // names what is missing, exit code 1.
@@ -151,7 +148,7 @@ void RunAllPhases(int argc, char** argv) {
     if (FileExists(report)) {
       ListReport(report);
     } else {
-      EndNotFound(std::string(kPlainReport) + " not found.", kNormalColour);
+      EndNotFound(std::string(kPlainReport) + " not found.", kLightGrey);
     }
     return;
   }

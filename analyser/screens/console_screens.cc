@@ -79,23 +79,23 @@ int64_t lastSpinnerFlush = -kProgressRefreshMs;
 
 void DrawReading(std::string_view logName, int64_t count) {
   MoveCursor(12, 1);
-  SetForeground(2);
+  SetForeground(kGreen);
   Blanks(run.progressMargin);
   Print("Reading ");
   Print(logName);
   Print(":");
-  SetForeground(15);
+  SetForeground(kWhite);
   PrintLine(FormatNumber(count));
 }
 
 void DrawBanner() {
   ClearScreen();
-  SetForeground(14);
+  SetForeground(kYellow);
   ToColumn(40 - static_cast<int>(kTitleLine.size()) / 2);
   PrintLine(kTitleLine);
-  SetForeground(3);
+  SetForeground(kCyan);
   PrintLine(Repeated('\xDC', 79));
-  SetForeground(7);
+  SetForeground(kLightGrey);
 }
 
 // The help texts: first page, then the lines that overwrite the prompt.
@@ -186,26 +186,26 @@ void ShowHelp() {
     return;
   }
   ClearScreen();
-  SetForeground(11);
+  SetForeground(kLightCyan);
   ToColumn(40 - static_cast<int>(kTitleLine.size()) / 2);
   PrintLine(kTitleLine);
-  SetForeground(14);
+  SetForeground(kYellow);
   PrintLine(Repeated('\xC4', 79));
-  SetForeground(15);
+  SetForeground(kWhite);
   Print("Use:");
   Blanks(3);
-  SetForeground(2);
+  SetForeground(kGreen);
   PrintLine(kHelpUse);
   PrintLine(kHelpUseMore);
   PrintLine("");
   for (const char* line : kHelpIntro) PrintLine(line);
-  SetForeground(15);
+  SetForeground(kWhite);
   PrintLine("Switches:");
-  SetForeground(2);
+  SetForeground(kGreen);
   ToColumn(8);
   PrintLine(kHelpNoSwitch);
   for (const char* line : kHelpSwitches) PrintLine(line);
-  SetForeground(30);
+  SetForeground(Blinking(kYellow));
   PrintLine("");
   Print(" -- More --");
   FlushScreen();
@@ -213,12 +213,12 @@ void ShowHelp() {
   WaitForKey();
 
   MoveCursor(CursorRow() - 2, 1);
-  SetForeground(2);
+  SetForeground(kGreen);
   PrintLine("");
   for (const char* line : kHelpMore) PrintLine(line);
-  SetForeground(14);
+  SetForeground(kYellow);
   Print(Repeated('\xC4', 79));
-  SetForeground(7);
+  SetForeground(kLightGrey);
   FlushScreen();
 }
 
@@ -232,12 +232,12 @@ void ShowErrorBox(std::string_view message) {
   }
   const int length = static_cast<int>(text.size());
   const int column = ErrorBoxColumn(text);
-  SetColours(7, 0);
+  SetColours(kLightGrey, kBlack);
   DrawBanner();
-  SetColours(10, 0);
+  SetColours(kLightGreen, kBlack);
   MoveCursor(8, 10);
   PrintLine("Darn.  I think we just blew it!");
-  SetColours(12, 4);
+  SetColours(kLightRed, kRed);
   MoveCursor(12, column);
   Print("\xC9" + Repeated('\xCD', length + 2) + "\xBB");
   for (int row = 13; row <= 14; ++row) {
@@ -246,13 +246,13 @@ void ShowErrorBox(std::string_view message) {
   }
   MoveCursor(15, column);
   Print("\xC8" + Repeated('\xCD', length + 2) + "\xBC");
-  SetColours(11, 4);
+  SetColours(kLightCyan, kRed);
   MoveCursor(13, 36);
   Print("* ERROR *");
-  SetColours(14, 4);
+  SetColours(kYellow, kRed);
   MoveCursor(14, column + 2);
   Print(text);
-  SetColours(7, 0);
+  SetColours(kLightGrey, kBlack);
   FlushScreen();
 }
 
@@ -282,7 +282,7 @@ void ProgressOpenLog(std::string_view logName) {
   MoveCursor(12, 1);
   if (o.languageFileRead) {
     MoveCursor(11, 1);
-    SetForeground(3);
+    SetForeground(kCyan);
     Blanks(run.progressMargin);
     Print("Using : ");
     PrintLine(o.languageFile);
@@ -317,7 +317,7 @@ void ProgressSortLine(std::string_view text) {
   }
   MoveCursor(13, 1);
   // The external sort's second line keeps the colour then current.
-  if (text != "Sorting II..") SetForeground(2);
+  if (text != "Sorting II..") SetForeground(kGreen);
   Blanks(run.progressMargin);
   PrintLine(text);
   FlushScreen();
@@ -347,9 +347,9 @@ void ProgressFinished(std::string_view reportName) {
   MoveCursor(16, 1);
   Blanks(run.progressMargin);
   Print("Finished Output: ");
-  SetForeground(11);
+  SetForeground(kLightCyan);
   PrintLine(reportName);
-  SetColours(7, 0);
+  SetColours(kLightGrey, kBlack);
   FlushScreen();
 }
 
@@ -361,7 +361,7 @@ void ProgressReportHead() {
 
 void ClearScreenBlock(int top, int left, int bottom, int right, int attribute, int /*page*/) {
   if (!DrawsScreen()) return;
-  FillBlock(top, left, bottom, right, ' ', attribute == 255 ? -1 : attribute);
+  FillBlock(top, left, bottom, right, ' ', attribute == kKeepCellColours ? -1 : attribute);
   // Another program may have written anywhere, even scrolled the terminal.
   RepaintScreen();
   FlushScreen();

@@ -16,7 +16,7 @@ void ShowBanner();
 void ShowHelp();
 /// The error screen with `message` in its box; returns at once.
 void ShowErrorBox(std::string_view message);
-/// A further line below the error box, at `row`, `column`, in colour `colour`.
+/// A further line below the error box, at `row`, `column`, in foreground `colour`.
 void ShowErrorLine(int row, int column, std::string_view text, int colour);
 /// Sounds the console bell.
 void ConsoleBell();
@@ -37,8 +37,10 @@ void ProgressFinished(std::string_view reportName);
 /// The console cursor goes to row 7 and one line is ended there (report head).
 void ProgressReportHead();
 
-/// Blanks a rectangle of the screen (rows and columns 1-based, inclusive);
-/// attribute 255 keeps each cell's colour.
+/// The attribute of ClearScreenBlock that keeps each cell's colour.
+inline constexpr int kKeepCellColours = 255;
+/// Blanks a rectangle of the screen (rows and columns 1-based, inclusive) in
+/// `attribute`, or keeping each cell's colour.
 void ClearScreenBlock(int top, int left, int bottom, int right, int attribute, int page);
 
 /// Ctrl-C, SIGTERM and SIGHUP from now on: terminal restored, every

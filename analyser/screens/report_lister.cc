@@ -84,11 +84,11 @@ void ListReport(const std::string& path) {
     PutText(ListerTitleRow());
     NewLine();
     MoveCursor(25, 1);
-    SetColours(0, 7);
+    SetColours(kBlack, kLightGrey);
     const std::string status = ListerStatusRow(state.topLineNumber, path);
     PutText(status);
     // A shorter number must not leave the end of a longer row behind.
-    FillBlock(25, static_cast<int>(status.size()) + 1, 25, kScreenColumns, ' ', 7);
+    FillBlock(25, static_cast<int>(status.size()) + 1, 25, kScreenColumns, ' ', kNormalAttribute);
     if (key == 0 && action != kViewerOpen) {
       // Everything is shown: wait here, and let the viewer take the key.
       FlushScreen();
@@ -98,10 +98,10 @@ void ListReport(const std::string& path) {
     if (state.fileHandle < 0 && action != kViewerEnded) break;  // could not be opened
     if (EndsLister(key)) break;
   }
-  SetColours(7, 0);
+  SetColours(kLightGrey, kBlack);
   NewLine();
   MoveCursor(25, 1);
-  FillBlock(25, 1, 25, kScreenColumns, ' ', 0);
+  FillBlock(25, 1, 25, kScreenColumns, ' ', ColourAttribute(kBlack, kBlack));
   action = kViewerClose;
   ViewTextFile(path, key, action, state, buffer.data());
   ShowCursor(true);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/terminal.h"
+
 namespace tlvx {
 
 inline constexpr size_t kViewerBufferSize = 32768;
@@ -14,7 +16,7 @@ inline constexpr size_t kViewerHalfBuffer = kViewerBufferSize / 2;
 
 /// The viewer's state, carried from one call to the next.
 struct ViewerState {
-  int textColour = 10;  // attribute of the window text
+  int textColour = ColourAttribute(kLightGreen, kBlack);  // attribute of the window text
   int topRow = 2;
   int leftColumn = 1;
   int bottomRow = 24;

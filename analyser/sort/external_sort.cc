@@ -13,6 +13,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/process.h"
+#include "common/terminal.h"
 #include "common/utilities.h"
 
 namespace tlvx {
@@ -55,7 +56,7 @@ void RunExternalSort(bool resumed) {
     ProgressSortLine("Sorting II..");
     RunSortCommand(kFileTemp, kFileSorted);
   }
-  ClearScreenBlock(14, 1, 23, 79, 255, 255);
+  ClearScreenBlock(14, 1, 23, 79, kKeepCellColours, 255);
 }
 
 void EndRunIfSortedMessagesEmpty() {
@@ -67,13 +68,13 @@ void EndRunIfSortedMessagesEmpty() {
 
   ConsoleBell();
   ShowErrorBox("");
-  ShowErrorLine(17, 13, "Sort file TLVXMTmp.$$S is Nul (Zero length). Deleting file.", 14);
+  ShowErrorLine(17, 13, "Sort file TLVXMTmp.$$S is Nul (Zero length). Deleting file.", kYellow);
   DeleteIfPresent(kMessageSorted);
   for (const char* name : {kMessageTemp, kFileTemp, kCostTemp, kFileSorted, kDetailTemp}) {
     if (FileExists(name)) DeleteIfPresent(name);
   }
-  ShowErrorLine(18, 17, "You may have run out of disk space or sort memory.", 10);
-  if (run.options.sortProgram == "SORT") ShowErrorLine(20, 2, "SORT program. Failed!", 11);
+  ShowErrorLine(18, 17, "You may have run out of disk space or sort memory.", kLightGreen);
+  if (run.options.sortProgram == "SORT") ShowErrorLine(20, 2, "SORT program. Failed!", kLightCyan);
   SetExitCode(1);
   throw RunEnded{};
 }

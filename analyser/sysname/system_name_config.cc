@@ -24,8 +24,8 @@ namespace tlvx {
 
 namespace {
 
-constexpr int kGreyOnBlack = 7;
-constexpr int kBlackOnGrey = 112;
+constexpr int kGreyOnBlack = ColourAttribute(kLightGrey, kBlack);
+constexpr int kBlackOnGrey = ColourAttribute(kBlack, kLightGrey);
 
 constexpr const char* kIntroduction[] = {
     "This option will allow you to configure Tolvex.Exe to automatically place",
@@ -53,7 +53,7 @@ std::string MissingTerminal() {
 // A line from column 1 of `row`; the texts are written one after the other,
 // each following the console fit rule.
 void Line(int row, std::initializer_list<std::string_view> texts) {
-  ConsoleColour(kGreyOnBlack, 0);
+  ConsoleColour(kLightGrey, kBlack);
   ConsoleLocate(row, 1);
   for (std::string_view text : texts) ConsolePrint(text);
   ConsolePrintLine("");
@@ -63,7 +63,7 @@ void Line(int row, std::initializer_list<std::string_view> texts) {
 // presses Esc (false).
 bool AskForName(std::string& entry) {
   for (;;) {
-    ConsoleColour(kGreyOnBlack, 0);
+    ConsoleColour(kLightGrey, kBlack);
     ConsoleLocate(13, 1);
     ConsolePrint("Your System Name: ");
     int length = 0;

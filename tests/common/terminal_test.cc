@@ -33,6 +33,11 @@ TEST_F(MemoryScreen, TextWrapsAfterColumn80AndScrollsBelowRow25) {
 TEST_F(MemoryScreen, ColoursAndAttributes) {
   EXPECT_EQ(0x4C, ColourAttribute(12, 4));
   EXPECT_EQ(0x8E, ColourAttribute(30, 0));  // 16 and more blink
+  // The names stand for the PC's numbers, which the screens' layouts give.
+  EXPECT_EQ(0x8E, ColourAttribute(Blinking(kYellow), kBlack));
+  EXPECT_EQ(0x70, ColourAttribute(kBlack, kLightGrey));
+  EXPECT_EQ(0x4C, ColourAttribute(kLightRed, kRed));
+  EXPECT_EQ(0x07, kNormalAttribute);
   SetColours(14, 4);
   PutText("x");
   EXPECT_EQ(0x4E, CellAt(1, 1).attr);
