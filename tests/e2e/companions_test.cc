@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A stored name makes the head six lines: the period line is the
         // sixth, copied by tlvxconn and left out of the part files.
         CompanionCase{"sysname", "datafile", "-D", "My BBS", 0,
-                      With(With(kParts, "TLVXConn.Txt"), "TLVXRpt.Txt"), {}}),
+                      With(With(kParts, "TLVXConn.Txt"), "TLVXRpt.Txt"), {}},
+        // A percentage too wide for its mask: the edge keeps column 68.
+        CompanionCase{"tabulation", "tabulation", "-D", nullptr, 0, {"TLVXConn.Txt"}, {}}),
     [](const ::testing::TestParamInfo<CompanionCase>& info) { return info.param.name; });
 
 }  // namespace

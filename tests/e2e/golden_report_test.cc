@@ -147,6 +147,7 @@ const GoldenCase kCases[] = {
     {"norecords", "no message record, -D -MD, a data file of an earlier run"},
     {"allzero", "nodes whose counters are all zero give no row"},
     {"overflow", "sums too wide for their masks"},
+    {"tabulation", "file-transfer edges after overflowing minutes; text fields after leading blanks"},
     {"external", "SP=: rows and data lines straight from the external sort"},
     {"emptysort", "an external sort that leaves nothing: the head stays, an earlier data file too, exit code 1"},
 };
