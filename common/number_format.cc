@@ -141,32 +141,6 @@ void AppendDefaultReal(std::string& out, bool negative, Digits v) {
   out += ' ';
 }
 
-struct Mask {
-  std::string_view prefix;
-  int integerPositions = 0;
-  bool grouping = false;
-  bool hasPoint = false;
-  int decimals = 0;
-};
-
-// A mask is: literal prefix, then "#" and "," positions, then optionally
-// "." and "#" decimals.  Characters after the field are ignored.
-Mask ParseMask(std::string_view text) {
-  Mask m;
-  size_t i = 0;
-  while (i < text.size() && text[i] != '#' && text[i] != ',' && text[i] != '.') ++i;
-  m.prefix = text.substr(0, i);
-  for (; i < text.size() && (text[i] == '#' || text[i] == ','); ++i) {
-    ++m.integerPositions;
-    if (text[i] == ',') m.grouping = true;
-  }
-  if (i < text.size() && text[i] == '.') {
-    m.hasPoint = true;
-    for (++i; i < text.size() && text[i] == '#'; ++i) ++m.decimals;
-  }
-  return m;
-}
-
 // Rounds to `decimals` places, halves upwards, keeping the digits in a
 // fixed-point buffer: integer digits first, then exactly `decimals` more.
 // Returns the number of integer digits; `fixed` receives them followed by
@@ -196,9 +170,8 @@ int RoundFixed(const Digits& v, int decimals, char* fixed) {
   return intDigits + 1;
 }
 
-void AppendMaskedDigits(std::string& out, std::string_view maskText, bool negative,
-                        const Digits& v, char letter) {
-  const Mask m = ParseMask(maskText);
+void AppendMaskedDigits(std::string& out, const NumberMask& m, bool negative, const Digits& v,
+                        char letter) {
   const int I = m.integerPositions;
   const int F = m.hasPoint ? m.decimals : 0;
   out.append(m.prefix);
@@ -275,9 +248,53 @@ void AppendNonFinite(std::string& out, double value) {
   }
 }
 
-void AppendMaskedReal(std::string& out, std::string_view mask, double value, char letter) {
+// An integer that fits its mask with room to spare for the "%" form: the
+// digits straight into a small buffer, no rounding to do (an integer has no
+// fraction) and one append.  False leaves `out` alone for the general way
+// (the exponential form, or a field too wide for the buffer).
+bool AppendMaskedInteger(std::string& out, const NumberMask& m, int64_t value) {
+  const bool negative = value < 0;
+  uint64_t magnitude = Magnitude(value);
+  char digits[20];
+  int n = 0;
+  while (magnitude != 0) {
+    digits[19 - n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  const int I = m.integerPositions;
+  const int F = m.hasPoint ? m.decimals : 0;
+  const int needed = n + (m.grouping && n > 0 ? (n - 1) / 3 : 0) + (negative ? 1 : 0);
+  if (needed - I >= 5 || I > 40 || F > 40) return false;
+  char text[128];
+  char* p = text;
+  if (needed <= I) {
+    const int blanks = n == 0 && needed < I ? I - needed - 1 : I - needed;
+    std::memset(p, ' ', static_cast<size_t>(blanks));
+    p += blanks;
+    if (negative) *p++ = '-';
+    if (n == 0 && needed < I) *p++ = '0';
+  } else {
+    *p++ = '%';
+    if (negative) *p++ = '-';
+  }
+  const char* d = digits + 20 - n;
+  for (int j = 0; j < n; ++j) {
+    if (m.grouping && j > 0 && (n - j) % 3 == 0) *p++ = ',';
+    *p++ = d[j];
+  }
+  if (m.hasPoint) {
+    *p++ = '.';
+    std::memset(p, '0', static_cast<size_t>(F));
+    p += F;
+  }
+  out.append(m.prefix);
+  out.append(text, static_cast<size_t>(p - text));
+  return true;
+}
+
+void AppendMaskedReal(std::string& out, const NumberMask& mask, double value, char letter) {
   if (!std::isfinite(value)) {
-    out.append(ParseMask(mask).prefix);
+    out.append(mask.prefix);
     out += '%';
     AppendNonFinite(out, value);
     return;
@@ -324,16 +341,29 @@ void AppendNumber(std::string& out, float value) {
   AppendDefaultReal(out, wide < 0, RealDigits(std::fabs(wide)));
 }
 
-void AppendMasked(std::string& out, std::string_view mask, int64_t value) {
+void AppendMasked(std::string& out, const NumberMask& mask, int64_t value) {
+  if (AppendMaskedInteger(out, mask, value)) return;
   AppendMaskedDigits(out, mask, value < 0, IntegerDigits(Magnitude(value)), 'E');
 }
 
-void AppendMasked(std::string& out, std::string_view mask, float value) {
+void AppendMasked(std::string& out, const NumberMask& mask, float value) {
   AppendMaskedReal(out, mask, value, 'E');
 }
 
-void AppendMasked(std::string& out, std::string_view mask, double value) {
+void AppendMasked(std::string& out, const NumberMask& mask, double value) {
   AppendMaskedReal(out, mask, value, 'D');
+}
+
+void AppendMasked(std::string& out, std::string_view mask, int64_t value) {
+  AppendMasked(out, ParseNumberMask(mask), value);
+}
+
+void AppendMasked(std::string& out, std::string_view mask, float value) {
+  AppendMasked(out, ParseNumberMask(mask), value);
+}
+
+void AppendMasked(std::string& out, std::string_view mask, double value) {
+  AppendMasked(out, ParseNumberMask(mask), value);
 }
 
 std::string FormatNumber(int64_t value) {

@@ -1,7 +1,9 @@
 // Number formatting: the default form of integers and single reals, and the
 // numeric masks ("###", "###,###,###", "$###.##", ...) of the report layouts.
 // Appending variants write into a caller's buffer so the hot paths allocate
-// nothing per number.
+// nothing per number.  A mask is taken apart once into a NumberMask; the
+// masks of the report rows are such constants, and the forms that take a
+// mask text parse it on each call.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,42 @@
 #include <string_view>
 
 namespace tlvx {
+
+/// A numeric mask taken apart: literal prefix, integer positions (the "#"
+/// and "," before the point), grouping, decimal places.
+struct NumberMask {
+  std::string_view prefix;
+  int integerPositions = 0;
+  bool grouping = false;
+  bool hasPoint = false;
+  int decimals = 0;
+};
+
+/// Parses a mask text: literal prefix, "#" and "," positions, optionally "."
+/// and "#" decimals; characters after the field are ignored.  The prefix
+/// is a view into `text`.
+constexpr NumberMask ParseNumberMask(std::string_view text) {
+  NumberMask m;
+  size_t i = 0;
+  while (i < text.size() && text[i] != '#' && text[i] != ',' && text[i] != '.') ++i;
+  m.prefix = text.substr(0, i);
+  for (; i < text.size() && (text[i] == '#' || text[i] == ','); ++i) {
+    ++m.integerPositions;
+    if (text[i] == ',') m.grouping = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    m.hasPoint = true;
+    for (++i; i < text.size() && text[i] == '#'; ++i) ++m.decimals;
+  }
+  return m;
+}
+
+/// The masks of the report layouts.
+inline constexpr NumberMask kMaskThree = ParseNumberMask("###");
+inline constexpr NumberMask kMaskFour = ParseNumberMask("####");
+inline constexpr NumberMask kMaskBytes = ParseNumberMask("###,###,###");
+inline constexpr NumberMask kMaskTenths = ParseNumberMask("###.#");
+inline constexpr NumberMask kMaskWideTenths = ParseNumberMask("####.#");
 
 /// Appends the default form of an integer: sign position, digits, one blank.
 void AppendNumber(std::string& out, int64_t value);
@@ -21,6 +59,10 @@ void AppendNumber(std::string& out, float value);
 void AppendMasked(std::string& out, std::string_view mask, int64_t value);
 void AppendMasked(std::string& out, std::string_view mask, float value);
 void AppendMasked(std::string& out, std::string_view mask, double value);
+/// The same through a mask parsed before.
+void AppendMasked(std::string& out, const NumberMask& mask, int64_t value);
+void AppendMasked(std::string& out, const NumberMask& mask, float value);
+void AppendMasked(std::string& out, const NumberMask& mask, double value);
 
 /// Convenience forms returning a fresh string.
 std::string FormatNumber(int64_t value);
@@ -33,6 +75,9 @@ std::string FormatMasked(std::string_view mask, double value);
 inline void AppendNumber(std::string& out, int value) { AppendNumber(out, int64_t{value}); }
 inline std::string FormatNumber(int value) { return FormatNumber(int64_t{value}); }
 inline void AppendMasked(std::string& out, std::string_view mask, int value) {
+  AppendMasked(out, mask, int64_t{value});
+}
+inline void AppendMasked(std::string& out, const NumberMask& mask, int value) {
   AppendMasked(out, mask, int64_t{value});
 }
 inline std::string FormatMasked(std::string_view mask, int value) {

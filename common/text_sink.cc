@@ -158,6 +158,18 @@ void WriteMasked(TextSink& sink, std::string_view mask, double value) {
   WriteFormatted(sink, [&](std::string& out) { AppendMasked(out, mask, value); });
 }
 
+void WriteMasked(TextSink& sink, const NumberMask& mask, int64_t value) {
+  WriteFormatted(sink, [&](std::string& out) { AppendMasked(out, mask, value); });
+}
+
+void WriteMasked(TextSink& sink, const NumberMask& mask, float value) {
+  WriteFormatted(sink, [&](std::string& out) { AppendMasked(out, mask, value); });
+}
+
+void WriteMasked(TextSink& sink, const NumberMask& mask, double value) {
+  WriteFormatted(sink, [&](std::string& out) { AppendMasked(out, mask, value); });
+}
+
 void TabTo(TextSink& sink, int n) {
   int target = n - 1 < 0 ? 0 : n - 1;
   target %= sink.width;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/number_format.h"
+
 namespace tlvx {
 
 struct TextSink {
@@ -37,6 +39,13 @@ void WriteMasked(TextSink& sink, std::string_view mask, int64_t value);
 void WriteMasked(TextSink& sink, std::string_view mask, float value);
 void WriteMasked(TextSink& sink, std::string_view mask, double value);
 inline void WriteMasked(TextSink& sink, std::string_view mask, int value) {
+  WriteMasked(sink, mask, int64_t{value});
+}
+/// The same through a mask parsed before (the report rows' constants).
+void WriteMasked(TextSink& sink, const NumberMask& mask, int64_t value);
+void WriteMasked(TextSink& sink, const NumberMask& mask, float value);
+void WriteMasked(TextSink& sink, const NumberMask& mask, double value);
+inline void WriteMasked(TextSink& sink, const NumberMask& mask, int value) {
   WriteMasked(sink, mask, int64_t{value});
 }
 /// Moves to column n (1-based), ending the line first when already past it.

@@ -35,13 +35,13 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
   WriteByte(sink, ' ');
   WriteText(sink, WithoutLeadingBlanks(fields[1]));
   Spaces(sink, 4);
-  WriteMasked(sink, "###,###,###", IntegerValue(fields[2]));
+  WriteMasked(sink, kMaskBytes, IntegerValue(fields[2]));
   Spaces(sink, 4);
-  WriteMasked(sink, "####", IntegerValue(fields[3]));
+  WriteMasked(sink, kMaskFour, IntegerValue(fields[3]));
   Spaces(sink, 6);
-  WriteMasked(sink, "###,###,###", IntegerValue(fields[4]));
+  WriteMasked(sink, kMaskBytes, IntegerValue(fields[4]));
   Spaces(sink, 3);
-  WriteMasked(sink, "####", IntegerValue(fields[5]));
+  WriteMasked(sink, kMaskFour, IntegerValue(fields[5]));
   Spaces(sink, 3);
   WriteText(sink, run.columnBar);
   EndLine(sink);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tlvx {
 namespace {
@@ -164,6 +165,64 @@ TEST(MaskedForm, AppendsToCallersText) {
   AppendNumber(line, int64_t{-3});
   AppendNumber(line, 2.5f);
   EXPECT_EQ("Calls: 42-3  2.5 ", line);
+}
+
+TEST(NumberMask, ParsedParameters) {
+  struct Case {
+    const char* mask;
+    const char* prefix;
+    int integerPositions;
+    bool grouping;
+    bool hasPoint;
+    int decimals;
+  };
+  const Case cases[] = {
+      {"###", "", 3, false, false, 0},          {"#####", "", 5, false, false, 0},
+      {"###,###,###", "", 11, true, false, 0},  {"###.#", "", 3, false, true, 1},
+      {"####.#", "", 4, false, true, 1},        {"$###.##", "$", 3, false, true, 2},
+      {"$####.##", "$", 4, false, true, 2},     {".##", "", 0, false, true, 2},
+      {"", "", 0, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    const NumberMask m = ParseNumberMask(c.mask);
+    EXPECT_EQ(c.prefix, m.prefix) << c.mask;
+    EXPECT_EQ(c.integerPositions, m.integerPositions) << c.mask;
+    EXPECT_EQ(c.grouping, m.grouping) << c.mask;
+    EXPECT_EQ(c.hasPoint, m.hasPoint) << c.mask;
+    EXPECT_EQ(c.decimals, m.decimals) << c.mask;
+  }
+}
+
+// Integers take a short way of their own through a mask; the general digit
+// way (which doubles take) must give the same text for every value that a
+// double holds exactly, at every width, including the "%" overflow forms
+// and the exponential one, whose letter is the only difference.
+TEST(NumberMask, IntegersAgreeWithTheGeneralWay) {
+  const char* const masks[] = {"###", "####", "#####", "###,###,###", "###.#", "$####.##",
+                               "#", ",", ".#", "$", "#,###,###,###,###", "##########.###"};
+  std::mt19937_64 random(18);
+  std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, 100, 999, 1000, -999, -1000, 9999, 10000,
+                                 99999, 100000, 123456789, -123456789, 2147483647, -2147483648LL,
+                                 999999999999999LL, -999999999999999LL};
+  for (int64_t p = 1; p < 1000000000000000LL; p *= 10) {
+    for (int64_t d : {-1LL, 0LL, 1LL}) values.push_back(p + d), values.push_back(-(p + d));
+  }
+  std::uniform_int_distribution<int64_t> wide(-999999999999999LL, 999999999999999LL);
+  for (int i = 0; i < 20000; ++i) values.push_back(wide(random) >> (i % 48));
+  for (const char* text : masks) {
+    const NumberMask mask = ParseNumberMask(text);
+    for (const int64_t v : values) {
+      std::string viaReal;
+      AppendMasked(viaReal, mask, static_cast<double>(v));
+      for (char& c : viaReal) {
+        if (c == 'D') c = 'E';
+      }
+      std::string viaInteger;
+      AppendMasked(viaInteger, mask, v);
+      ASSERT_EQ(viaReal, viaInteger) << text << " " << v;
+      ASSERT_EQ(FormatMasked(text, v), viaInteger) << text << " " << v;
+    }
+  }
 }
 
 // Every real goes through the 16-digit scientific text; it must be exactly
