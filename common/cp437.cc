@@ -83,4 +83,37 @@ int Cp437FromUnicode(char32_t codePoint) {
   return -1;
 }
 
+bool DecodeUtf8(std::string_view text, std::u32string& codePoints) {
+  codePoints.clear();
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    int more;
+    char32_t c;
+    if (lead < 0x80) {
+      more = 0, c = lead;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+      more = 1, c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      more = 2, c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+      more = 3, c = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= static_cast<size_t>(more)) return false;
+    for (int k = 1; k <= more; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Over-long forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[more] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return false;
+    codePoints += c;
+    i += static_cast<size_t>(more) + 1;
+  }
+  return true;
+}
+
 }  // namespace tlvx

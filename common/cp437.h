@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tlvx {
 
@@ -18,5 +19,7 @@ void AppendCp437AsUtf8(std::string& out, uint8_t byte);
 char Cp437AsAscii(uint8_t byte);
 /// The byte whose glyph is `codePoint`, or -1 when code page 437 has none.
 int Cp437FromUnicode(char32_t codePoint);
+/// The code points of `text`; false when it is not well-formed UTF-8.
+bool DecodeUtf8(std::string_view text, std::u32string& codePoints);
 
 }  // namespace tlvx

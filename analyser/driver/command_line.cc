@@ -1,17 +1,21 @@
 // The option line is one text, searched rather than parsed: each switch is
-// found by its text anywhere in the line, in a fixed order, so a switch text
-// inside a file name counts as that switch, and switches need no blanks
-// between them.  The response file only replaces the line; it never adds to
-// it, and its own line is not searched for "@" again.
+// found by its text anywhere in the line, in a fixed order, and switches
+// need no blanks between them.  The one exception is the value of LOG=,
+// LNG= and SP=: a file name must not change what the run does, so those
+// values are blanked out of the text the switches are searched in (and
+// read from the line itself).  The response file only replaces the line;
+// it never adds to it, and its own line is not searched for "@" again.
 #include "analyser/driver/command_line.h"
 
 #include <sys/stat.h>
 
 #include <new>
+#include <vector>
 
 #include "analyser/screens/console_screens.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/terminal.h"
@@ -22,15 +26,47 @@ namespace tlvx {
 
 namespace {
 
+constexpr std::string_view kValueSwitches[] = {"LOG=", "LNG=", "SP="};
+constexpr int kLogSlotsOfLogSwitch = 14;
+
 // The text after `switchText` up to the next blank, or nothing when the
-// switch is absent.  Only blanks end a value.
-bool SwitchValue(std::string_view line, std::string_view switchText, std::string_view& value) {
-  size_t at = line.find(switchText);
+// switch is absent.  Only blanks end a value.  The switch is looked for in
+// `searched` (the line with the values blanked) and the value taken from
+// `line` at the same place.
+bool SwitchValue(std::string_view searched, std::string_view line, std::string_view switchText,
+                 std::string_view& value) {
+  size_t at = searched.find(switchText);
   if (at == std::string_view::npos) return false;
   size_t start = at + switchText.size();
   size_t end = line.find(' ', start);
   value = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
   return true;
+}
+
+// LOG= keeps 14 names; the rest would vanish without a word.
+void WarnIgnoredLogNames(std::string_view value) {
+  int piece = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = value.find(',', start);
+    const std::string_view name =
+        value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (++piece > kLogSlotsOfLogSwitch && !name.empty()) {
+      Diagnose(name, "ignored: LOG= takes at most 14 logs (--log=FILE takes any number)");
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+}
+
+// The logs of the run: the LOG= list (or the default) unless --log named
+// some, then the LOG= list if given, followed by the --log names in order.
+void SetLogNames(RunOptions& o, bool logSwitchGiven) {
+  if (o.longLogs.empty()) return;
+  o.logNames.resize(logSwitchGiven ? static_cast<size_t>(o.lastLogIndex) + 1 : 0);
+  o.logNames.insert(o.logNames.end(), o.longLogs.begin(), o.longLogs.end());
+  o.lastLogIndex = static_cast<int>(o.logNames.size()) - 1;
+  if (o.logNames.size() < 15) o.logNames.resize(15);
 }
 
 // The endings of a response file that cannot serve: the bell, the error box
@@ -57,11 +93,37 @@ bool HasSwitch(std::string_view line, std::string_view switchText) {
   return line.find(switchText) != std::string_view::npos;
 }
 
+std::string SwitchSearchLine(std::string_view line) {
+  std::string searched(line);
+  size_t i = 0;
+  while (i < searched.size()) {
+    size_t valueStart = std::string::npos;
+    for (std::string_view key : kValueSwitches) {
+      if (searched.compare(i, key.size(), key) == 0) valueStart = i + key.size();
+    }
+    if (valueStart == std::string::npos) {
+      ++i;
+      continue;
+    }
+    size_t end = searched.find(' ', valueStart);
+    if (end == std::string::npos) end = searched.size();
+    searched.replace(valueStart, end - valueStart, end - valueStart, ' ');
+    i = end;
+  }
+  return searched;
+}
+
 std::string CommandTail(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return CommandTail(args);
+}
+
+std::string CommandTail(const std::vector<std::string>& args) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += args[i];
   }
   // As the DOS command tail: leading blanks skipped, the text ends at a CR.
   size_t first = tail.find_first_not_of(' ');
@@ -73,7 +135,7 @@ std::string CommandTail(int argc, char** argv) {
 
 bool ReadResponseFile() {
   std::string& line = run.options.commandLine;
-  size_t at = line.find('@');
+  size_t at = SwitchSearchLine(line).find('@');
   if (at == std::string::npos) return true;
   size_t end = line.find(' ', at + 1);
   std::string name = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
@@ -123,16 +185,21 @@ void SplitSwitchList(std::string_view value, std::string* list, int first, int l
 
 void ApplySwitches() {
   RunOptions& o = run.options;
-  const std::string_view line = o.commandLine;
+  const std::string_view original = o.commandLine;
+  const std::string searched = SwitchSearchLine(original);
+  const std::string_view line = searched;
   std::string_view value;
 
   if (HasSwitch(line, "-D")) o.dataFile = true;
   if (HasSwitch(line, "-L")) o.listAtEnd = true;
-  if (SwitchValue(line, "LOG=", value)) {
-    SplitSwitchList(value, o.logNames.data(), 0, 14);
-    o.lastLogIndex = LastFilledIndex(o.logNames.data(), 14);
+  const bool logSwitchGiven = SwitchValue(line, original, "LOG=", value);
+  if (logSwitchGiven) {
+    SplitSwitchList(value, o.logNames.data(), 0, kLogSlotsOfLogSwitch);
+    o.lastLogIndex = LastFilledIndex(o.logNames.data(), kLogSlotsOfLogSwitch);
+    WarnIgnoredLogNames(value);
   }
-  if (SwitchValue(line, "-EXN", value)) {
+  SetLogNames(o, logSwitchGiven);
+  if (SwitchValue(line, original, "-EXN", value)) {
     SplitSwitchList(value, o.excludeList.data(), 0, 11);
     o.excludeCount = LastFilledIndex(o.excludeList.data(), 11);
     o.excludeActive = o.excludeCount >= 1;
@@ -144,13 +211,13 @@ void ApplySwitches() {
     o.milqueToastLog = true;
     o.mailerTag = "MILQ";
   }
-  if (SwitchValue(line, "SP=", value)) {
+  if (SwitchValue(line, original, "SP=", value)) {
     o.sortProgram = std::string(value);
     o.internalSort = false;
   }
   // The patterns carry the mailer tag, so they are built once -MT is known.
   BuildLogPatterns(o.mailerTag);
-  if (SwitchValue(line, "-SUP", value)) {
+  if (SwitchValue(line, original, "-SUP", value)) {
     SplitSwitchList(value, o.suppressList.data(), 0, 11);
     o.suppressCount = LastFilledIndex(o.suppressList.data(), 11);
     o.suppressActive = o.suppressCount >= 1;
@@ -160,7 +227,7 @@ void ApplySwitches() {
     o.listAtEnd = false;
     o.reportName = kBbsReport;
   }
-  if (SwitchValue(line, "LNG=", value)) o.languageFile = std::string(value);
+  if (SwitchValue(line, original, "LNG=", value)) o.languageFile = std::string(value);
 }
 
 }  // namespace tlvx

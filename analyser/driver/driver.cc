@@ -11,13 +11,18 @@
 
 #include <signal.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "analyser/driver/command_line.h"
+#include "analyser/driver/long_options.h"
 #include "analyser/screens/console_screens.h"
 #include "analyser/screens/report_lister.h"
 #include "analyser/run/report_texts.h"
@@ -28,6 +33,7 @@
 #include "analyser/logpass/record_files.h"
 #include "analyser/report/report_writer.h"
 #include "analyser/sort/sorts.h"
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/terminal.h"
@@ -36,6 +42,8 @@
 namespace tlvx {
 
 namespace {
+
+constexpr int kUsageErrorExit = 2;
 
 // The driver's own "not found" endings: the error box, a line on row 18 that
 // names what is missing, exit code 1.
@@ -56,6 +64,15 @@ void EndEarlyFailure(int number) {
   } catch (...) {
   }
   SetExitCode(1);
+}
+
+// What --help and --version print; a failed write is a failure, not
+// silence (a full disk under "tolvex --help > file").
+bool WriteToStandardOutput(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                       std::fflush(stdout) == 0;
+  if (!written) Diagnose("standard output", std::strerror(errno));
+  return written;
 }
 
 // The default language file lies beside the program.
@@ -127,12 +144,23 @@ void RunAllPhases(int argc, char** argv) {
   ResetRunRecords();
   SetProgramDirectory();
 
-  run.options.commandLine = CommandTail(argc, argv);
+  std::vector<std::string> dosArguments;
+  if (!ParseLongOptions(argc, argv, dosArguments)) {
+    SetExitCode(kUsageErrorExit);
+    return;
+  }
+  if (run.options.usageWanted || run.options.versionWanted) {
+    if (!WriteToStandardOutput(run.options.usageWanted ? UsageText() : VersionText())) SetExitCode(1);
+    return;
+  }
+
+  run.options.commandLine = CommandTail(dosArguments);
   if (!ReadResponseFile()) {
     SetExitCode(1);
     return;
   }
-  const std::string_view line = run.options.commandLine;
+  const std::string searched = SwitchSearchLine(run.options.commandLine);
+  const std::string_view line = searched;
 
   if (HasSwitch(line, "-SN")) {
     SetExitCode(ConfigureSystemName());

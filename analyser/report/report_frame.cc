@@ -104,7 +104,13 @@ void WriteReportHead() {
   }
   EndLine(sink);
   WriteLogNameLine(sink);
-  WriteSystemNameLines(sink, SystemNameField());
+  if (run.options.systemNameGiven) {
+    // --system-name: as a stored name would show.
+    EndLine(sink);
+    WriteCentred(sink, run.options.systemName);
+  } else {
+    WriteSystemNameLines(sink, SystemNameField());
+  }
   WriteCentred(sink, std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") +
                          run.texts.rptti);
   WritePeriodLine(sink);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analyser/run/report_texts.h"
 
@@ -28,7 +29,10 @@ struct RunOptions {
   bool milqueToastLog = false;
   bool mailDetail = false;
   bool dataFile = false;
-  std::array<std::string, 15> logNames{"Binkley.Log"};  // slots 0..14
+  // Slots 0..lastLogIndex are read.  LOG= fills at most slots 0..13; --log
+  // names follow and may go past them.  There are never fewer than 15 slots.
+  std::vector<std::string> logNames = std::vector<std::string>{"Binkley.Log", "", "", "", "", "",
+                                                               "", "", "", "", "", "", "", "", ""};
   int lastLogIndex = 0;
   std::array<std::string, 12> excludeList{};  // entries at slots 1..excludeCount
   int excludeCount = 0;
@@ -38,6 +42,14 @@ struct RunOptions {
   bool suppressActive = false;
   std::string languageFile;
   bool languageFileRead = false;
+
+  // Set by the long options (driver/long_options.cc has their table).
+  bool usageWanted = false;             // --help
+  bool versionWanted = false;           // --version
+  bool quiet = false;                   // --quiet: no banner, no progress rows
+  std::string systemName;               // --system-name, code page 437
+  bool systemNameGiven = false;         //   (wins over the name in the program file)
+  std::vector<std::string> longLogs;    // --log, in the order given
 };
 
 struct RunState {

@@ -7,6 +7,8 @@
 // them.  Without a terminal the same texts leave as plain lines: the
 // title, each log's "Using : " and final "Reading " line, the sort lines,
 // "Finished Output: " and the error texts; spinner and rules are left out.
+// With --quiet the banner and the progress rows are left out everywhere;
+// the error screens stay.
 //
 // The "Reading" row is refreshed on a clock, not on every line: the log
 // pass calls ProgressReading once per line, so that call only counts down
@@ -172,6 +174,7 @@ std::string_view SpinnerText(int step) {
 int ProgressMarginFor(std::string_view logName) { return (50 - static_cast<int>(logName.size())) / 2; }
 
 void ShowBanner() {
+  if (run.options.quiet) return;
   if (!DrawsScreen()) {
     PlainText(kTitleLine);
     return;
@@ -273,6 +276,7 @@ void ProgressOpenLog(std::string_view logName) {
   run.progressMargin = ProgressMarginFor(logName);
   linesToClockCheck = 1;
   const RunOptions& o = run.options;
+  if (o.quiet) return;
   if (!DrawsScreen()) {
     if (o.languageFileRead) PlainText("Using : " + o.languageFile);
     return;
@@ -293,7 +297,7 @@ void ProgressOpenLog(std::string_view logName) {
 void ProgressReading(std::string_view logName, int64_t count) {
   if (--linesToClockCheck > 0) return;
   linesToClockCheck = kLinesPerClockCheck;
-  if (!DrawsScreen()) return;
+  if (!DrawsScreen() || run.options.quiet) return;
   const int64_t now = NowMs();
   if (now - lastReadingDraw < kProgressRefreshMs) return;
   lastReadingDraw = now;
@@ -302,6 +306,7 @@ void ProgressReading(std::string_view logName, int64_t count) {
 }
 
 void ProgressLogDone(std::string_view logName, int64_t count) {
+  if (run.options.quiet) return;
   if (!DrawsScreen()) {
     PlainText("Reading " + std::string(logName) + ":" + FormatNumber(count));
     return;
@@ -311,6 +316,7 @@ void ProgressLogDone(std::string_view logName, int64_t count) {
 }
 
 void ProgressSortLine(std::string_view text) {
+  if (run.options.quiet) return;
   if (!DrawsScreen()) {
     PlainText(std::string(text));
     return;
@@ -325,7 +331,7 @@ void ProgressSortLine(std::string_view text) {
 
 void ShowSpinner(int& step, int margin) {
   if (step > 4) step = 1;
-  if (step < 1 || !DrawsScreen()) return;
+  if (step < 1 || !DrawsScreen() || run.options.quiet) return;
   MoveCursor(14, 1);
   Blanks(margin);
   PrintLine(SpinnerText(step));
@@ -340,6 +346,7 @@ void ShowSpinner(int& step, int margin) {
 }
 
 void ProgressFinished(std::string_view reportName) {
+  if (run.options.quiet) return;
   if (!DrawsScreen()) {
     PlainText("Finished Output: " + std::string(reportName));
     return;
@@ -354,7 +361,7 @@ void ProgressFinished(std::string_view reportName) {
 }
 
 void ProgressReportHead() {
-  if (!DrawsScreen()) return;
+  if (!DrawsScreen() || run.options.quiet) return;
   MoveCursor(7, 1);
   NewLine();
 }

@@ -80,7 +80,8 @@ TEST(DriverEndings, MessagesAndExitCodes) {
       {"response file missing", {}, "@missing.rsp", 1,
        {"File not found", "Unable to locate response file MISSING.RSP"}, {terminated}},
       {"bare @", {}, "@", 1, {"Unable to locate response file"}, {terminated, "Unable to locate response file -"}},
-      {"@ inside a name", {}, "log=my@log.txt", 1, {"Unable to locate response file LOG.TXT"}, {terminated}},
+      {"@ inside a log name", {}, "log=my@log.txt", 1, {"MY@LOG.TXT" + terminated}, {"response file"}},
+      {"@ elsewhere", {}, "-d my@log.txt", 1, {"Unable to locate response file LOG.TXT"}, {terminated}},
       {"response file empty", {{"resp.rsp", ""}}, "@resp.rsp", 1,
        {"Unable to read response file RESP.RSP"}, {terminated}},
       {"response file is a directory", {{"resp.rsp", "", true}}, "@resp.rsp", 1,
@@ -96,7 +97,8 @@ TEST(DriverEndings, MessagesAndExitCodes) {
        {"TLVXRpt.Txt not found."}, {}},
       {"-LL with a report", {{"TLVXRpt.Txt", "report\r\n"}}, "-LL", 0, {}, {"not found"}},
       {"-H", {}, "-h", 0, {}, {"not found"}},
-      {"-H inside a log path", {}, "log=/logs-h/bink.log", 0, {}, {"not found"}},
+      {"-H inside a log path is no switch", {}, "log=/logs-h/bink.log", 1, {"/LOGS-H/BINK.LOG" + terminated}, {}},
+      {"-LL inside a language file name is no switch", {}, "lng=x-ll.lng", 1, {"Binkley.Log" + terminated}, {}},
   };
   for (const EndingCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -63,8 +63,14 @@ TEST(ApplySwitches, FlagsFoundAnywhereInTheLine) {
       {"-MD -NHA -KTF -MT", false, false, true, false, false, true, false},
       {"-L -BBS", false, false, false, true, true, false, true},  // -BBS cancels -L
       {"-BBS-L", false, false, false, true, true, false, true},
-      {"LOG=C:\\BT-DATA\\BINK.LOG", true, false, false, true, true, false, false},  // "-D" inside a path
-      {"LOG=/LOGS/MY-LOG.TXT", false, true, false, true, true, false, false},      // "-L" inside a path
+      // A switch text inside a value of LOG=, LNG= or SP= is no switch.
+      {"LOG=C:\\BT-DATA\\BINK.LOG", false, false, false, true, true, false, false},
+      {"LOG=/LOGS/MY-LOG.TXT,/LOGS/-MD-MT", false, false, false, true, true, false, false},
+      {"LNG=/OPT/-BBS-NHA/X.LNG", false, false, false, true, true, false, false},
+      {"SP=/USR/LOCAL/BIN/MY-KTF-SORT", false, false, false, true, true, false, false},
+      {"LOG=A-D.LOG -L", false, true, false, true, true, false, false},  // the value ends at the blank
+      {"-LOG=A.LOG", false, true, false, true, true, false, false},      // "-L" before the value counts
+      {"-SUP,-D", true, false, false, true, true, false, false},         // other values stay as on DOS
       {"-MD", false, false, true, true, true, false, false},  // "-MD" holds no "-D"
       {"-KTF-MT", false, false, false, true, false, true, false},
       {"-d -l", false, false, false, true, true, false, false},  // the line is upper-cased before this
@@ -102,6 +108,8 @@ TEST(ApplySwitches, LogList) {
       {"LOG= -D", {""}},                     // empty value: slot 0 empty
       {"LOG=", {""}},
       {"LOG=A.LOG LOG=B.LOG", {"A.LOG"}},    // only the first occurrence
+      {"LNG=/X/LOG=Y.LNG LOG=A.LOG", {"A.LOG"}},  // "LOG=" inside another value is no switch
+      {"SP=LOG=X", {"Binkley.Log"}},
       {"LOG=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15",
        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"}},
   };

@@ -1,0 +1,27 @@
+// Messages on standard error, one line each, in the form
+// "tolvex: NAME: what went wrong", for cron jobs and scripts that read only
+// standard error.  They keep off the terminal the screens are drawn on,
+// where the next screen would paint over them or they would tear the
+// screen; the screens themselves say the same there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tlvx {
+
+/// Sets the word that starts every line (default "tolvex").
+void SetDiagnosticProgram(std::string_view name);
+/// "PROGRAM: NAME: TEXT" (or "PROGRAM: TEXT" for an empty name) on standard
+/// error, unless standard error is the terminal the screens are drawn on.
+void Diagnose(std::string_view name, std::string_view text);
+/// The same line whatever standard error is (usage errors, before any screen).
+void DiagnoseAlways(std::string_view name, std::string_view text);
+/// `line` as it stands on standard error, whatever that is (a usage hint).
+void WriteErrorLine(std::string_view line);
+/// The line Diagnose writes, without its line end.
+std::string DiagnosticLine(std::string_view name, std::string_view text);
+/// Tests: the lines go to `capture` instead (nullptr: to standard error again).
+void CaptureDiagnostics(std::string* capture);
+
+}  // namespace tlvx

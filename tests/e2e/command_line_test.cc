@@ -1,0 +1,170 @@
+// The program's command line as a sysop on Linux uses it: the long
+// options, usage errors, switch texts inside values, the DOS switches as
+// before.  Standard output and standard error are kept apart.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_command.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using tlvx::testing::ReadFile;
+using tlvx::testing::TempDir;
+using tlvx::testing::WriteFile;
+
+const std::string kLog =
+    "+ 14 Mar 18:46:59 BINK begin, BinkleyTerm Ver. 2.60\r\n"
+    ": 14 Mar 18:46:59 BINK BinkleyTerm Ver. 2.60\r\n"
+    "+ 14 Mar 19:02:11 BINK end, BinkleyTerm Ver. 2.60\r\n";
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the analyser in `dir` with `args` (shell words); standard error is
+// collected outside `dir`, so that the directory shows every file the run made.
+Outcome RunIn(const TempDir& dir, const std::string& args, const std::string& input = "/dev/null") {
+  TempDir side;
+  const std::string errors = side.File("stderr");
+  const tlvx::testing::CommandResult r = tlvx::testing::RunCommand(
+      "cd '" + dir.path + "' && exec '" TOLVEX_BIN "' " + args + " <" + input + " 2>'" + errors + "'");
+  return {r.exitCode, r.output, ReadFile(errors)};
+}
+
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    names.insert(std::filesystem::relative(entry.path(), dir).string());
+  }
+  return names;
+}
+
+// The lines of the report without their CR LF.
+std::vector<std::string> ReportLines(const std::string& path) {
+  std::vector<std::string> lines;
+  const std::string text = ReadFile(path);
+  size_t start = 0;
+  for (size_t crlf; (crlf = text.find("\r\n", start)) != std::string::npos; start = crlf + 2) {
+    lines.push_back(text.substr(start, crlf - start));
+  }
+  return lines;
+}
+
+std::string Trimmed(const std::string& line) {
+  const size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+// ---------------------------------------------------------------- endings that make no report
+
+struct EndingCase {
+  const char* what;
+  std::string args;
+  int exitCode;
+  std::string outStart;  // standard output begins so ("" = empty)
+  std::string err;       // standard error, whole
+};
+
+TEST(CommandLine, EndingsThatTouchNoFile) {
+  const std::string hint = "Try 'tolvex --help' for more information.\n";
+  const EndingCase cases[] = {
+      {"--help", "--help", 0, "Usage: tolvex [OPTION]...", ""},
+      {"--help beats the switches", "-d --help -ktf", 0, "Usage: tolvex", ""},
+      {"--version", "--version", 0, "tolvex 2.00\n", ""},
+      {"unknown option", "-d --frobnicate", 2, "", "tolvex: --frobnicate: unknown option\n" + hint},
+      {"--output-dir is no -D", "--output-dir=x", 2, "", "tolvex: --output-dir: unknown option\n" + hint},
+      {"missing value", "--log", 2, "", "tolvex: --log: needs a value: --log=FILE\n" + hint},
+      {"value on a flag", "--quiet=1", 2, "", "tolvex: --quiet: takes no value\n" + hint},
+      {"system name too long", "--system-name=" + std::string(41, 'n'), 2, "",
+       "tolvex: --system-name: is longer than 40 characters\n" + hint},
+      {"usage error before the response file", "@missing.rsp --nope", 2, "",
+       "tolvex: --nope: unknown option\n" + hint},
+  };
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir.File("Binkley.Log"), kLog);
+    WriteFile(dir.File("TLVXRpt.Txt"), "old report\r\n");
+    const Outcome o = RunIn(dir, c.args);
+    EXPECT_EQ(c.exitCode, o.exitCode) << o.out << o.err;
+    EXPECT_EQ(c.outStart, o.out.substr(0, c.outStart.size())) << o.out;
+    if (c.outStart.empty()) {
+      EXPECT_EQ("", o.out);
+    }
+    EXPECT_EQ(c.err, o.err);
+    EXPECT_EQ((std::set<std::string>{"Binkley.Log", "TLVXRpt.Txt"}), FilesIn(dir.path));
+    EXPECT_EQ("old report\r\n", ReadFile(dir.File("TLVXRpt.Txt")));
+  }
+}
+
+// ---------------------------------------------------------------- report runs
+
+struct RunCase {
+  const char* what;
+  std::vector<std::string> logDirs;  // made first, each holding "binkley.log"
+  std::string args;
+  bool dataFile;                   // TLVXRpt.Dat made
+  std::string nameLine;            // the report's first line up to the version, trimmed
+  std::string fourthLine;          // the system name, or the title without one
+};
+
+TEST(CommandLine, ReportRuns) {
+  const RunCase cases[] = {
+      {"DOS switches as before", {}, "-d", true, "Binkley.Log", ""},
+      {"-D inside a LOG= path is no switch", {"bt-data"}, "LOG=bt-data/binkley.log", false,
+       "BT-DATA/BINKLEY.LOG", ""},
+      {"-H inside a LOG= path is no switch", {"my-hub"}, "LOG=my-hub/binkley.log -d", true,
+       "MY-HUB/BINKLEY.LOG", ""},
+      {"-L inside a LNG= name is no switch", {}, "lng=/nowhere/x-l.lng", false, "Binkley.Log", ""},
+      {"--log keeps the case of its name", {"Logs-D"}, "--log=Logs-D/binkley.log", false,
+       "Logs-D/binkley.log", ""},
+      {"--log after LOG=", {"a"}, "LOG=Binkley.Log --log a/binkley.log", false, "* Multiple Logs", ""},
+      {"--system-name", {}, "'--system-name=Night Owl BBS'", false, "Binkley.Log", "Night Owl BBS"},
+      {"--system-name abbreviated", {}, "--sys=Owl", false, "Binkley.Log", "Owl"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir.File("Binkley.Log"), kLog);
+    for (const std::string& d : c.logDirs) {
+      mkdir(dir.File(d).c_str(), 0755);
+      WriteFile(dir.File(d + "/binkley.log"), kLog);
+    }
+    const Outcome o = RunIn(dir, c.args);
+    ASSERT_EQ(0, o.exitCode) << o.out << o.err;
+    EXPECT_EQ("", o.err);
+    EXPECT_EQ(c.dataFile, tlvx::testing::Exists(dir.File("TLVXRpt.Dat")));
+    const std::vector<std::string> lines = ReportLines(dir.File("TLVXRpt.Txt"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(c.nameLine, Trimmed(lines[1].substr(0, 56)));
+    EXPECT_EQ(c.fourthLine.empty() ? "Binkley Log Statistics for the period" : c.fourthLine,
+              Trimmed(lines[3]));
+  }
+}
+
+TEST(CommandLine, QuietWritesNothingButTheReport) {
+  TempDir dir;
+  WriteFile(dir.File("Binkley.Log"), kLog);
+  const Outcome loud = RunIn(dir, "-d");
+  const std::string report = ReadFile(dir.File("TLVXRpt.Txt"));
+  const Outcome quiet = RunIn(dir, "--quiet -d");
+  EXPECT_EQ(0, quiet.exitCode);
+  EXPECT_NE("", loud.out);
+  EXPECT_EQ("", quiet.out);
+  EXPECT_EQ("", quiet.err);
+  EXPECT_EQ(report, ReadFile(dir.File("TLVXRpt.Txt")));
+  // A failure is still told.
+  const Outcome failed = RunIn(dir, "--quiet LOG=missing.log");
+  EXPECT_EQ(1, failed.exitCode);
+  EXPECT_NE(std::string::npos, failed.out.find("File not found")) << failed.out;
+}
+
+}  // namespace
