@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/field_widths.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 
@@ -57,7 +58,7 @@ struct DataRow {
 // Reads all twelve fields of one data-file record; only four are used.
 DataRow ReadDataRow(TextSource& data) {
   DataRow row;
-  row.node = ReadTextField(data, 15);
+  row.node = ReadTextField(data, kNodeWidth);
   row.callsOut = ReadIntField(data);
   row.connects = ReadIntField(data);
   row.callsIn = ReadIntField(data);

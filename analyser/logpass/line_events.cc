@@ -14,6 +14,7 @@
 
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/numeric_value.h"
 #include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/record_files.h"
@@ -42,7 +43,7 @@ std::string connect38400, connect14400, connect9600, connect2400, connect1200;
 bool From19(Pattern p) { return FoundFromColumn19(p); }
 
 bool HoldsFrom19(const std::string& text, const std::string& what) {
-  return text.find(what, 18) != std::string::npos;
+  return text.find(what, OffsetOf(kTagColumn)) != std::string::npos;
 }
 
 // Text from a 1-based column to the end of the line; empty past the end.

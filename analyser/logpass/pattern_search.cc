@@ -25,6 +25,8 @@
 #include <bit>
 #include <string>
 
+#include "analyser/logpass/log_columns.h"
+
 namespace tlvx {
 
 namespace pattern_search_detail {
@@ -35,7 +37,7 @@ namespace {
 
 using pattern_search_detail::foundFrom19;
 
-constexpr size_t kFrom = 18;  // column 19, 0-based
+constexpr size_t kFrom = OffsetOf(kTagColumn);
 
 std::string tag;
 std::string tagBlank;

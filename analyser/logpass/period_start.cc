@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
@@ -25,7 +26,8 @@ void FindPeriodStart() {
     do {
       state = ReadLogLine(reader, line);
       // The tag is looked for from column 19 on, the begin pattern anywhere.
-      if (line.size() > 18 && line.find(tag, 18) != std::string_view::npos &&
+      if (line.size() > OffsetOf(kTagColumn) &&
+          line.find(tag, OffsetOf(kTagColumn)) != std::string_view::npos &&
           line.find(begin) != std::string_view::npos) {
         // A damaged log may carry control bytes here; they would break the
         // report's period line, so they become blanks.

@@ -9,6 +9,7 @@
 
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "common/field_widths.h"
 #include "common/number_format.h"
 #include "common/text_sink.h"
 
@@ -23,9 +24,6 @@ TextSink detailFile;
 std::string line;  // a piece of a cost row being built; its capacity is kept
 
 constexpr size_t kRecordFlushSize = 256 * 1024;
-
-constexpr size_t kNodeWidth = 15;
-constexpr size_t kFileNameWidth = 12;
 
 bool NeedsCleaning(char c, bool commaSeparated) {
   return static_cast<unsigned char>(c) < 32 || (commaSeparated && (c == ',' || c == '"'));

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/field_widths.h"
+
 namespace tlvx {
 
 struct SessionAccumulator {
@@ -49,8 +51,8 @@ void ResetFileTransfer();
 
 /// Puts `text` into a fixed-width field: cut at `width`, blank-filled.
 void SetField(std::string& field, std::string_view text, size_t width);
-inline void SetNode(std::string_view text) { SetField(passState.session.node, text, 15); }
-inline void SetFileName(std::string_view text) { SetField(passState.transfer.fileName, text, 12); }
+inline void SetNode(std::string_view text) { SetField(passState.session.node, text, kNodeWidth); }
+inline void SetFileName(std::string_view text) { SetField(passState.transfer.fileName, text, kFileNameWidth); }
 /// The node, without its trailing blanks, is the word "Unknown".
 bool NodeIsUnknown();
 

@@ -30,12 +30,11 @@
 #include "analyser/report/section_lines.h"
 #include "common/number_format.h"
 #include "common/clamped_sum.h"
+#include "common/field_widths.h"
 
 namespace tlvx {
 
 namespace {
-
-constexpr size_t kNodeWidth = 15;
 
 void AddCounts(NodeCounts& into, const NodeCounts& more) {
   AddTo(into.outCalls, more.outCalls);

@@ -29,12 +29,10 @@
 #include "analyser/report/section_lines.h"
 #include "common/text_source.h"
 #include "common/clamped_sum.h"
+#include "common/field_widths.h"
 
 namespace tlvx {
 namespace {
-
-constexpr size_t kNodeWidth = 15;
-constexpr size_t kNameWidth = 12;
 
 struct FileRow {
   std::string node;
@@ -56,17 +54,17 @@ std::string FixedWidth(std::string_view text, size_t width) {
 FileRow ParseFileRow(std::string_view line) {
   FileRow row;
   std::string_view rest;
-  const size_t namedEnd = kNodeWidth + 1 + kNameWidth;
+  const size_t namedEnd = kNodeWidth + 1 + kFileNameWidth;
   if (line.size() > namedEnd && line[kNodeWidth] == ',' && line[namedEnd] == ',') {
     row.node = FixedWidth(line.substr(0, kNodeWidth), kNodeWidth);
-    row.fileName = FixedWidth(line.substr(kNodeWidth + 1, kNameWidth), kNameWidth);
+    row.fileName = FixedWidth(line.substr(kNodeWidth + 1, kFileNameWidth), kFileNameWidth);
     rest = line.substr(namedEnd + 1);
   } else {
     size_t comma = line.find(',');
     row.node = FixedWidth(line.substr(0, comma), kNodeWidth);
     rest = comma == std::string_view::npos ? std::string_view{} : line.substr(comma + 1);
     comma = rest.find(',');
-    row.fileName = FixedWidth(rest.substr(0, comma), kNameWidth);
+    row.fileName = FixedWidth(rest.substr(0, comma), kFileNameWidth);
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
   }
   int64_t* numbers[] = {&row.bytesOut, &row.bytesIn, &row.cps};
