@@ -57,13 +57,14 @@ std::string_view UpTo(std::string_view text, char stop) {
   return at == kNpos ? text : text.substr(0, at);
 }
 
-// The period end: the date and time of the line, columns 3 to 17.
+// The period end: the date and time of the line.
 void TakePeriodEnd(std::string_view line) {
   run.texts.endlg.clear();
-  AppendCleanText(run.texts.endlg, line.substr(2, 15), false);
+  AppendCleanText(run.texts.endlg, line.substr(OffsetOf(kStampColumn), kStampWidth), false);
 }
 
-// Test 3: a caller handed over to the BBS, classed by the stored connect line.
+// A caller handed over to the BBS, classed by the speed of the stored
+// connect line.  False when no connect line tells anything.
 bool ClassifyBbsCaller() {
   PassState& s = passState;
   const std::string& c = s.connectLine;
@@ -92,31 +93,48 @@ bool ClassifyBbsCaller() {
   return false;
 }
 
-// Test 4: a session line; writes its cost row.  True when its node is excluded.
+// The blank-separated words of a "Session with" line from its date on, as
+// the cost row takes them:
+//   "14 Mar 18:50:02 BINK Session with 1:234/56 Time: 00:03:20 Cost: $0.35"
+//    1  2   3        4    5       6    7        8     9        10    11
+enum SessionWord {
+  kSessionDay = 1,
+  kSessionMonth = 2,
+  kSessionTime = 3,
+  kSessionNode = 7,
+  kSessionDuration = 9,  // HH:MM:SS
+  kSessionCost = 11,     // a dollar sign and the amount
+  kSessionWords = 11,
+};
+
+// A session line; writes its cost row.  True when its node is excluded.
 bool SessionCost(std::string_view line) {
   if (passState.sessionOpen) {
     passState.session.connects = 1;
     CloseSession();
   }
-  std::string_view token[12];
-  int position = 3;
-  for (int i = 1; i <= 11; ++i) token[i] = NextTokenView(position, line, ' ');
-  if (IsExcluded(token[7])) return true;
-  const std::string_view amount = token[11].empty() ? std::string_view() : token[11].substr(1);
-  const double cost = NumericValue(amount);
-  if (cost != 0) {
-    WriteCostLine(token[7], token[1], token[2], token[3], token[9], cost);
+  std::string_view word[kSessionWords + 1];
+  int position = kStampColumn;
+  for (int i = 1; i <= kSessionWords; ++i) word[i] = NextTokenView(position, line, ' ');
+  const std::string_view node = word[kSessionNode];
+  if (IsExcluded(node)) return true;
+  const std::string_view cost = word[kSessionCost];
+  const std::string_view amount = cost.empty() ? std::string_view() : cost.substr(1);
+  const double value = NumericValue(amount);
+  if (value != 0) {
+    WriteCostLine(node, word[kSessionDay], word[kSessionMonth], word[kSessionTime],
+                  word[kSessionDuration], value);
     run.state.costRecordsWritten = true;
     run.passTotals.totalSessionCost =
-        static_cast<float>(static_cast<double>(run.passTotals.totalSessionCost) + cost);
+        static_cast<float>(static_cast<double>(run.passTotals.totalSessionCost) + value);
   }
   return false;
 }
 
-// Test 5: a session line while the node is unknown names the node: the text
-// after the pattern and its blank, up to the next blank.
+// A session line while the node is unknown names the node: the text after
+// the pattern and its blank, up to the next blank.
 bool NodeFromSessionLine(std::string_view line) {
-  const size_t column = run.patterns.text[kSessw].size() + 20;
+  const size_t column = ColumnAfterPattern(run.patterns.text[kSessw].size());
   const std::string_view node = UpTo(FromColumn(line, column), ' ');
   if (node.empty()) return false;
   SetNode(node);
@@ -125,9 +143,10 @@ bool NodeFromSessionLine(std::string_view line) {
   return true;
 }
 
-// Test 7: "Processing node" opens an outgoing call under its address.
+// "Processing node" opens an outgoing call under its address, the text
+// after the pattern and its blank up to the next blank or "@".
 void StartOutgoingCall(std::string_view line) {
-  const size_t column = run.patterns.text[kProcn].size() + 20;
+  const size_t column = ColumnAfterPattern(run.patterns.text[kProcn].size());
   std::string_view node = UpTo(FromColumn(line, column), ' ');
   node = UpTo(node, '@');
   SetNode(node);
@@ -139,7 +158,8 @@ void StartOutgoingCall(std::string_view line) {
   passState.firstNoCarrier = true;
 }
 
-// Test 17: an incoming mailer names itself in parentheses at the line's end.
+// An incoming mailer names itself in parentheses at the line's end.  False
+// when the line holds no "(" at all.
 bool IdentifyIncomingCaller(std::string_view line) {
   const size_t open = line.rfind('(');
   if (open == kNpos) return false;
@@ -155,7 +175,7 @@ bool IdentifyIncomingCaller(std::string_view line) {
   return true;
 }
 
-// Test 18: the offset the next transfer resumes at.
+// The offset the next transfer resumes at: the number after the last blank.
 void TakeResumeOffset(std::string_view line) {
   const size_t blank = line.rfind(' ');
   const std::string_view from = blank == kNpos ? std::string_view() : line.substr(blank);
@@ -170,13 +190,14 @@ bool AfterLast(std::string_view line, char mark, std::string_view& rest) {
   return true;
 }
 
-// Tests 20 and 21: a transfer, measured by the last CPS line.
+// A transfer ("Sent" or "Received-"), measured by the last CPS line, whose
+// message reads "CPS: <rate> (<bytes> bytes) ...".
 void Transfer(std::string_view line, bool sent) {
   const bool mail = IsMailFile(line);
-  int position = 24;
-  NextTokenView(position, passState.cpsLine, ' ');
+  int position = kMessageColumn;
+  NextTokenView(position, passState.cpsLine, ' ');  // "CPS:"
   const std::string_view rate = NextTokenView(position, passState.cpsLine, ' ');
-  position += 1;
+  position += 1;  // the "(" before the byte count
   const std::string_view count = NextTokenView(position, passState.cpsLine, ' ');
   const int64_t cps = RoundToInteger(NumericValue(rate));
   const int64_t bytes = CountValue(count);
@@ -193,7 +214,7 @@ void Transfer(std::string_view line, bool sent) {
     }
     AddTo(sent ? a.secondsOut : a.secondsIn, seconds);
     if (run.options.mailDetail) {
-      const std::string_view time = line.substr(9, 8);
+      const std::string_view time = line.substr(OffsetOf(kTimeColumn), kTimeWidth);
       if (sent)
         WriteDetailRecord(a.node, time, a.bytesOut, cps, 0, 0);
       else
@@ -257,45 +278,57 @@ void PrepareLineEvents() {
 void HandleLogLine(std::string_view line) {
   PassState& s = passState;
   SessionAccumulator& a = s.session;
-  if (!ScanLine(line)) return;  // 1
-  if (From19(kEndbk)) {         // 2
+  // No mailer tag from column 19: not a line of the mailer's.
+  if (!ScanLine(line)) return;
+  // "end": the mailer stopped; the last such line gives the period end.
+  if (From19(kEndbk)) {
     TakePeriodEnd(line);
     return;
   }
-  if ((From19(kBbsex) || From19(kBbssp)) && ClassifyBbsCaller()) return;  // 3
+  // "Exiting to BBS", "Spawning BBS": a caller handed over to the BBS.
+  if ((From19(kBbsex) || From19(kBbssp)) && ClassifyBbsCaller()) return;
+  // "Session with": the cost row, then, while the node is still unknown,
+  // the node the line names.
   if (From19(kSessw)) {
-    if (SessionCost(line)) return;                                     // 4
-    if (NodeIsUnknown() && NodeFromSessionLine(line)) return;          // 5
+    if (SessionCost(line)) return;
+    if (NodeIsUnknown() && NodeFromSessionLine(line)) return;
   }
-  if (From19(kNuisc)) {  // 6
+  // "Disconnecting nuisance caller".
+  if (From19(kNuisc)) {
     run.passTotals.nuisanceCallers += 1;
     return;
   }
-  if (From19(kProcn)) {  // 7
+  // "Processing node": an outgoing call begins.
+  if (From19(kProcn)) {
     StartOutgoingCall(line);
     return;
   }
-  if (s.sessionOpen && From19(kOnods)) {  // 8
+  // "Other node sending to" during a call: the call did not connect.
+  if (s.sessionOpen && From19(kOnods)) {
     a.connects = 0;
     CloseSession();
     return;
   }
-  if (From19(kTmerr)) {  // 9
+  // "Too many errors": a connected session ends.
+  if (From19(kTmerr)) {
     a.connects = 1;
     CloseSession();
     return;
   }
-  if (s.sessionOpen && From19(kIncal)) {  // 10
+  // "Incoming call, dial aborted" during a call: the call did not connect.
+  if (s.sessionOpen && From19(kIncal)) {
     a.connects = 0;
     CloseSession();
     return;
   }
-  if (From19(kNodit)) {  // 11
+  // "No Dial Tone": the attempt ends unconnected.
+  if (From19(kNodit)) {
     a.connects = 0;
     CloseSession();
     return;
   }
-  if (From19(kNocar)) {  // 12
+  // "No Carrier": one more dial attempt, except the first after the call began.
+  if (From19(kNocar)) {
     if (s.firstNoCarrier) {
       a.outCalls -= 1;
       s.firstNoCarrier = false;
@@ -303,62 +336,77 @@ void HandleLogLine(std::string_view line) {
     a.outCalls += 1;
     return;
   }
-  if (From19(kNoyoh)) {  // 13
+  // "No YOOHOO/2U2": a connected session ends.
+  if (From19(kNoyoh)) {
     a.connects = 1;
     CloseSession();
     return;
   }
-  if (From19(kEcona)) {  // 14
+  // "End of connection attempt": the attempt ends unconnected.
+  if (From19(kEcona)) {
     a.connects = 0;
     CloseSession();
     return;
   }
-  if (From19(kPwder)) {  // 15
+  // "Password Error from".
+  if (From19(kPwder)) {
     run.passTotals.passwordErrors += 1;
     return;
   }
-  if (From19(kConne)) {  // 16
+  // "Connect": the modem's connect line, kept for the BBS hand-over.
+  if (From19(kConne)) {
     s.connectLine.assign(line);
     s.connectLineHoldsConnect = true;
     return;
   }
-  if (!s.sessionOpen && line.back() == ')' && s.connectLineHoldsConnect &&  // 17
+  // A line ending in ")" after a connect, outside a call: an incoming
+  // mailer names itself.
+  if (!s.sessionOpen && line.back() == ')' && s.connectLineHoldsConnect &&
       IdentifyIncomingCaller(line))
     return;
-  if (From19(kSynco)) {  // 18
+  // "Synchronizing to Offset": where the next transfer resumes.
+  if (From19(kSynco)) {
     TakeResumeOffset(line);
     return;
   }
-  if (From19(kCpsst)) {  // 19
+  // "CPS:": the statistics of the transfer whose line follows.
+  if (From19(kCpsst)) {
     s.cpsLine.assign(line);
     return;
   }
-  if (!s.cpsLine.empty() && From19(kSents)) {  // 20
+  // "Sent", once a CPS line was seen: a file or mail packet went out.
+  if (!s.cpsLine.empty() && From19(kSents)) {
     Transfer(line, true);
     return;
   }
-  if (!s.cpsLine.empty() && From19(kRecvs)) {  // 21
+  // "Received-", once a CPS line was seen: a file or mail packet came in.
+  if (!s.cpsLine.empty() && From19(kRecvs)) {
     Transfer(line, false);
     return;
   }
-  if (From19(kLstcr) && (s.sessionOpen || a.inCalls != 0)) {  // 22
+  // "Lost Carrier" during an outgoing or an incoming call: the session ends.
+  if (From19(kLstcr) && (s.sessionOpen || a.inCalls != 0)) {
     CloseSession();
     return;
   }
-  if (a.inCalls != 0 && From19(kTiout)) {  // 23
+  // "Timeout" during an incoming call: the session ends, its node is kept.
+  if (a.inCalls != 0 && From19(kTiout)) {
     s.lastTimeoutNode = a.node;
     CloseSession();
     return;
   }
-  if (From19(kNosnd)) {  // 24
+  // "No Send - Remote Hung Up": the session ends.
+  if (From19(kNosnd)) {
     CloseSession();
     return;
   }
-  if (FoundAnywhere(kEwazo) || FoundAnywhere(kEemsi) || FoundAnywhere(kEftst)) {  // 25
+  // "End of WaZOO", "End of EMSI", "End of FTS-0001", anywhere in the line:
+  // the session of an identified node ends.
+  if (FoundAnywhere(kEwazo) || FoundAnywhere(kEemsi) || FoundAnywhere(kEftst)) {
     if (!NodeIsUnknown()) CloseSession();
     return;
   }
-  // 26: any other line is ignored.
+  // Any other line is ignored.
 }
 
 }  // namespace tlvx

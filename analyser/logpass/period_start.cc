@@ -2,6 +2,7 @@
 // later, and a log without any "begin" line leaves STRLG at its default.
 #include "analyser/logpass/period_start.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,7 +33,8 @@ void FindPeriodStart() {
         // A damaged log may carry control bytes here; they would break the
         // report's period line, so they become blanks.
         std::string start;
-        AppendCleanText(start, line.substr(line.size() > 2 ? 2 : line.size(), 15), false);
+        AppendCleanText(start, line.substr(std::min(line.size(), OffsetOf(kStampColumn)), kStampWidth),
+                        false);
         run.texts.strlg = std::move(start);
         break;
       }
