@@ -1,7 +1,9 @@
-// The pass keeps exactly one session and one transfer in memory; grouping
-// by node is left to the sorts.  The node replacement by the last timed-out
-// node applies to message and file records alike, and it changes the
-// session's node itself, as later tests on the same session expect.
+// The Binkley pass keeps exactly one session and one transfer in memory;
+// grouping by node is left to the sorts.  The binkd pass keeps its sessions
+// itself and writes them through the same two record writers, so both obey
+// one set of record rules.  The node replacement by the last timed-out node
+// applies to message and file records alike, and it changes the session's
+// node itself, as later tests on the same session expect.
 #include "analyser/logpass/session_state.h"
 
 #include "analyser/run/run_records.h"
@@ -19,10 +21,9 @@ bool ContainsEntry(std::string_view text, const std::string* list, int count) {
   return false;
 }
 
-void UseTimeoutNodeForUnknown() {
-  if (!passState.lastTimeoutNode.empty() &&
-      passState.session.node.find("Unknown") != std::string::npos)
-    passState.session.node = passState.lastTimeoutNode;
+void UseTimeoutNodeForUnknown(std::string& node) {
+  if (!passState.lastTimeoutNode.empty() && node.find("Unknown") != std::string::npos)
+    node = passState.lastTimeoutNode;
 }
 
 void UpperCase(std::string& text) {
@@ -81,15 +82,26 @@ bool IsSuppressed(std::string_view text) {
          ContainsEntry(text, run.options.suppressList.data(), run.options.suppressCount);
 }
 
+void WriteSessionRecord(SessionAccumulator& s) {
+  UseTimeoutNodeForUnknown(s.node);
+  if (IsExcluded(s.node)) return;
+  run.state.messageRecordsWritten = true;
+  run.passTotals.messageRecordCount += 1;
+  WriteMessageRecord(s.node, s.outCalls, s.connects, s.inCalls, s.bytesOut, s.bytesIn,
+                     s.secondsOut, s.secondsIn);
+}
+
+bool WriteTransferRecord(std::string& node, FileTransfer& t) {
+  UseTimeoutNodeForUnknown(node);
+  UpperCase(t.fileName);
+  if (IsExcluded(node) || IsSuppressed(t.fileName)) return false;
+  run.state.fileRecordsWritten = true;
+  WriteFileRecord(node, t.fileName, t.transferBytesOut, t.transferBytesIn, t.transferCps);
+  return true;
+}
+
 void EmitMessageRecord() {
-  UseTimeoutNodeForUnknown();
-  const SessionAccumulator& s = passState.session;
-  if (!IsExcluded(s.node)) {
-    run.state.messageRecordsWritten = true;
-    run.passTotals.messageRecordCount += 1;
-    WriteMessageRecord(s.node, s.outCalls, s.connects, s.inCalls, s.bytesOut, s.bytesIn,
-                       s.secondsOut, s.secondsIn);
-  }
+  WriteSessionRecord(passState.session);
   passState.sessionOpen = false;
 }
 
@@ -99,14 +111,7 @@ void CloseSession() {
 }
 
 void EmitFileRecord() {
-  UseTimeoutNodeForUnknown();
-  FileTransfer& t = passState.transfer;
-  UpperCase(t.fileName);
-  if (IsExcluded(passState.session.node) || IsSuppressed(t.fileName)) return;
-  run.state.fileRecordsWritten = true;
-  WriteFileRecord(passState.session.node, t.fileName, t.transferBytesOut, t.transferBytesIn,
-                  t.transferCps);
-  passState.resumeOffset = 0;
+  if (WriteTransferRecord(passState.session.node, passState.transfer)) passState.resumeOffset = 0;
 }
 
 }  // namespace tlvx

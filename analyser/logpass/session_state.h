@@ -60,6 +60,12 @@ bool NodeIsUnknown();
 bool IsExcluded(std::string_view text);
 bool IsSuppressed(std::string_view text);
 
+/// Writes `session` as a message record unless its node is excluded (an
+/// "Unknown" node takes the last timed-out node first).
+void WriteSessionRecord(SessionAccumulator& session);
+/// Writes `transfer` as a file record of `node` unless excluded or
+/// suppressed (the name upper-cased first); true when written.
+bool WriteTransferRecord(std::string& node, FileTransfer& transfer);
 /// Writes the session as a message record unless its node is excluded;
 /// always ends the open call.
 void EmitMessageRecord();
