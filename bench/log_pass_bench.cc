@@ -96,7 +96,7 @@ void BM_HandleLogLineMix(benchmark::State& state) {
   const std::string bytes = ReadWholeFile(GeneratedLog(8 << 20));
   const std::vector<std::string_view> lines = CrLfLines(bytes);
   ResetPassState();
-  PrepareLineEvents();
+  PrepareLineEvents(run.options.mailerTag);
   CreateRecordFiles();
   for (auto _ : state) {
     for (std::string_view line : lines) HandleLogLine(line);

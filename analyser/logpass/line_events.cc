@@ -265,8 +265,9 @@ bool IsMailFile(std::string_view line) {
   return false;
 }
 
-void PrepareLineEvents() {
-  PreparePatternSearch(run.options.mailerTag);
+void PrepareLineEvents(std::string_view mailerTag) {
+  BuildLogPatterns(mailerTag);
+  PreparePatternSearch(mailerTag);
   const std::string& connect = run.patterns.text[kConne];
   connect38400 = connect + " 38400";
   connect14400 = connect + " 14400";

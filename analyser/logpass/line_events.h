@@ -8,8 +8,9 @@
 
 namespace tlvx {
 
-/// Takes the patterns, the mailer tag and the speed texts for a pass.
-void PrepareLineEvents();
+/// Takes the patterns, the mailer tag and the speed texts for the lines
+/// that follow (before a pass, and when a log of another mailer starts).
+void PrepareLineEvents(std::string_view mailerTag);
 /// Runs the tests on one line (without its line end).
 void HandleLogLine(std::string_view line);
 /// True when the extension after the line's last "." names a mail packet or

@@ -1,8 +1,10 @@
 // The log pass: one forward scan over every named log, in order, with the
-// record files open throughout.  Only the current line, one session and one
-// transfer are held, so memory stays the same whatever the logs' size.  A
-// session still gathering when a log ends goes on in the next log; one still
-// open after the last log is not written.  When anything fails, the record
+// record files open throughout.  Each log is read in its own format
+// (log_format.h), so Binkley, MilqueToast and binkd logs mix in one run.
+// Only the current line, one Binkley session and transfer and the bounded
+// binkd session table are held, so memory stays the same whatever the logs'
+// size.  A session still gathering when a log ends goes on in the next log;
+// one still open after the last log is not written.  When anything fails, the record
 // files are closed unwritten and the failure goes on to the error handler,
 // which removes them.
 #include "analyser/logpass/log_pass.h"
@@ -12,7 +14,9 @@
 
 #include "analyser/screens/console_screens.h"
 #include "analyser/run/run_records.h"
+#include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/line_events.h"
+#include "analyser/logpass/log_format.h"
 #include "common/line_reader.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
@@ -24,6 +28,20 @@ namespace tlvx {
 
 namespace {
 
+// The format the Binkley line tests are prepared for (its mailer tag).
+LogFormat preparedFormat = LogFormat::kAuto;
+
+void ReadInFormat(LogFormat format, std::string_view line) {
+  if (format == LogFormat::kBinkd) {
+    HandleBinkdLine(line);
+    return;
+  }
+  if (format != preparedFormat) {
+    PrepareLineEvents(MailerTagOf(format));
+    preparedFormat = format;
+  }
+  HandleLogLine(line);
+}
 
 // Closes the record files unwritten unless the pass reached its end.
 struct RecordFilesGuard {
@@ -43,6 +61,8 @@ void ReadOneLog(const std::string& name, const std::string& path) {
   ProgressOpenLog(name);
   OpenLogReader(reader, path);
   LogReaderGuard closer{reader};
+  FormatDetector detector;
+  StartFormatDetection(detector);
   std::string_view line;
   int64_t lineCount = 0;
   int state;
@@ -50,7 +70,7 @@ void ReadOneLog(const std::string& name, const std::string& path) {
     state = ReadLogLine(reader, line);
     ++lineCount;
     ProgressReading(name, lineCount);
-    HandleLogLine(line);
+    ReadInFormat(FormatForLine(detector, line), line);
   } while (state != -1);
   ProgressLogDone(name, lineCount);
 }
@@ -60,7 +80,8 @@ void ReadOneLog(const std::string& name, const std::string& path) {
 void RunLogPass() {
   run.passTotals = LogPassTotals{};
   ResetPassState();
-  PrepareLineEvents();
+  ResetBinkdPass();
+  preparedFormat = LogFormat::kAuto;
   RecordFilesGuard guard;
   CreateRecordFiles();
   for (int i = 0; i <= run.options.lastLogIndex && i < static_cast<int>(run.options.logNames.size());
@@ -78,6 +99,8 @@ void RunLogPass() {
   WriteEndMarker();
   CloseRecordFiles();
   guard.finished = true;
+  // The patterns carry the tag of the run's options again.
+  if (preparedFormat != LogFormat::kAuto) BuildLogPatterns(run.options.mailerTag);
 }
 
 }  // namespace tlvx

@@ -1,13 +1,19 @@
 // A separate, short read of the first log: the log pass proper starts
-// later, and a log without any "begin" line leaves STRLG at its default.
+// later.  A Binkley or MilqueToast log starts its period at its first
+// "begin" line; a binkd log, which runs for months and is rotated without
+// any start line, at its first binkd line.  A log without such a line
+// leaves STRLG at its default.
 #include "analyser/logpass/period_start.h"
 
+#include <algorithm>
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "analyser/logpass/binkd_line.h"
 #include "analyser/logpass/log_columns.h"
+#include "analyser/logpass/log_format.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
@@ -16,25 +22,58 @@
 
 namespace tlvx {
 
+namespace {
+
+// The begin pattern of a Binkley or MilqueToast log.
+std::string BeginPattern(LogFormat format) {
+  std::string text(MailerTagOf(format));
+  text += ' ';
+  text += run.patterns.message[kBegin];
+  return text;
+}
+
+// Whether `line`, read in `format`, gives the period start; `begin` is the
+// begin pattern of that format.
+bool StartsPeriod(std::string_view line, LogFormat format, std::string_view begin,
+                  std::string_view& stamp) {
+  if (format == LogFormat::kBinkd) {
+    BinkdLine parts;
+    if (!ReadBinkdLine(line, parts)) return false;
+    stamp = parts.stamp;
+    return true;
+  }
+  // The tag is looked for from column 19 on, the begin pattern anywhere.
+  const std::string_view tag = MailerTagOf(format);
+  if (line.size() <= OffsetOf(kTagColumn) ||
+      line.find(tag, OffsetOf(kTagColumn)) == std::string_view::npos ||
+      line.find(begin) == std::string_view::npos)
+    return false;
+  stamp = line.substr(std::min(line.size(), OffsetOf(kStampColumn)), kStampWidth);
+  return true;
+}
+
+}  // namespace
+
 void FindPeriodStart() {
   LogReader reader;
   OpenLogReader(reader, ResolveUserPath(run.options.logNames[0]));
-  const std::string_view tag = run.options.mailerTag;
-  const std::string_view begin = run.patterns.text[kBegin];
+  FormatDetector detector;
+  StartFormatDetection(detector);
+  const std::string binkleyBegin = BeginPattern(LogFormat::kBinkley);
+  const std::string milqBegin = BeginPattern(LogFormat::kMilq);
   try {
     std::string_view line;
     int state;
     do {
       state = ReadLogLine(reader, line);
-      // The tag is looked for from column 19 on, the begin pattern anywhere.
-      if (line.size() > OffsetOf(kTagColumn) &&
-          line.find(tag, OffsetOf(kTagColumn)) != std::string_view::npos &&
-          line.find(begin) != std::string_view::npos) {
+      const LogFormat format = FormatForLine(detector, line);
+      std::string_view stamp;
+      if (StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin,
+                       stamp)) {
         // A damaged log may carry control bytes here; they would break the
         // report's period line, so they become blanks.
         std::string start;
-        AppendCleanText(start, line.substr(std::min(line.size(), OffsetOf(kStampColumn)), kStampWidth),
-                        false);
+        AppendCleanText(start, stamp, false);
         run.texts.strlg = std::move(start);
         break;
       }

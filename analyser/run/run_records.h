@@ -16,6 +16,9 @@
 
 namespace tlvx {
 
+/// Which mailer wrote a log.  kAuto: told per log from its first stamped lines.
+enum class LogFormat { kAuto, kBinkley, kMilq, kBinkd };
+
 struct RunOptions {
   std::string commandLine;               // the option line, upper-cased
   std::string reportName = "TLVXRpt.Txt";
@@ -27,6 +30,7 @@ struct RunOptions {
   std::string sortProgram;
   std::string mailerTag = "BINK";
   bool milqueToastLog = false;
+  LogFormat logFormat = LogFormat::kAuto;  // a format forced for every log, or kAuto
   bool mailDetail = false;
   bool dataFile = false;
   // Slots 0..lastLogIndex are read.  LOG= fills at most slots 0..13; --log

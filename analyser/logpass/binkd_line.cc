@@ -1,0 +1,58 @@
+// The month must be one of the twelve English abbreviations: binkd never
+// sets a locale, and the strict test keeps foreign text from passing as a
+// binkd line.  A pid of more than 18 digits is no pid binkd writes.
+#include "analyser/logpass/binkd_line.h"
+
+#include <cstring>
+
+namespace tlvx {
+
+namespace {
+
+constexpr size_t kShortestLine = 22;  // "+ 01 Jan 00:00:00 [1] "
+constexpr size_t kLongestPid = 18;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Columns 3-17 of `p` (0-based 2..16): "DD Mon HH:MM:SS", any letters as month.
+bool StampShape(const char* p) {
+  return IsDigit(p[2]) && IsDigit(p[3]) && p[4] == ' ' && IsLetter(p[5]) && IsLetter(p[6]) &&
+         IsLetter(p[7]) && p[8] == ' ' && IsDigit(p[9]) && IsDigit(p[10]) && p[11] == ':' &&
+         IsDigit(p[12]) && IsDigit(p[13]) && p[14] == ':' && IsDigit(p[15]) && IsDigit(p[16]);
+}
+
+bool EnglishMonth(const char* m) {
+  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  for (int i = 0; i < 12; ++i)
+    if (std::memcmp(m, kMonths + 3 * i, 3) == 0) return true;
+  return false;
+}
+
+bool IsMark(char c) { return c == '!' || c == '?' || c == '+' || c == '-' || c == ' '; }
+
+}  // namespace
+
+bool HasLogStamp(std::string_view line) { return line.size() >= 17 && StampShape(line.data()); }
+
+bool ReadBinkdLine(std::string_view line, BinkdLine& out) {
+  if (line.size() < kShortestLine) return false;
+  const char* p = line.data();
+  if (!IsMark(p[0]) || p[1] != ' ' || !StampShape(p) || p[17] != ' ' || p[18] != '[') return false;
+  if (!EnglishMonth(p + 5)) return false;
+  size_t i = 19;
+  uint64_t pid = 0;
+  while (i < line.size() && IsDigit(p[i]) && i - 19 < kLongestPid) {
+    pid = pid * 10 + static_cast<uint64_t>(p[i] - '0');
+    ++i;
+  }
+  if (i == 19 || i + 1 >= line.size() || p[i] != ']' || p[i + 1] != ' ') return false;
+  out.mark = p[0];
+  out.stamp = line.substr(2, 15);
+  out.timeOfDay = line.substr(9, 8);
+  out.pid = pid;
+  out.message = line.substr(i + 2);
+  return true;
+}
+
+}  // namespace tlvx

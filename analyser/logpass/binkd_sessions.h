@@ -1,0 +1,61 @@
+// The binkd pass's state of each running session, kept per pid because
+// several sessions write into one log at once.  The table lives for the whole
+// run (a session may start in one log and end in the next) and is bounded:
+// a new session on a pid replaces the old state of that pid, and when the
+// table is full the state used least recently is dropped to make room.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "analyser/logpass/session_state.h"
+
+namespace tlvx {
+
+/// States held at most, unless a test asks for fewer.
+inline constexpr size_t kBinkdSessionLimit = 1024;
+/// Announced transfers ("sending PATH as NAME") remembered per session.
+inline constexpr size_t kPendingSends = 16;
+
+enum class BinkdDirection : uint8_t { kUnknown, kOutgoing, kIncoming };
+
+// What an announced transfer left for its "sent:" line: whether the name
+// it travels under is a mail name, keyed by a hash of the local path.
+struct PendingSend {
+  uint64_t pathHash = 0;
+  bool used = false;
+  bool mail = false;
+};
+
+struct BinkdSession {
+  uint64_t pid = 0;
+  BinkdDirection direction = BinkdDirection::kUnknown;
+  bool sawCall = false;     // opened by "call to", whose call record is written
+  bool remoteBusy = false;  // the remote answered busy
+  bool overload = false;    // we refused the caller: too many servers
+  SessionAccumulator totals;  // node and the mail bytes and seconds
+  PendingSend pending[kPendingSends];
+  uint32_t nextPending = 0;
+  // Internal: the table's use order and free list.
+  int32_t newer = -1, older = -1;
+  bool inUse = false;
+};
+
+/// Empties the table and sets its room aside once (start of a pass).
+void ResetBinkdSessions(size_t limit = kBinkdSessionLimit);
+/// The state of `pid`, now the most recently used, or nullptr.
+BinkdSession* FindBinkdSession(uint64_t pid);
+/// A fresh state for `pid` (node "Unknown"), replacing any state of it.
+BinkdSession& StartBinkdSession(uint64_t pid, BinkdDirection direction);
+/// Forgets the state.
+void DropBinkdSession(BinkdSession& session);
+/// States held now.
+size_t BinkdSessionCount();
+
+/// Remembers that the transfer of `path` travels under a mail name or not.
+void RememberSend(BinkdSession& session, std::string_view path, bool mail);
+/// Takes (and forgets) what was remembered for `path`; false when nothing.
+bool TakeSend(BinkdSession& session, std::string_view path, bool& mail);
+
+}  // namespace tlvx
