@@ -150,6 +150,8 @@ const GoldenCase kCases[] = {
     {"tabulation", "file-transfer edges after overflowing minutes; text fields after leading blanks"},
     {"external", "SP=: rows and data lines straight from the external sort"},
     {"emptysort", "an external sort that leaves nothing: the head stays, an earlier data file too, exit code 1"},
+    {"binkd", "a binkd log: interleaved sessions, busy, refused and nuisance callers, -MD and -D"},
+    {"binkd_mixed", "a binkd log and a Binkley log in one run, one node in both"},
 };
 
 // Names the case in failure messages instead of dumping its bytes.

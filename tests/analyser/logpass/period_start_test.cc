@@ -44,6 +44,14 @@ TEST(FindPeriodStart, FirstBeginLineGivesTheStart) {
        std::string("+ 08 Aug\r08:0\x1A:08 BINK begin\r\n"), "08 Aug 08:0 :08"},
       {"other mailer tag", "MILQ",
        "+ 14 Mar 18:46:59 BINK begin\r\n+ 07 Jul 07:07:07 MILQ begin\r\n", "07 Jul 07:07:07"},
+      {"MilqueToast log told by its tag", "BINK",
+       "+ 07 Jul 07:07:07 MILQ x\r\n+ 14 Mar 18:46:59 BINK begin\r\n+ 08 Jul 07:07:07 MILQ begin\r\n",
+       "08 Jul 07:07:07"},
+      {"binkd: its first binkd line, whatever it says", "BINK",
+       "\n  31 Dec 23:50:02 [3100] BEGIN, binkd/1.1a-115/Linux\n+ 01 Jan 00:00:01 [4711] call to 1:1/1\n",
+       "31 Dec 23:50:02"},
+      {"binkd: a rotated log has no BEGIN line", "MILQ",
+       "torn line\n- 01 Jan 00:12:40 [3100] incoming from 192.0.2.117 (38812)\n", "01 Jan 00:12:40"},
   };
   for (const PeriodCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,89 @@
+// The per-pid table of running binkd sessions: found by pid whatever else is
+// held, a pid's new start replaces its old state, and a full table makes
+// room by dropping the state used least recently.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analyser/logpass/binkd_sessions.h"
+
+namespace tlvx {
+namespace {
+
+TEST(BinkdSessions, FindsEveryHeldPidAndForgetsDroppedOnes) {
+  ResetBinkdSessions(64);
+  // Pids that share index positions, as thread ids of one build do.
+  std::vector<uint64_t> pids;
+  for (uint64_t i = 0; i < 64; ++i) pids.push_back(i * 128 + 3);
+  for (uint64_t pid : pids) StartBinkdSession(pid, BinkdDirection::kOutgoing).totals.bytesIn = pid;
+  EXPECT_EQ(BinkdSessionCount(), 64u);
+  for (size_t i = 0; i < pids.size(); i += 2) DropBinkdSession(*FindBinkdSession(pids[i]));
+  EXPECT_EQ(BinkdSessionCount(), 32u);
+  for (size_t i = 0; i < pids.size(); ++i) {
+    BinkdSession* s = FindBinkdSession(pids[i]);
+    if (i % 2 == 0) {
+      EXPECT_EQ(s, nullptr) << pids[i];
+    } else {
+      ASSERT_NE(s, nullptr) << pids[i];
+      EXPECT_EQ(s->totals.bytesIn, static_cast<int64_t>(pids[i]));
+    }
+  }
+  EXPECT_EQ(FindBinkdSession(999999), nullptr);
+}
+
+TEST(BinkdSessions, ANewStartOnAPidBeginsAfresh) {
+  ResetBinkdSessions(8);
+  BinkdSession& first = StartBinkdSession(42, BinkdDirection::kOutgoing);
+  first.sawCall = first.remoteBusy = true;
+  first.totals.bytesOut = 100;
+  RememberSend(first, "/outb/a.out", true);
+  BinkdSession& again = StartBinkdSession(42, BinkdDirection::kIncoming);
+  EXPECT_EQ(BinkdSessionCount(), 1u);
+  EXPECT_EQ(again.direction, BinkdDirection::kIncoming);
+  EXPECT_FALSE(again.sawCall || again.remoteBusy || again.overload);
+  EXPECT_EQ(again.totals.bytesOut, 0);
+  EXPECT_EQ(again.totals.node, "Unknown        ");
+  bool mail;
+  EXPECT_FALSE(TakeSend(again, "/outb/a.out", mail));
+}
+
+TEST(BinkdSessions, AFullTableDropsTheLeastRecentlyUsedState) {
+  ResetBinkdSessions(4);
+  for (uint64_t pid = 1; pid <= 4; ++pid) StartBinkdSession(pid, BinkdDirection::kOutgoing);
+  // Pid 1 is busy transferring; pid 2 ended without a done line.
+  FindBinkdSession(1);
+  StartBinkdSession(5, BinkdDirection::kIncoming);
+  EXPECT_EQ(BinkdSessionCount(), 4u);
+  EXPECT_NE(FindBinkdSession(1), nullptr);
+  EXPECT_EQ(FindBinkdSession(2), nullptr);
+  EXPECT_NE(FindBinkdSession(3), nullptr);
+  StartBinkdSession(6, BinkdDirection::kIncoming);
+  EXPECT_EQ(FindBinkdSession(4), nullptr);
+  EXPECT_NE(FindBinkdSession(5), nullptr);
+  EXPECT_NE(FindBinkdSession(6), nullptr);
+  // A long run of calls that never end keeps the table at its size.
+  for (uint64_t pid = 100; pid < 10100; ++pid) StartBinkdSession(pid, BinkdDirection::kOutgoing);
+  EXPECT_EQ(BinkdSessionCount(), 4u);
+  for (uint64_t pid = 10096; pid < 10100; ++pid) EXPECT_NE(FindBinkdSession(pid), nullptr);
+}
+
+TEST(BinkdSessions, AnnouncedSendsAreTakenOnceAndTheOldestMakeRoom) {
+  ResetBinkdSessions(2);
+  BinkdSession& s = StartBinkdSession(1, BinkdDirection::kOutgoing);
+  RememberSend(s, "/outb/13eb000a.out", true);
+  RememberSend(s, "/files/a.zip", false);
+  RememberSend(s, "/files/a.zip", true);  // announced again: the last word counts
+  bool mail = false;
+  EXPECT_TRUE(TakeSend(s, "/outb/13eb000a.out", mail));
+  EXPECT_TRUE(mail);
+  EXPECT_FALSE(TakeSend(s, "/outb/13eb000a.out", mail));
+  EXPECT_TRUE(TakeSend(s, "/files/a.zip", mail));
+  EXPECT_TRUE(mail);
+  for (size_t i = 0; i <= kPendingSends; ++i) RememberSend(s, "/f/" + std::to_string(i), true);
+  EXPECT_FALSE(TakeSend(s, "/f/0", mail));
+  EXPECT_TRUE(TakeSend(s, "/f/1", mail));
+  EXPECT_TRUE(TakeSend(s, "/f/" + std::to_string(kPendingSends), mail));
+}
+
+}  // namespace
+}  // namespace tlvx
