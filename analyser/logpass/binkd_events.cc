@@ -22,6 +22,7 @@
 #include "analyser/logpass/session_state.h"
 #include "analyser/run/run_records.h"
 #include "common/clamped_sum.h"
+#include "common/field_widths.h"
 
 namespace tlvx {
 
@@ -91,7 +92,9 @@ bool ContainsPassword(string_view text) {
   return false;
 }
 
-bool IsUnknownNode(const std::string& node) { return node == "Unknown        "; }
+bool IsUnknownNode(std::string_view node) {
+  return node.starts_with("Unknown") && node.find_first_not_of(' ', 7) == kNpos;
+}
 
 // The state of a pid met in the middle of its session (the log began
 // after its start): opened with no direction, so it writes no call record.
@@ -189,7 +192,7 @@ void Transfer(const BinkdLine& b, string_view rest, bool sent) {
     return;
   }
   const string_view name = BaseName(nameField);
-  SetField(transfer.fileName, name.empty() ? string_view("Unknown") : name, 12);
+  SetField(transfer.fileName, name.empty() ? string_view("Unknown") : name, kFileNameWidth);
   transfer.transferBytesOut = sent ? size : 0;
   transfer.transferBytesIn = sent ? 0 : size;
   transfer.transferCps = cps;
@@ -296,7 +299,7 @@ void SetBinkdNode(std::string& node, string_view address) {
   address = address.substr(0, address.find('@'));
   address = address.substr(0, address.find(' '));
   if (address.ends_with(".0")) address.remove_suffix(2);
-  SetField(node, address.empty() ? string_view("Unknown") : address, 15);
+  SetField(node, address.empty() ? string_view("Unknown") : address, kNodeWidth);
 }
 
 bool IsBinkdMailName(string_view name) {
@@ -308,8 +311,8 @@ bool IsBinkdMailName(string_view name) {
 
 void ResetBinkdPass() {
   ResetBinkdSessions();
-  SetField(transfer.fileName, "Unknown", 12);
-  SetField(callRecord.node, "Unknown", 15);
+  SetField(transfer.fileName, "Unknown", kFileNameWidth);
+  SetField(callRecord.node, "Unknown", kNodeWidth);
 }
 
 void HandleBinkdLine(string_view line) {

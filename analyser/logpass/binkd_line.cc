@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "analyser/logpass/log_columns.h"
+
 namespace tlvx {
 
 namespace {
@@ -38,18 +40,20 @@ bool HasLogStamp(std::string_view line) { return line.size() >= 17 && StampShape
 bool ReadBinkdLine(std::string_view line, BinkdLine& out) {
   if (line.size() < kShortestLine) return false;
   const char* p = line.data();
-  if (!IsMark(p[0]) || p[1] != ' ' || !StampShape(p) || p[17] != ' ' || p[18] != '[') return false;
+  constexpr size_t open = OffsetOf(kTagColumn);  // the "[" of the pid, where others have a tag
+  if (!IsMark(p[0]) || p[1] != ' ' || !StampShape(p) || p[open - 1] != ' ' || p[open] != '[')
+    return false;
   if (!EnglishMonth(p + 5)) return false;
-  size_t i = 19;
+  size_t i = open + 1;
   uint64_t pid = 0;
-  while (i < line.size() && IsDigit(p[i]) && i - 19 < kLongestPid) {
+  while (i < line.size() && IsDigit(p[i]) && i - open <= kLongestPid) {
     pid = pid * 10 + static_cast<uint64_t>(p[i] - '0');
     ++i;
   }
-  if (i == 19 || i + 1 >= line.size() || p[i] != ']' || p[i + 1] != ' ') return false;
+  if (i == open + 1 || i + 1 >= line.size() || p[i] != ']' || p[i + 1] != ' ') return false;
   out.mark = p[0];
-  out.stamp = line.substr(2, 15);
-  out.timeOfDay = line.substr(9, 8);
+  out.stamp = line.substr(OffsetOf(kStampColumn), kStampWidth);
+  out.timeOfDay = line.substr(OffsetOf(kTimeColumn), kTimeWidth);
   out.pid = pid;
   out.message = line.substr(i + 2);
   return true;

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "common/field_widths.h"
+
 namespace tlvx {
 
 namespace {
@@ -76,7 +78,7 @@ void Clear(BinkdSession& s, uint64_t pid, BinkdDirection direction) {
   s.direction = direction;
   s.sawCall = s.remoteBusy = s.overload = false;
   SessionAccumulator& t = s.totals;
-  SetField(t.node, "Unknown", 15);
+  SetField(t.node, "Unknown", kNodeWidth);
   t.outCalls = t.connects = t.inCalls = 0;
   t.bytesOut = t.bytesIn = t.secondsOut = t.secondsIn = 0;
   for (PendingSend& p : s.pending) p = PendingSend{};
@@ -100,7 +102,7 @@ void ResetBinkdSessions(size_t limit) {
   freeSlots.clear();
   freeSlots.reserve(limit);
   for (size_t i = limit; i-- > 0;) freeSlots.push_back(static_cast<int32_t>(i));
-  for (BinkdSession& s : slots) s.totals.node.reserve(15);
+  for (BinkdSession& s : slots) s.totals.node.reserve(kNodeWidth);
   newest = oldest = -1;
   inUseCount = 0;
 }
