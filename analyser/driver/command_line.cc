@@ -211,6 +211,14 @@ void ApplySwitches() {
     o.milqueToastLog = true;
     o.mailerTag = "MILQ";
   }
+  // A format forced by --log-format names the mailer of the title as well.
+  if (o.logFormat == LogFormat::kMilq) {
+    o.milqueToastLog = true;
+    o.mailerTag = "MILQ";
+  } else if (o.logFormat == LogFormat::kBinkley) {
+    o.milqueToastLog = false;
+    o.mailerTag = "BINK";
+  }
   if (SwitchValue(line, original, "SP=", value)) {
     o.sortProgram = std::string(value);
     o.internalSort = false;

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <iterator>
+#include <utility>
 
 #include "analyser/sysname/system_name_field.h"
 #include "common/cp437.h"
@@ -23,6 +24,7 @@ namespace tlvx {
 namespace {
 
 std::string SetSystemName(RunOptions& options, std::string_view value);
+std::string SetLogFormat(RunOptions& options, std::string_view value);
 
 // One row per option; adding an option is one row here and one field in
 // RunOptions.
@@ -32,6 +34,8 @@ constexpr LongOption kLongOptions[] = {
     {"log", "FILE", "a log after the LOG= list (repeatable; - = stdin)", &RunOptions::longLogs},
     {"system-name", "TEXT", "the system name of this run's report (up to 40)", SetSystemName},
     {"quiet", nullptr, "no banner or progress lines (failures still shown)", &RunOptions::quiet},
+    {"log-format", "FORMAT", "read every log as binkley, milq or binkd (default auto)",
+     SetLogFormat},
 };
 
 constexpr const char* kHint = "Try 'tolvex --help' for more information.";
@@ -64,6 +68,26 @@ std::string SetSystemName(RunOptions& options, std::string_view value) {
   options.systemName = std::move(name);
   options.systemNameGiven = true;
   return {};
+}
+
+// The format every log is read in, or "auto" for each log's own; any case.
+std::string SetLogFormat(RunOptions& options, std::string_view value) {
+  static constexpr std::pair<std::string_view, LogFormat> kFormats[] = {
+      {"auto", LogFormat::kAuto},
+      {"binkley", LogFormat::kBinkley},
+      {"milq", LogFormat::kMilq},
+      {"binkd", LogFormat::kBinkd},
+  };
+  std::string lower(value);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const auto& [name, format] : kFormats) {
+    if (lower == name) {
+      options.logFormat = format;
+      return {};
+    }
+  }
+  return "is none of auto, binkley, milq, binkd";
 }
 
 // Applies one option; returns what is wrong with its value.
@@ -209,7 +233,7 @@ std::string UsageText() {
       "  -L              list the report on screen after making it\n"
       "  -LL             list the last TLVXRpt.Txt without making a new one\n"
       "  -MD             add the per-packet mail detail section\n"
-      "  -MT             the logs are MilqueToast logs\n"
+      "  -MT             the logs (other than binkd logs) are MilqueToast logs\n"
       "  -NHA            plain ASCII instead of box-drawing characters\n"
       "  -SN             store the system name in the program file\n"
       "  -SUP,TEXT,...   leave out file names holding these texts (up to 10)\n"

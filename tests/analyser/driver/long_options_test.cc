@@ -101,6 +101,8 @@ TEST(LongOptions, UsageErrorsAreOneLineAndAHint) {
       {{"--system-name=a\tb"}, "tolvex: --system-name: holds a control character"},
       {{"--system-name=\xE2\x82\xAC"}, "tolvex: --system-name: holds a character that code page 437 does not have"},
       {{"--=x"}, "tolvex: --: unknown option"},
+      {{"--log-format=fido"}, "tolvex: --log-format: is none of auto, binkley, milq, binkd"},
+      {{"--log-format"}, "tolvex: --log-format: needs a value: --log-format=FORMAT"},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.message);
@@ -125,6 +127,37 @@ TEST(LongOptions, UsageTextListsEveryOption) {
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
+  }
+}
+
+// --log-format forces one format on every log; milq and binkley also decide
+// the mailer named in the title, whatever -MT says.
+struct FormatOptionCase {
+  std::vector<std::string> args;
+  const char* line;  // the DOS option line
+  LogFormat format;
+  bool milqueToast;
+};
+
+TEST(LongOptions, LogFormatForcesTheFormatOfEveryLog) {
+  const FormatOptionCase cases[] = {
+      {{}, "", LogFormat::kAuto, false},
+      {{}, "-MT", LogFormat::kAuto, true},
+      {{"--log-format=binkd"}, "", LogFormat::kBinkd, false},
+      {{"--log-format", "BinkD"}, "-MT", LogFormat::kBinkd, true},
+      {{"--log-format=milq"}, "", LogFormat::kMilq, true},
+      {{"--log-format=binkley"}, "-MT", LogFormat::kBinkley, false},
+      {{"--log-format=binkd", "--log-format=auto"}, "", LogFormat::kAuto, false},
+  };
+  for (const FormatOptionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + (c.args.empty() ? "" : " " + c.args.back()));
+    const Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.ok) << p.errors;
+    run.options.commandLine = c.line;
+    ApplySwitches();
+    EXPECT_EQ(c.format, run.options.logFormat);
+    EXPECT_EQ(c.milqueToast, run.options.milqueToastLog);
+    EXPECT_EQ(c.milqueToast ? "MILQ" : "BINK", run.options.mailerTag);
   }
 }
 
