@@ -36,6 +36,16 @@ size_t ReadSome(int fd, char* into, size_t count);
 /// Closes `fd` (nothing for -1); never raises.
 void CloseFile(int fd);
 
+/// An open raw file, closed when it goes out of scope.
+struct RawFile {
+  int fd = -1;
+
+  explicit RawFile(int opened) : fd(opened) {}
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+  ~RawFile() { CloseFile(fd); }
+};
+
 /// True when `path` names an existing directory.  FileExists answers false
 /// for a directory; this tells "cannot be read" apart from "not there".
 bool IsDirectoryPath(const std::string& path);

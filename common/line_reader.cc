@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "common/files.h"
 
@@ -145,9 +146,12 @@ int ReadLogLine(LogReader& r, std::string_view& line) {
   }
 }
 
+LogReader::~LogReader() { CloseFile(fd); }
+
 void CloseLogReader(LogReader& reader) {
-  CloseFile(reader.fd);
-  reader = LogReader{};
+  // Readers are neither copied nor moved, so a fresh one is made in place.
+  std::destroy_at(&reader);
+  std::construct_at(&reader);
 }
 
 }  // namespace tlvx

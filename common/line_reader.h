@@ -3,7 +3,8 @@
 // view into the reader's buffer, valid until the next call.  A line ends at
 // CR LF or at a LF alone; a CR alone is part of the line.  The lines do not
 // depend on where chunk boundaries fall.  A line longer than
-// kMaxLineLength is cut there: the rest of it is read and dropped.
+// kMaxLineLength is cut there: the rest of it is read and dropped.  A
+// reader closes its file when it goes away.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,12 @@ struct LogReader {
   int64_t consumed = 0;    // bytes read from the file so far
   bool atEndOfFile = false;
   bool finished = false;   // the last line has been handed out
+
+  LogReader() = default;
+  LogReader(const LogReader&) = delete;
+  LogReader& operator=(const LogReader&) = delete;
+  /// Closes a file still open.
+  ~LogReader();
 };
 
 /// Opens `path` (spelled as it is on disk) for reading; raises a RunFailure

@@ -5,8 +5,9 @@
 // kFlushSize, so a report of any length needs only one buffer.  The column
 // is updated from the bytes themselves, which keeps escape sequences and
 // embedded CRs right without the callers' help.  A failed write raises at
-// once with the failure number of its errno; the error handler then calls
-// AbandonSink, which must not raise again.
+// once with the failure number of its errno and drops the buffer; the sink
+// is then abandoned, by the error handler or by its destructor, neither of
+// which may raise again.
 #include "common/text_sink.h"
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <utility>
 
 #include "common/failure.h"
 #include "common/number_format.h"
@@ -45,23 +48,29 @@ void Advance(TextSink& sink, std::string_view bytes) {
   }
 }
 
-void WriteAll(TextSink& sink, const char* data, size_t size) {
+// Writes the buffer out and empties it, whether or not that succeeds;
+// returns the errno of a failed write, or 0.
+int WriteBuffer(TextSink& sink) {
+  const char* data = sink.buffer.data();
+  size_t size = sink.buffer.size();
+  int err = 0;
   while (size > 0) {
     const ssize_t done = ::write(sink.fd, data, size);
     if (done < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      sink.buffer.clear();
-      RaiseErrno(err, sink.path);
+      err = errno;
+      break;
     }
     if (done == 0) {
       // A regular file that accepts nothing is full.
-      sink.buffer.clear();
-      RaiseErrno(ENOSPC, sink.path);
+      err = ENOSPC;
+      break;
     }
     data += done;
     size -= static_cast<size_t>(done);
   }
+  sink.buffer.clear();
+  return err;
 }
 
 void MaybeFlush(TextSink& sink) {
@@ -96,11 +105,18 @@ void WriteFormatted(TextSink& sink, Format format) {
   AppendPrintable(sink, before);
 }
 
+// Sinks are neither copied nor moved, so a fresh one is made in place.
+void Renew(TextSink& sink) {
+  std::destroy_at(&sink);
+  std::construct_at(&sink);
+}
+
 }  // namespace
 
+TextSink::~TextSink() { AbandonSink(*this); }
+
 void OpenForWriting(TextSink& sink, const std::string& path) {
-  AbandonSink(sink);
-  sink = TextSink{};
+  Renew(sink);
   sink.path = path;
   sink.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (sink.fd < 0) RaiseErrno(errno, path);
@@ -108,8 +124,7 @@ void OpenForWriting(TextSink& sink, const std::string& path) {
 }
 
 void OpenMemorySink(TextSink& sink, bool console) {
-  AbandonSink(sink);
-  sink = TextSink{};
+  Renew(sink);
   sink.consoleFit = console;
   sink.width = console ? 80 : 255;
 }
@@ -192,21 +207,18 @@ void Spaces(TextSink& sink, int n) {
 
 void FlushSink(TextSink& sink) {
   if (sink.fd < 0 || sink.buffer.empty()) return;
-  WriteAll(sink, sink.buffer.data(), sink.buffer.size());
-  sink.buffer.clear();
+  const int err = WriteBuffer(sink);
+  if (err != 0) RaiseErrno(err, sink.path);
 }
 
 void CloseSink(TextSink& sink) {
   if (sink.fd < 0) return;
-  try {
-    FlushSink(sink);
-  } catch (...) {
-    AbandonSink(sink);
-    throw;
-  }
-  const int fd = sink.fd;
-  sink.fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, sink.path);
+  const int writeErr = WriteBuffer(sink);
+  const int fd = std::exchange(sink.fd, -1);
+  const int closeErr = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+  // The first failure is the one to report.
+  if (writeErr != 0) RaiseErrno(writeErr, sink.path);
+  if (closeErr != 0) RaiseErrno(closeErr, sink.path);
 }
 
 void AbandonSink(TextSink& sink) {

@@ -1,7 +1,9 @@
 // TextSink: an output channel that tracks the print column the way every
 // report layout expects (printable bytes advance it, CR resets it, other
 // control bytes leave it).  A sink writes to a disk file through a buffer,
-// or collects its bytes in memory (for console lines and for tests).
+// or collects its bytes in memory (for console lines and for tests).  A
+// sink owns its file: one still open when the sink goes away is abandoned,
+// so only CloseSink writes out the rest and reports what went wrong.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,12 @@ struct TextSink {
   int width = 255;        // tabulation width: 255 for a disk file, 80 for the console
   bool consoleFit = false;  // apply the console fit rule (80 columns)
   std::string buffer;     // pending bytes (file) or the collected text (memory)
+
+  TextSink() = default;
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+  /// Abandons a file still open (see AbandonSink); never raises.
+  ~TextSink();
 };
 
 /// Creates or truncates `path` for writing; raises a RunFailure on error.
@@ -55,7 +63,8 @@ void Spaces(TextSink& sink, int n);
 
 /// Writes out what is buffered; raises a RunFailure when the write fails.
 void FlushSink(TextSink& sink);
-/// Flushes and closes a file sink; raises a RunFailure when that fails.
+/// Flushes and closes a file sink; raises a RunFailure when that fails.  The
+/// file is closed either way.
 void CloseSink(TextSink& sink);
 /// Closes without flushing or raising (used while handling a failure).
 void AbandonSink(TextSink& sink);

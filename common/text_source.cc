@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string_view>
 #include <limits>
+#include <memory>
 
 #include "common/failure.h"
 
@@ -183,9 +184,14 @@ void OpenMemorySource(TextSource& source, std::string text) {
   source.fileDone = true;
 }
 
+TextSource::~TextSource() {
+  if (fd >= 0) ::close(fd);
+}
+
 void CloseSource(TextSource& source) {
-  if (source.fd >= 0) ::close(source.fd);
-  source = TextSource{};
+  // Sources are neither copied nor moved, so a fresh one is made in place.
+  std::destroy_at(&source);
+  std::construct_at(&source);
 }
 
 bool AtEnd(TextSource& source) { return Peek(source) == kNone; }

@@ -1,6 +1,7 @@
 // TextSource: sequential reading of a text file with a one-byte push-back,
 // line by line (ReadLine) or field by field (the Read*Field family) for the
-// comma-separated record files.
+// comma-separated record files.  A source closes its file when it goes
+// away, so a failure part-way through a file leaves nothing open.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,12 @@ struct TextSource {
   bool fileDone = false;  // no more bytes in the file itself
   bool endSeen = false;   // Ctrl-Z or end of file reached
   bool plain = false;     // buffer holds no NUL and no Ctrl-Z
+
+  TextSource() = default;
+  TextSource(const TextSource&) = delete;
+  TextSource& operator=(const TextSource&) = delete;
+  /// Closes a file still open.
+  ~TextSource();
 };
 
 /// Opens `path` for reading; raises RunFailure 53 when it is missing.

@@ -146,13 +146,10 @@ int RunConnectReport() {
   } catch (const RunFailure&) {
     if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
     ConsoleLine("Program Failed!");
-    CloseSource(report);
-    CloseSource(data);
     // Keep what was written so far; a second failure only drops the rest.
     try {
       CloseSink(out);
     } catch (const RunFailure&) {
-      AbandonSink(out);
     }
     return 1;
   }

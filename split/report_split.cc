@@ -66,11 +66,10 @@ int RunReportSplit() {
   } catch (const RunFailure&) {
     if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
     ConsoleLine("Program bombed!");
-    CloseSource(report);
+    // Keep what was written so far; a second failure only drops the rest.
     try {
       CloseSink(out);
     } catch (const RunFailure&) {
-      AbandonSink(out);
     }
     return 1;
   }

@@ -51,16 +51,10 @@ struct RecordFilesGuard {
   }
 };
 
-struct LogReaderGuard {
-  LogReader& reader;
-  ~LogReaderGuard() { CloseLogReader(reader); }
-};
-
 void ReadOneLog(const std::string& name, const std::string& path) {
   LogReader reader;
   ProgressOpenLog(name);
   OpenLogReader(reader, path);
-  LogReaderGuard closer{reader};
   FormatDetector detector;
   StartFormatDetection(detector);
   std::string_view line;

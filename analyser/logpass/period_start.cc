@@ -61,28 +61,21 @@ void FindPeriodStart() {
   StartFormatDetection(detector);
   const std::string binkleyBegin = BeginPattern(LogFormat::kBinkley);
   const std::string milqBegin = BeginPattern(LogFormat::kMilq);
-  try {
-    std::string_view line;
-    int state;
-    do {
-      state = ReadLogLine(reader, line);
-      const LogFormat format = FormatForLine(detector, line);
-      std::string_view stamp;
-      if (StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin,
-                       stamp)) {
-        // A damaged log may carry control bytes here; they would break the
-        // report's period line, so they become blanks.
-        std::string start;
-        AppendCleanText(start, stamp, false);
-        run.texts.strlg = std::move(start);
-        break;
-      }
-    } while (state != -1);
-  } catch (...) {
-    CloseLogReader(reader);
-    throw;
-  }
-  CloseLogReader(reader);
+  std::string_view line;
+  int state;
+  do {
+    state = ReadLogLine(reader, line);
+    const LogFormat format = FormatForLine(detector, line);
+    std::string_view stamp;
+    if (StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin, stamp)) {
+      // A damaged log may carry control bytes here; they would break the
+      // report's period line, so they become blanks.
+      std::string start;
+      AppendCleanText(start, stamp, false);
+      run.texts.strlg = std::move(start);
+      break;
+    }
+  } while (state != -1);
 }
 
 }  // namespace tlvx

@@ -19,12 +19,10 @@ namespace {
 // Must not raise: a second failure (the disk still full) only loses what
 // could not be written anyway.
 void KeepWrittenPart(TextSink& sink) {
-  if (sink.fd < 0) return;
   try {
-    FlushSink(sink);
+    CloseSink(sink);
   } catch (...) {
   }
-  AbandonSink(sink);
 }
 
 }  // namespace

@@ -32,17 +32,9 @@ namespace {
 constexpr char kCtrlZ = 26;
 
 std::string ReadWholeFile(const std::string& path) {
-  const int fd = OpenRawRead(path);
-  std::string bytes;
-  try {
-    const int64_t length = FileLength(fd);
-    bytes.resize(static_cast<size_t>(length));
-    bytes.resize(ReadAt(fd, bytes.data(), bytes.size(), 0));
-  } catch (...) {
-    CloseFile(fd);
-    throw;
-  }
-  CloseFile(fd);
+  const RawFile file(OpenRawRead(path));
+  std::string bytes(static_cast<size_t>(FileLength(file.fd)), '\0');
+  bytes.resize(ReadAt(file.fd, bytes.data(), bytes.size(), 0));
   return bytes;
 }
 
@@ -151,19 +143,14 @@ void SortFileRecords() {
     if (count >= 0 && static_cast<size_t>(count) < lines.size()) lines.resize(static_cast<size_t>(count));
     SortLines(bytes, lines);
     TextSink out;
-    try {
-      OpenForWriting(out, kFileSorted);
-      for (std::string_view line : lines) {
-        // The lines go to the buffer as they are; EndLine resets the
-        // column, which nothing else in this file needs.
-        out.buffer.append(line);
-        EndLine(out);
-      }
-      CloseSink(out);
-    } catch (...) {
-      AbandonSink(out);
-      throw;
+    OpenForWriting(out, kFileSorted);
+    for (std::string_view line : lines) {
+      // The lines go to the buffer as they are; EndLine resets the
+      // column, which nothing else in this file needs.
+      out.buffer.append(line);
+      EndLine(out);
     }
+    CloseSink(out);
   } catch (const std::bad_alloc&) {
     RaiseFailure(kOutOfMemory);
   }

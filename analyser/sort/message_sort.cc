@@ -179,23 +179,18 @@ std::vector<uint64_t> KeyRecords(const std::string& path, int64_t count, KeyedFi
   std::vector<uint64_t> entries;
   if (count < 0) count = 0;
   entries.reserve(static_cast<size_t>(count));
+  const RawFile file(OpenRawRead(path));
   BlockReader in;
-  in.fd = OpenRawRead(path);
+  in.fd = file.fd;
   std::string scratch;
   bool stopped = false;
-  try {
-    for (int64_t i = 0; i < count; ++i) {
-      uint64_t entry = 0;
-      if (!KeyNextLine(in, scratch, entry, stopped)) RaiseFailure(kInputPastEnd, path);
-      entries.push_back(entry);
-    }
-  } catch (...) {
-    CloseFile(in.fd);
-    throw;
+  for (int64_t i = 0; i < count; ++i) {
+    uint64_t entry = 0;
+    if (!KeyNextLine(in, scratch, entry, stopped)) RaiseFailure(kInputPastEnd, path);
+    entries.push_back(entry);
   }
   keyed.spanned = in.base + static_cast<int64_t>(in.pos);
   keyed.allPlain = in.allPlain;
-  CloseFile(in.fd);
   return entries;
 }
 
@@ -313,35 +308,28 @@ size_t WindowSize(int64_t spanned, size_t count) {
 
 void WriteSorted(const std::string& from, const std::string& to, const std::vector<uint64_t>& entries,
                  const KeyedFile& keyed) {
-  const int fd = OpenRawRead(from);
+  const RawFile in(OpenRawRead(from));
   TextSink out;
-  try {
-    OpenForWriting(out, to);
-    const size_t windowSize = WindowSize(keyed.spanned, entries.size());
-    WindowStore store;
-    Chunk chunk;
-    chunk.filePlain = keyed.allPlain;
-    for (size_t first = 0; first < entries.size(); first += windowSize) {
-      const size_t n = std::min(windowSize, entries.size() - first);
-      FetchWindow(fd, from, std::span<const uint64_t>(entries.data() + first, n), chunk, store);
-      constexpr size_t kAhead = 8;  // lines whose bytes are asked for early
-      for (size_t k = 0; k < n; ++k) {
-        if (k + kAhead < n) __builtin_prefetch(store.bytes.data() + store.start[k + kAhead]);
-        // Record lines go to the buffer as they are; EndLine resets the
-        // column, which nothing else in this file needs.
-        out.buffer.append(store.bytes, store.start[k], store.length[k]);
-        EndLine(out);
-      }
+  OpenForWriting(out, to);
+  const size_t windowSize = WindowSize(keyed.spanned, entries.size());
+  WindowStore store;
+  Chunk chunk;
+  chunk.filePlain = keyed.allPlain;
+  for (size_t first = 0; first < entries.size(); first += windowSize) {
+    const size_t n = std::min(windowSize, entries.size() - first);
+    FetchWindow(in.fd, from, std::span<const uint64_t>(entries.data() + first, n), chunk, store);
+    constexpr size_t kAhead = 8;  // lines whose bytes are asked for early
+    for (size_t k = 0; k < n; ++k) {
+      if (k + kAhead < n) __builtin_prefetch(store.bytes.data() + store.start[k + kAhead]);
+      // Record lines go to the buffer as they are; EndLine resets the
+      // column, which nothing else in this file needs.
+      out.buffer.append(store.bytes, store.start[k], store.length[k]);
+      EndLine(out);
     }
-    WriteText(out, kSortedEndMarker);
-    EndLine(out);
-    CloseSink(out);
-  } catch (...) {
-    AbandonSink(out);
-    CloseFile(fd);
-    throw;
   }
-  CloseFile(fd);
+  WriteText(out, kSortedEndMarker);
+  EndLine(out);
+  CloseSink(out);
 }
 
 }  // namespace

@@ -87,15 +87,11 @@ std::string Trimmed(const std::string& text) {
 // no marker; a file that cannot be read or written raises.
 bool UpdateProgramFile(const std::string& path, const std::string& stored) {
   const std::string marker = SystemNameMarker();
-  const int fd = OpenRawRead(path);
   int64_t position;
-  try {
-    position = FindMarker(fd, marker);
-  } catch (...) {
-    CloseFile(fd);
-    throw;
+  {  // closed before the patch opens the file again
+    const RawFile program(OpenRawRead(path));
+    position = FindMarker(program.fd, marker);
   }
-  CloseFile(fd);
   if (position < 0) return false;
   return PatchFileBytes(path, position, marker, marker + stored);
 }

@@ -214,6 +214,20 @@ TEST(ReadLogLine, OneReaderForFilesInTurn) {
   CloseLogReader(reader);
 }
 
+TEST(ReadLogLine, GoingAwayClosesTheFile) {
+  testing::ScratchDir dir;
+  int fd = -1;
+  {
+    LogReader reader;
+    OpenLogReader(reader, dir.Write("binkley.log", "one\r\ntwo\r\n"));
+    fd = reader.fd;
+    ASSERT_GE(fd, 0);
+    std::string_view line;
+    EXPECT_EQ(0, ReadLogLine(reader, line));
+  }
+  EXPECT_EQ(-1, fcntl(fd, F_GETFD));
+}
+
 int FailureOf(const std::string& path) {
   try {
     ReadAll(path);

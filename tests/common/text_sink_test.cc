@@ -3,6 +3,7 @@
 #include "common/text_sink.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -262,6 +263,23 @@ TEST_F(FileSinkTest, FullDiskRaises61AndAbandonDoesNot) {
   }
   AbandonSink(sink);  // must not raise
   EXPECT_EQ(-1, sink.fd);
+}
+
+// A sink left open (a failure unwinding past it) is abandoned: the file
+// is closed and keeps only what had been written out.
+TEST_F(FileSinkTest, GoingAwayOpenAbandonsTheBuffer) {
+  const std::string path = dir_ + "/TLVXMTmp.$$$";
+  int fd = -1;
+  {
+    TextSink sink;
+    OpenForWriting(sink, path);
+    fd = sink.fd;
+    WriteText(sink, "written out");
+    FlushSink(sink);
+    WriteText(sink, " still buffered");
+  }
+  EXPECT_EQ(-1, fcntl(fd, F_GETFD));
+  EXPECT_EQ("written out", Slurp(path));
 }
 
 }  // namespace

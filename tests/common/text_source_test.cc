@@ -3,6 +3,7 @@
 #include "common/text_source.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -182,6 +183,19 @@ TEST_F(FileSourceTest, ReadsAcrossChunks) {
   EXPECT_EQ(expected, AllLines(source));
   CloseSource(source);
   EXPECT_EQ(-1, source.fd);
+}
+
+TEST_F(FileSourceTest, GoingAwayClosesTheFile) {
+  const std::string path = dir_ + "/TLVXRpt.Dat";
+  std::ofstream(path, std::ios::binary) << "one line";
+  int fd = -1;
+  {
+    TextSource source;
+    OpenForReading(source, path);
+    fd = source.fd;
+    ASSERT_GE(fd, 0);
+  }
+  EXPECT_EQ(-1, fcntl(fd, F_GETFD));
 }
 
 TEST_F(FileSourceTest, MissingFileIs53) {
