@@ -106,9 +106,8 @@ BinkdSession& SessionOf(uint64_t pid) {
 void CallTo(uint64_t pid, string_view address) {
   SessionAccumulator& r = callRecord;
   SetBinkdNode(r.node, address);
-  r.outCalls = 1;
-  r.connects = r.inCalls = 0;
-  r.bytesOut = r.bytesIn = r.secondsOut = r.secondsIn = 0;
+  r.counts = NodeCounters{};
+  r.counts.outCalls = 1;
   WriteSessionRecord(r);
   BinkdSession& s = StartBinkdSession(pid, BinkdDirection::kOutgoing);
   SetBinkdNode(s.totals.node, address);
@@ -181,13 +180,13 @@ void Transfer(const BinkdLine& b, string_view rest, bool sent) {
   if (mail) {
     const int64_t seconds =
         cps > 0 ? RoundToInteger(static_cast<double>(size) / static_cast<double>(cps)) : 0;
-    AddTo(sent ? t.bytesOut : t.bytesIn, size);
-    AddTo(sent ? t.secondsOut : t.secondsIn, seconds);
+    AddTo(sent ? t.counts.bytesOut : t.counts.bytesIn, size);
+    AddTo(sent ? t.counts.secondsOut : t.counts.secondsIn, seconds);
     if (run.options.mailDetail) {
       if (sent)
-        WriteDetailRecord(t.node, b.timeOfDay, t.bytesOut, cps, 0, 0);
+        WriteDetailRecord(t.node, b.timeOfDay, t.counts.bytesOut, cps, 0, 0);
       else
-        WriteDetailRecord(t.node, b.timeOfDay, 0, 0, t.bytesIn, cps);
+        WriteDetailRecord(t.node, b.timeOfDay, 0, 0, t.counts.bytesIn, cps);
     }
     return;
   }
@@ -231,13 +230,13 @@ void SessionEnd(uint64_t pid, string_view rest) {
   SetBinkdNode(t.node, address);
   if (direction == BinkdDirection::kOutgoing) {
     // A "done (to" whose "call to" was not read still counts its call.
-    t.outCalls = s->sawCall ? 0 : 1;
-    t.connects = s->remoteBusy ? 0 : 1;
-    t.inCalls = 0;
+    t.counts.outCalls = s->sawCall ? 0 : 1;
+    t.counts.connects = s->remoteBusy ? 0 : 1;
+    t.counts.inCalls = 0;
   } else {
-    t.outCalls = 0;
-    t.connects = 1;
-    t.inCalls = 1;
+    t.counts.outCalls = 0;
+    t.counts.connects = 1;
+    t.counts.inCalls = 1;
   }
   WriteSessionRecord(t);
   DropBinkdSession(*s);

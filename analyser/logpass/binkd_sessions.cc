@@ -79,8 +79,7 @@ void Clear(BinkdSession& s, uint64_t pid, BinkdDirection direction) {
   s.sawCall = s.remoteBusy = s.overload = false;
   SessionAccumulator& t = s.totals;
   SetField(t.node, "Unknown", kNodeWidth);
-  t.outCalls = t.connects = t.inCalls = 0;
-  t.bytesOut = t.bytesIn = t.secondsOut = t.secondsIn = 0;
+  t.counts = NodeCounters{};
   for (PendingSend& p : s.pending) p = PendingSend{};
   s.nextPending = 0;
 }

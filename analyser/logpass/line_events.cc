@@ -110,7 +110,7 @@ enum SessionWord {
 // A session line; writes its cost row.  True when its node is excluded.
 bool SessionCost(std::string_view line) {
   if (passState.sessionOpen) {
-    passState.session.connects = 1;
+    passState.session.counts.connects = 1;
     CloseSession();
   }
   std::string_view word[kSessionWords + 1];
@@ -138,7 +138,8 @@ bool NodeFromSessionLine(std::string_view line) {
   const std::string_view node = UpTo(FromColumn(line, column), ' ');
   if (node.empty()) return false;
   SetNode(node);
-  if (passState.session.inCalls > 0) passState.session.inCalls -= 1;
+  int64_t& inCalls = passState.session.counts.inCalls;
+  if (inCalls > 0) inCalls -= 1;
   CloseSession();
   return true;
 }
@@ -150,10 +151,10 @@ void StartOutgoingCall(std::string_view line) {
   std::string_view node = UpTo(FromColumn(line, column), ' ');
   node = UpTo(node, '@');
   SetNode(node);
-  SessionAccumulator& a = passState.session;
-  a.outCalls = 1;
-  a.connects = 1;
-  a.inCalls = 0;
+  NodeCounters& c = passState.session.counts;
+  c.outCalls = 1;
+  c.connects = 1;
+  c.inCalls = 0;
   passState.sessionOpen = true;
   passState.firstNoCarrier = true;
 }
@@ -168,8 +169,8 @@ bool IdentifyIncomingCaller(std::string_view line) {
   node = UpTo(node, '@');
   SetNode(node);
   if (passState.session.node.find('/') == std::string::npos) SetNode("Unknown");
-  passState.session.inCalls = 1;
-  passState.session.connects = 1;
+  passState.session.counts.inCalls = 1;
+  passState.session.counts.connects = 1;
   passState.connectLine.clear();
   passState.connectLineHoldsConnect = false;
   return true;
@@ -206,19 +207,19 @@ void Transfer(std::string_view line, bool sent) {
   if (mail) {
     const int64_t seconds =
         cps > 0 ? RoundToInteger(static_cast<double>(bytes) / static_cast<double>(cps)) : 0;
-    int64_t& total = sent ? a.bytesOut : a.bytesIn;
+    int64_t& total = sent ? a.counts.bytesOut : a.counts.bytesIn;
     AddTo(total, bytes);
     if (offset != 0) {
       AddTo(total, offset);
       offset = 0;
     }
-    AddTo(sent ? a.secondsOut : a.secondsIn, seconds);
+    AddTo(sent ? a.counts.secondsOut : a.counts.secondsIn, seconds);
     if (run.options.mailDetail) {
       const std::string_view time = line.substr(OffsetOf(kTimeColumn), kTimeWidth);
       if (sent)
-        WriteDetailRecord(a.node, time, a.bytesOut, cps, 0, 0);
+        WriteDetailRecord(a.node, time, a.counts.bytesOut, cps, 0, 0);
       else
-        WriteDetailRecord(a.node, time, 0, 0, a.bytesIn, cps);
+        WriteDetailRecord(a.node, time, 0, 0, a.counts.bytesIn, cps);
     }
     return;
   }
@@ -278,7 +279,7 @@ void PrepareLineEvents(std::string_view mailerTag) {
 
 void HandleLogLine(std::string_view line) {
   PassState& s = passState;
-  SessionAccumulator& a = s.session;
+  NodeCounters& c = s.session.counts;
   // No mailer tag from column 19: not a line of the mailer's.
   if (!ScanLine(line)) return;
   // "end": the mailer stopped; the last such line gives the period end.
@@ -306,46 +307,46 @@ void HandleLogLine(std::string_view line) {
   }
   // "Other node sending to" during a call: the call did not connect.
   if (s.sessionOpen && From19(kOnods)) {
-    a.connects = 0;
+    c.connects = 0;
     CloseSession();
     return;
   }
   // "Too many errors": a connected session ends.
   if (From19(kTmerr)) {
-    a.connects = 1;
+    c.connects = 1;
     CloseSession();
     return;
   }
   // "Incoming call, dial aborted" during a call: the call did not connect.
   if (s.sessionOpen && From19(kIncal)) {
-    a.connects = 0;
+    c.connects = 0;
     CloseSession();
     return;
   }
   // "No Dial Tone": the attempt ends unconnected.
   if (From19(kNodit)) {
-    a.connects = 0;
+    c.connects = 0;
     CloseSession();
     return;
   }
   // "No Carrier": one more dial attempt, except the first after the call began.
   if (From19(kNocar)) {
     if (s.firstNoCarrier) {
-      a.outCalls -= 1;
+      c.outCalls -= 1;
       s.firstNoCarrier = false;
     }
-    a.outCalls += 1;
+    c.outCalls += 1;
     return;
   }
   // "No YOOHOO/2U2": a connected session ends.
   if (From19(kNoyoh)) {
-    a.connects = 1;
+    c.connects = 1;
     CloseSession();
     return;
   }
   // "End of connection attempt": the attempt ends unconnected.
   if (From19(kEcona)) {
-    a.connects = 0;
+    c.connects = 0;
     CloseSession();
     return;
   }
@@ -386,13 +387,13 @@ void HandleLogLine(std::string_view line) {
     return;
   }
   // "Lost Carrier" during an outgoing or an incoming call: the session ends.
-  if (From19(kLstcr) && (s.sessionOpen || a.inCalls != 0)) {
+  if (From19(kLstcr) && (s.sessionOpen || c.inCalls != 0)) {
     CloseSession();
     return;
   }
   // "Timeout" during an incoming call: the session ends, its node is kept.
-  if (a.inCalls != 0 && From19(kTiout)) {
-    s.lastTimeoutNode = a.node;
+  if (c.inCalls != 0 && From19(kTiout)) {
+    s.lastTimeoutNode = s.session.node;
     CloseSession();
     return;
   }

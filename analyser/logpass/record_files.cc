@@ -92,17 +92,16 @@ void CreateRecordFiles() {
   }
 }
 
-void WriteMessageRecord(std::string_view node, int64_t outCalls, int64_t connects, int64_t inCalls,
-                        int64_t bytesOut, int64_t bytesIn, int64_t secondsOut, int64_t secondsIn) {
+void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
   std::string& out = StartRecord(messageFile);
   AppendCleanField(out, node, kNodeWidth, true);
-  AppendField(out, outCalls);
-  AppendField(out, connects);
-  AppendField(out, inCalls);
-  AppendField(out, bytesOut);
-  AppendField(out, bytesIn);
-  AppendField(out, secondsOut);
-  AppendField(out, secondsIn);
+  AppendField(out, c.outCalls);
+  AppendField(out, c.connects);
+  AppendField(out, c.inCalls);
+  AppendField(out, c.bytesOut);
+  AppendField(out, c.bytesIn);
+  AppendField(out, c.secondsOut);
+  AppendField(out, c.secondsIn);
   FinishRecord(messageFile);
 }
 

@@ -13,14 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "analyser/run/node_counters.h"
+
 namespace tlvx {
 
 /// Creates (emptying old copies) the message, file and cost files, and the
 /// detail file when run.options.mailDetail; writes the cost heading RPT15..RPT20.
 void CreateRecordFiles();
 
-void WriteMessageRecord(std::string_view node, int64_t outCalls, int64_t connects, int64_t inCalls,
-                        int64_t bytesOut, int64_t bytesIn, int64_t secondsOut, int64_t secondsIn);
+void WriteMessageRecord(std::string_view node, const NodeCounters& counts);
 void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
                      int64_t bytesIn, int64_t cps);
 /// One cost row from the tokens of a session line: node (token 7), day,

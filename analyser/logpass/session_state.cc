@@ -47,11 +47,8 @@ bool NodeIsUnknown() {
 }
 
 void ResetSession() {
-  SessionAccumulator& s = passState.session;
   SetNode("Unknown");
-  s.outCalls = s.connects = s.inCalls = 0;
-  s.bytesOut = s.bytesIn = 0;
-  s.secondsOut = s.secondsIn = 0;
+  passState.session.counts = NodeCounters{};
 }
 
 void ResetFileTransfer() {
@@ -87,8 +84,7 @@ void WriteSessionRecord(SessionAccumulator& s) {
   if (IsExcluded(s.node)) return;
   run.state.messageRecordsWritten = true;
   run.passTotals.messageRecordCount += 1;
-  WriteMessageRecord(s.node, s.outCalls, s.connects, s.inCalls, s.bytesOut, s.bytesIn,
-                     s.secondsOut, s.secondsIn);
+  WriteMessageRecord(s.node, s.counts);
 }
 
 bool WriteTransferRecord(std::string& node, FileTransfer& t) {

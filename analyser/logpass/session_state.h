@@ -8,19 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "analyser/run/node_counters.h"
 #include "common/field_widths.h"
 
 namespace tlvx {
 
+// The next message record: the session's node and its counters.
 struct SessionAccumulator {
   std::string node;  // always 15 characters, blank-filled; "Unknown" when not identified
-  int64_t outCalls = 0;
-  int64_t connects = 0;
-  int64_t inCalls = 0;
-  int64_t bytesOut = 0;
-  int64_t bytesIn = 0;
-  int64_t secondsOut = 0;
-  int64_t secondsIn = 0;
+  NodeCounters counts;
 };
 
 struct FileTransfer {

@@ -36,27 +36,8 @@ namespace tlvx {
 
 namespace {
 
-void AddCounts(NodeCounts& into, const NodeCounts& more) {
-  AddTo(into.outCalls, more.outCalls);
-  AddTo(into.connects, more.connects);
-  AddTo(into.inCalls, more.inCalls);
-  AddTo(into.bytesOut, more.bytesOut);
-  AddTo(into.bytesIn, more.bytesIn);
-  AddTo(into.secondsOut, more.secondsOut);
-  AddTo(into.secondsIn, more.secondsIn);
-}
-
-bool AllZero(const NodeCounts& c) {
-  return c.outCalls == 0 && c.connects == 0 && c.inCalls == 0 && c.bytesOut == 0 &&
-         c.bytesIn == 0 && c.secondsOut == 0 && c.secondsIn == 0;
-}
-
-void AddToTotals(const NodeCounts& c, const NodeFigures& f) {
-  AddTo(run.messageTotals.outCalls, c.outCalls);
-  AddTo(run.messageTotals.connects, c.connects);
-  AddTo(run.messageTotals.inCalls, c.inCalls);
-  AddTo(run.messageTotals.bytesOut, c.bytesOut);
-  AddTo(run.messageTotals.bytesIn, c.bytesIn);
+void AddToTotals(const NodeCounts& node, const NodeFigures& f) {
+  AddCounters(run.messageTotals.counts, node.counts);
   AddTo(run.messageTotals.seconds, f.seconds);
 }
 
@@ -98,21 +79,20 @@ void WriteRecordRows() {
 
   TextSource sorted;
   OpenForReading(sorted, kMessageSorted);
-  GroupMessageRecords(sorted, [&](const NodeCounts& counts) {
-    if (AllZero(counts)) return;
-    NodeFigures figures = FiguresOf(counts);
-    std::string line = DataRecordLine(counts, figures);
+  GroupMessageRecords(sorted, [&](const NodeCounts& node) {
+    if (AllZero(node.counts)) return;
+    NodeFigures figures = FiguresOf(node.counts);
+    std::string line = DataRecordLine(node, figures);
     if (builtIn) {
       WriteText(rowFile, line);
       EndLine(rowFile);
       Spin();
     } else {
       WriteDataLine(line);
-      WriteNodeRow(reportSink, counts.node, counts.outCalls, counts.connects, counts.inCalls,
-                   counts.bytesOut, counts.bytesIn, figures.cps, figures.minutes);
+      WriteNodeRow(reportSink, node, figures);
       Spin();
     }
-    AddToTotals(counts, figures);
+    AddToTotals(node, figures);
   });
   CloseSource(sorted);
 
@@ -144,13 +124,14 @@ bool ParseMessageRecord(std::string_view line, NodeCounts& record) {
   std::string_view node = fields[0];
   while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
   record.node = NodeField(node);
-  record.outCalls = IntegerValue(fields[1]);
-  record.connects = IntegerValue(fields[2]);
-  record.inCalls = IntegerValue(fields[3]);
-  record.bytesOut = IntegerValue(fields[4]);
-  record.bytesIn = IntegerValue(fields[5]);
-  record.secondsOut = IntegerValue(fields[6]);
-  record.secondsIn = IntegerValue(fields[7]);
+  NodeCounters& c = record.counts;
+  c.outCalls = IntegerValue(fields[1]);
+  c.connects = IntegerValue(fields[2]);
+  c.inCalls = IntegerValue(fields[3]);
+  c.bytesOut = IntegerValue(fields[4]);
+  c.bytesIn = IntegerValue(fields[5]);
+  c.secondsOut = IntegerValue(fields[6]);
+  c.secondsIn = IntegerValue(fields[7]);
   return true;
 }
 
@@ -165,7 +146,7 @@ void GroupMessageRecords(TextSource& sorted,
     if (!ParseMessageRecord(line, next)) continue;
     if (IsEndMarker(next.node)) break;  // lines after the marker do not count
     if (holding && next.node == current.node) {
-      AddCounts(current, next);
+      AddCounters(current.counts, next.counts);
     } else {
       if (holding) finish(current);
       current = next;
@@ -175,7 +156,7 @@ void GroupMessageRecords(TextSource& sorted,
   if (holding) finish(current);
 }
 
-NodeFigures FiguresOf(const NodeCounts& c) {
+NodeFigures FiguresOf(const NodeCounters& c) {
   NodeFigures f;
   f.totalBytes = AddClamped(c.bytesOut, c.bytesIn);
   f.seconds = AddClamped(c.secondsOut, c.secondsIn);
@@ -186,8 +167,9 @@ NodeFigures FiguresOf(const NodeCounts& c) {
   return f;
 }
 
-std::string DataRecordLine(const NodeCounts& c, const NodeFigures& f) {
-  std::string line = NodeField(c.node);
+std::string DataRecordLine(const NodeCounts& node, const NodeFigures& f) {
+  std::string line = NodeField(node.node);
+  const NodeCounters& c = node.counts;
   for (int64_t value : {c.outCalls, c.connects, c.inCalls, c.bytesOut, c.bytesIn, c.secondsOut,
                         c.secondsIn, f.totalBytes, f.seconds, f.cps}) {
     line += ',';
@@ -198,25 +180,24 @@ std::string DataRecordLine(const NodeCounts& c, const NodeFigures& f) {
   return line;
 }
 
-void WriteNodeRow(TextSink& sink, std::string_view node, int64_t outCalls, int64_t connects,
-                  int64_t inCalls, int64_t bytesOut, int64_t bytesIn, int64_t cps,
-                  float minutes) {
+void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& figures) {
+  const NodeCounters& c = node.counts;
   WriteText(sink, run.columnBar);
-  WriteText(sink, NodeField(node));
+  WriteText(sink, NodeField(node.node));
   TabTo(sink, 18);
-  WriteMasked(sink, kMaskThree, outCalls);
+  WriteMasked(sink, kMaskThree, c.outCalls);
   TabTo(sink, 26);
-  WriteMasked(sink, kMaskThree, connects);
+  WriteMasked(sink, kMaskThree, c.connects);
   TabTo(sink, 33);
-  WriteMasked(sink, kMaskThree, inCalls);
+  WriteMasked(sink, kMaskThree, c.inCalls);
   TabTo(sink, 37);
-  WriteMasked(sink, kMaskBytes, bytesOut);
+  WriteMasked(sink, kMaskBytes, c.bytesOut);
   TabTo(sink, 51);
-  WriteMasked(sink, kMaskBytes, bytesIn);
+  WriteMasked(sink, kMaskBytes, c.bytesIn);
   TabTo(sink, 65);
-  WriteMasked(sink, kMaskFour, cps);
+  WriteMasked(sink, kMaskFour, figures.cps);
   TabTo(sink, 71);
-  WriteMasked(sink, kMaskTenths, minutes);
+  WriteMasked(sink, kMaskTenths, figures.minutes);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }
@@ -224,15 +205,28 @@ void WriteNodeRow(TextSink& sink, std::string_view node, int64_t outCalls, int64
 void WriteRowFromDataLine(TextSink& sink, std::string_view line) {
   std::vector<std::string_view> fields;
   SplitFields(line, fields);
-  WriteNodeRow(sink, FieldAt(fields, 0), IntegerValue(FieldAt(fields, 1)),
-               IntegerValue(FieldAt(fields, 2)), IntegerValue(FieldAt(fields, 3)),
-               IntegerValue(FieldAt(fields, 4)), IntegerValue(FieldAt(fields, 5)),
-               IntegerValue(FieldAt(fields, 10)), RealValue(FieldAt(fields, 11)));
+  NodeCounts node;
+  node.node = FieldAt(fields, 0);
+  NodeCounters& c = node.counts;
+  c.outCalls = IntegerValue(FieldAt(fields, 1));
+  c.connects = IntegerValue(FieldAt(fields, 2));
+  c.inCalls = IntegerValue(FieldAt(fields, 3));
+  c.bytesOut = IntegerValue(FieldAt(fields, 4));
+  c.bytesIn = IntegerValue(FieldAt(fields, 5));
+  c.secondsOut = IntegerValue(FieldAt(fields, 6));
+  c.secondsIn = IntegerValue(FieldAt(fields, 7));
+  NodeFigures figures;
+  figures.totalBytes = IntegerValue(FieldAt(fields, 8));
+  figures.seconds = IntegerValue(FieldAt(fields, 9));
+  figures.cps = IntegerValue(FieldAt(fields, 10));
+  figures.minutes = RealValue(FieldAt(fields, 11));
+  WriteNodeRow(sink, node, figures);
 }
 
 void WriteTotalsBlock(TextSink& sink) {
   MessageTotals& t = run.messageTotals;
-  const int64_t totalBytes = AddClamped(t.bytesOut, t.bytesIn);
+  const NodeCounters& c = t.counts;
+  const int64_t totalBytes = AddClamped(c.bytesOut, c.bytesIn);
   int64_t cps = 0;
   t.minutes = 0;
   if (totalBytes > 0 && t.seconds > 0) {
@@ -244,15 +238,15 @@ void WriteTotalsBlock(TextSink& sink) {
   WriteText(sink, run.columnBar);
   WriteText(sink, " TOTALS");
   TabTo(sink, 17);
-  WriteMasked(sink, kMaskFour, t.outCalls);
+  WriteMasked(sink, kMaskFour, c.outCalls);
   TabTo(sink, 25);
-  WriteMasked(sink, kMaskFour, t.connects);
+  WriteMasked(sink, kMaskFour, c.connects);
   TabTo(sink, 33);
-  WriteMasked(sink, kMaskThree, t.inCalls);
+  WriteMasked(sink, kMaskThree, c.inCalls);
   TabTo(sink, 37);
-  WriteMasked(sink, kMaskBytes, t.bytesOut);
+  WriteMasked(sink, kMaskBytes, c.bytesOut);
   TabTo(sink, 51);
-  WriteMasked(sink, kMaskBytes, t.bytesIn);
+  WriteMasked(sink, kMaskBytes, c.bytesIn);
   TabTo(sink, 65);
   WriteMasked(sink, kMaskFour, cps);
   TabTo(sink, 70);

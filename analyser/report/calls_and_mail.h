@@ -9,21 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "analyser/run/node_counters.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 
 namespace tlvx {
 
-/// The seven counters of one node, added up over its consecutive records.
+/// One node and its counters, added up over its consecutive records.
 struct NodeCounts {
   std::string node;  // 15 characters
-  int64_t outCalls = 0;
-  int64_t connects = 0;
-  int64_t inCalls = 0;
-  int64_t bytesOut = 0;
-  int64_t bytesIn = 0;
-  int64_t secondsOut = 0;
-  int64_t secondsIn = 0;
+  NodeCounters counts;
 };
 
 /// What a node's row shows besides its counters.
@@ -44,12 +39,12 @@ bool IsEndMarker(std::string_view node);
 /// for every run of consecutive records of one address.
 void GroupMessageRecords(TextSource& sorted, const std::function<void(const NodeCounts&)>& finish);
 
-NodeFigures FiguresOf(const NodeCounts& counts);
+NodeFigures FiguresOf(const NodeCounters& counts);
 /// The twelve comma-separated fields of a node's data-file line (no line end).
 std::string DataRecordLine(const NodeCounts& counts, const NodeFigures& figures);
-/// One row of the section, with its line end.
-void WriteNodeRow(TextSink& sink, std::string_view node, int64_t outCalls, int64_t connects,
-                  int64_t inCalls, int64_t bytesOut, int64_t bytesIn, int64_t cps, float minutes);
+/// One row of the section, with its line end: the node, its calls and bytes,
+/// its average CPS and its minutes.
+void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& figures);
 /// The row of a data-file line read back from the row file.
 void WriteRowFromDataLine(TextSink& sink, std::string_view line);
 /// RPT07, the totals row from run.messageTotals (setting its minutes), RPT08.

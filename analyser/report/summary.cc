@@ -77,9 +77,10 @@ float HoursOf(float minutes) {
 
 void WriteSummaryBox(TextSink& sink) {
   const LogPassTotals& calls = run.passTotals;
-  const int64_t messageBytes = AddClamped(run.messageTotals.bytesOut, run.messageTotals.bytesIn);
+  const NodeCounters& mail = run.messageTotals.counts;
+  const int64_t messageBytes = AddClamped(mail.bytesOut, mail.bytesIn);
   const int64_t fileBytes = AddClamped(run.fileTotals.fileBytesIn, run.fileTotals.fileBytesOut);
-  const int64_t totalBytes = AddClamped(AddClamped(run.messageTotals.bytesIn, fileBytes), run.messageTotals.bytesOut);
+  const int64_t totalBytes = AddClamped(AddClamped(mail.bytesIn, fileBytes), mail.bytesOut);
   const int64_t bbsCalls =
       calls.bbs14400 + calls.bbs9600 + calls.bbs2400 + calls.bbs1200 + calls.bbsOther;
   const float messageHours = HoursOf(run.messageTotals.minutes);
@@ -88,7 +89,7 @@ void WriteSummaryBox(TextSink& sink) {
   // Connects count sessions in both directions, so what is left of all
   // calls are the outgoing calls that never connected.
   const int64_t failedConnects =
-      run.messageTotals.inCalls + run.messageTotals.outCalls - run.messageTotals.connects;
+      mail.inCalls + mail.outCalls - mail.connects;
 
   LeftWide(sink, 27, calls.bbs14400);
   RightBytes(sink, 28, messageBytes);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analyser/run/node_counters.h"
 #include "analyser/run/report_texts.h"
 
 namespace tlvx {
@@ -75,14 +76,11 @@ struct LogPassTotals {
   int64_t messageRecordCount = 0;
 };
 
+// The first report section's totals over every node that gave a row.
 struct MessageTotals {
-  int64_t outCalls = 0;
-  int64_t connects = 0;
-  int64_t inCalls = 0;
-  int64_t bytesOut = 0;
-  int64_t bytesIn = 0;
-  int64_t seconds = 0;
-  float minutes = 0;
+  NodeCounters counts;  // the nodes' counters added up
+  int64_t seconds = 0;  // the nodes' transfer seconds added up, as their rows had them
+  float minutes = 0;    // set when the totals row is written
 };
 
 struct FileTotals {

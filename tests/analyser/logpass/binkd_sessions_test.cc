@@ -15,7 +15,7 @@ TEST(BinkdSessions, FindsEveryHeldPidAndForgetsDroppedOnes) {
   // Pids that share index positions, as thread ids of one build do.
   std::vector<uint64_t> pids;
   for (uint64_t i = 0; i < 64; ++i) pids.push_back(i * 128 + 3);
-  for (uint64_t pid : pids) StartBinkdSession(pid, BinkdDirection::kOutgoing).totals.bytesIn = pid;
+  for (uint64_t pid : pids) StartBinkdSession(pid, BinkdDirection::kOutgoing).totals.counts.bytesIn = pid;
   EXPECT_EQ(BinkdSessionCount(), 64u);
   for (size_t i = 0; i < pids.size(); i += 2) DropBinkdSession(*FindBinkdSession(pids[i]));
   EXPECT_EQ(BinkdSessionCount(), 32u);
@@ -25,7 +25,7 @@ TEST(BinkdSessions, FindsEveryHeldPidAndForgetsDroppedOnes) {
       EXPECT_EQ(s, nullptr) << pids[i];
     } else {
       ASSERT_NE(s, nullptr) << pids[i];
-      EXPECT_EQ(s->totals.bytesIn, static_cast<int64_t>(pids[i]));
+      EXPECT_EQ(s->totals.counts.bytesIn, static_cast<int64_t>(pids[i]));
     }
   }
   EXPECT_EQ(FindBinkdSession(999999), nullptr);
@@ -35,13 +35,13 @@ TEST(BinkdSessions, ANewStartOnAPidBeginsAfresh) {
   ResetBinkdSessions(8);
   BinkdSession& first = StartBinkdSession(42, BinkdDirection::kOutgoing);
   first.sawCall = first.remoteBusy = true;
-  first.totals.bytesOut = 100;
+  first.totals.counts.bytesOut = 100;
   RememberSend(first, "/outb/a.out", true);
   BinkdSession& again = StartBinkdSession(42, BinkdDirection::kIncoming);
   EXPECT_EQ(BinkdSessionCount(), 1u);
   EXPECT_EQ(again.direction, BinkdDirection::kIncoming);
   EXPECT_FALSE(again.sawCall || again.remoteBusy || again.overload);
-  EXPECT_EQ(again.totals.bytesOut, 0);
+  EXPECT_EQ(again.totals.counts.bytesOut, 0);
   EXPECT_EQ(again.totals.node, "Unknown        ");
   bool mail;
   EXPECT_FALSE(TakeSend(again, "/outb/a.out", mail));

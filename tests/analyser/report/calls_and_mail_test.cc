@@ -42,9 +42,13 @@ class PartOne : public ::testing::Test {
   }
   std::string Row(std::string_view node, int64_t out, int64_t conn, int64_t in, int64_t bo,
                   int64_t bi, int64_t cps, float minutes) {
+    NodeCounts counts{std::string(node), {out, conn, in, bo, bi, 0, 0}};
+    NodeFigures figures;
+    figures.cps = cps;
+    figures.minutes = minutes;
     TextSink sink;
     OpenMemorySink(sink);
-    WriteNodeRow(sink, node, out, conn, in, bo, bi, cps, minutes);
+    WriteNodeRow(sink, counts, figures);
     return sink.buffer;
   }
 };
@@ -60,16 +64,16 @@ TEST_F(PartOne, GroupsRunsOfOneAddressUpToTheEndMarker) {
   });
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].node, "1:1/1          ");
-  EXPECT_EQ(groups[0].outCalls, 3);
-  EXPECT_EQ(groups[0].connects, 1);
-  EXPECT_EQ(groups[0].bytesOut, 150);
-  EXPECT_EQ(groups[0].bytesIn, 10);
-  EXPECT_EQ(groups[0].secondsOut, 6);
-  EXPECT_EQ(groups[0].secondsIn, 2);
+  EXPECT_EQ(groups[0].counts.outCalls, 3);
+  EXPECT_EQ(groups[0].counts.connects, 1);
+  EXPECT_EQ(groups[0].counts.bytesOut, 150);
+  EXPECT_EQ(groups[0].counts.bytesIn, 10);
+  EXPECT_EQ(groups[0].counts.secondsOut, 6);
+  EXPECT_EQ(groups[0].counts.secondsIn, 2);
   EXPECT_EQ(groups[1].node, "2:2/2          ");
-  EXPECT_EQ(groups[1].inCalls, 1);
+  EXPECT_EQ(groups[1].counts.inCalls, 1);
   EXPECT_EQ(groups[2].node, "1:1/1          ");
-  EXPECT_EQ(groups[2].outCalls, 1);
+  EXPECT_EQ(groups[2].counts.outCalls, 1);
 }
 
 TEST_F(PartOne, LastGroupIsFinishedEvenWithoutAMarker) {
@@ -84,14 +88,14 @@ TEST_F(PartOne, SumsBeyond32BitsDoNotWrap) {
       Record("1:1/1", ", 1 , 1 , 0 , 2000000000 , 0 , 40000 , 0 "),
   });
   ASSERT_EQ(groups.size(), 1u);
-  EXPECT_EQ(groups[0].bytesOut, 4000000000);
-  EXPECT_EQ(FiguresOf(groups[0]).seconds, 80000);
-  EXPECT_EQ(FiguresOf(groups[0]).cps, 50000);
+  EXPECT_EQ(groups[0].counts.bytesOut, 4000000000);
+  EXPECT_EQ(FiguresOf(groups[0].counts).seconds, 80000);
+  EXPECT_EQ(FiguresOf(groups[0].counts).cps, 50000);
 }
 
 TEST_F(PartOne, FiguresAndDataLineOfANode) {
-  NodeCounts c{"1:100/200", 1, 1, 0, 12000, 3000, 40, 10};
-  NodeFigures f = FiguresOf(c);
+  NodeCounts c{"1:100/200", {1, 1, 0, 12000, 3000, 40, 10}};
+  NodeFigures f = FiguresOf(c.counts);
   EXPECT_EQ(f.totalBytes, 15000);
   EXPECT_EQ(f.seconds, 50);
   EXPECT_EQ(f.cps, 300);
@@ -108,12 +112,12 @@ TEST_F(PartOne, FiguresAndDataLineOfANode) {
 
 TEST_F(PartOne, NoRateWithoutBytesOrSeconds) {
   struct Case {
-    NodeCounts counts;
-  } cases[] = {{{"a", 3, 0, 0, 0, 0, 20, 0}}, {{"b", 1, 1, 0, 500, 0, 0, 0}}};
+    NodeCounts node;
+  } cases[] = {{{"a", {3, 0, 0, 0, 0, 20, 0}}}, {{"b", {1, 1, 0, 500, 0, 0, 0}}}};
   for (const Case& c : cases) {
-    NodeFigures f = FiguresOf(c.counts);
-    EXPECT_EQ(f.cps, 0) << c.counts.node;
-    EXPECT_EQ(f.minutes, 0.0f) << c.counts.node;
+    NodeFigures f = FiguresOf(c.node.counts);
+    EXPECT_EQ(f.cps, 0) << c.node.node;
+    EXPECT_EQ(f.minutes, 0.0f) << c.node.node;
   }
 }
 
@@ -126,7 +130,7 @@ TEST_F(PartOne, AValueTooWideForItsMaskPushesTheRowOn) {
 }
 
 TEST_F(PartOne, TotalsBlock) {
-  run.messageTotals = MessageTotals{12345, 20, 3, 15000, 0, 0, 0};  // bytes but no seconds
+  run.messageTotals = MessageTotals{{12345, 20, 3, 15000, 0, 0, 0}, 0, 0};  // bytes but no seconds
   TextSink sink;
   OpenMemorySink(sink);
   WriteTotalsBlock(sink);
@@ -136,7 +140,7 @@ TEST_F(PartOne, TotalsBlock) {
                              run.texts.rpt[8] + "\r\n");
   EXPECT_EQ(run.messageTotals.minutes, 0.0f);
 
-  run.messageTotals = MessageTotals{3, 2, 1, 14400, 9000, 70, 0};
+  run.messageTotals = MessageTotals{{3, 2, 1, 14400, 9000, 0, 0}, 70, 0};
   OpenMemorySink(sink);
   WriteTotalsBlock(sink);
   EXPECT_NE(sink.buffer.find(" 334 " "   1.2" "\xB3"), std::string::npos);

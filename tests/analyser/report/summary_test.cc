@@ -71,12 +71,12 @@ TEST_F(PartFourTest, BoxShowsTheRunsValues) {
   run.passTotals.passwordErrors = 2;
   run.passTotals.nuisanceCallers = 7;
   run.passTotals.totalSessionCost = 12.5f;
-  run.messageTotals.bytesOut = 1000000;
-  run.messageTotals.bytesIn = 234567;
+  run.messageTotals.counts.bytesOut = 1000000;
+  run.messageTotals.counts.bytesIn = 234567;
   run.messageTotals.minutes = 90.0f;
-  run.messageTotals.outCalls = 10;
-  run.messageTotals.inCalls = 4;
-  run.messageTotals.connects = 11;  // 4 incoming and 7 outgoing sessions
+  run.messageTotals.counts.outCalls = 10;
+  run.messageTotals.counts.inCalls = 4;
+  run.messageTotals.counts.connects = 11;  // 4 incoming and 7 outgoing sessions
   run.fileTotals.fileBytesOut = 7000000;
   run.fileTotals.fileBytesIn = 654321;
   run.fileTotals.fileMinutes = 30.0f;
@@ -100,10 +100,10 @@ TEST_F(PartFourTest, BoxShowsTheRunsValues) {
 // the "%" form, and the byte lines then put their edge on a new line.
 TEST_F(PartFourTest, WideValuesOverflowTheirMasks) {
   run.passTotals.bbs14400 = 12345;
-  run.messageTotals.bytesOut = 3000000000;
-  run.messageTotals.bytesIn = 1000000000;
+  run.messageTotals.counts.bytesOut = 3000000000;
+  run.messageTotals.counts.bytesIn = 1000000000;
   run.messageTotals.minutes = 60000.0f;
-  run.messageTotals.inCalls = 100000;
+  run.messageTotals.counts.inCalls = 100000;
   WritePartFour();
   const std::vector<std::string> lines = Lines();
     EXPECT_EQ(lines[3],
