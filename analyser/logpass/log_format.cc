@@ -6,6 +6,7 @@
 #include "analyser/logpass/log_format.h"
 
 #include "analyser/logpass/binkd_line.h"
+#include "analyser/logpass/log_columns.h"
 
 namespace tlvx {
 
@@ -13,8 +14,11 @@ namespace {
 
 constexpr int kStampedLinesLooked = 64;
 
+// How many columns late a tag may stand.
+constexpr size_t kTagLateness = 3;
+
 bool TagFrom19(std::string_view line, std::string_view tag) {
-  for (size_t at = 18; at <= 21; ++at) {
+  for (size_t at = OffsetOf(kTagColumn); at <= OffsetOf(kTagColumn) + kTagLateness; ++at) {
     if (line.size() < at + tag.size() + 1) return false;
     if (line.compare(at, tag.size(), tag) == 0 && line[at + tag.size()] == ' ') return true;
   }
