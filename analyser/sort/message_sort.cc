@@ -307,11 +307,12 @@ size_t WindowSize(int64_t spanned, size_t count) {
 }
 
 void WriteSorted(const std::string& from, const std::string& to, const std::vector<uint64_t>& entries,
-                 const KeyedFile& keyed) {
+                 const KeyedFile& keyed, size_t windowRecords) {
   const RawFile in(OpenRawRead(from));
   TextSink out;
   OpenForWriting(out, to);
-  const size_t windowSize = WindowSize(keyed.spanned, entries.size());
+  const size_t windowSize = windowRecords > 0 ? std::min(windowRecords, kMaxWindow)
+                                             : WindowSize(keyed.spanned, entries.size());
   WindowStore store;
   Chunk chunk;
   chunk.filePlain = keyed.allPlain;
@@ -374,13 +375,13 @@ void SortPackedByKey(std::span<uint64_t> entries) {
   }
 }
 
-void SortMessageRecords() {
+void SortMessageRecords(size_t windowRecords) {
   ProgressSortLine("Sorting I...");
   try {
     KeyedFile keyed;
     std::vector<uint64_t> entries = KeyRecords(kMessageTemp, run.passTotals.messageRecordCount, keyed);
     SortPackedByKey(entries);
-    WriteSorted(kMessageTemp, kMessageSorted, entries, keyed);
+    WriteSorted(kMessageTemp, kMessageSorted, entries, keyed, windowRecords);
   } catch (const std::bad_alloc&) {
     RaiseFailure(kOutOfMemory);
   }

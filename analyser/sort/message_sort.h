@@ -6,6 +6,7 @@
 // their byte offsets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -37,7 +38,9 @@ void SortPackedByKey(std::span<uint64_t> entries);
 
 /// Shows "Sorting I...", writes TLVXMTmp.$$S from the first
 /// run.passTotals.messageRecordCount lines of TLVXMTmp.$$$, and creates the
-/// empty row file TLVXRpt.$$$.
-void SortMessageRecords();
+/// empty row file TLVXRpt.$$$.  The copy fetches `windowRecords` records at
+/// a time (at most 2^18); 0 sizes the window from the average line length.
+/// The output is the same for every window size.
+void SortMessageRecords(size_t windowRecords = 0);
 
 }  // namespace tlvx

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "analyser/run/run_records.h"
+#include "tests/support/temp_dir.h"
 
 namespace tlvx {
 namespace {
@@ -62,6 +66,84 @@ TEST(SortPackedByKey, GivesTheOrderOfTheRecordPairSort) {
 
 TEST(SortByKey, EndMarkerLine) {
   EXPECT_EQ(std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ", std::string(kSortedEndMarker));
+}
+
+std::string Record(const std::string& node, int tag, const std::string& tail = "") {
+  return node + std::string(15 - node.size(), ' ') + ", " + std::to_string(tag) +
+         " , 1 , 0 , 1000 , 200 , 10 , 2 " + tail;
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// TLVXMTmp.$$S as the copy writes it from `records` with windows of
+// `windowRecords` records (0: the run's own choice).
+std::string SortedWithWindow(const std::string& records, int64_t count, size_t windowRecords) {
+  testing::WriteFile(kMessageTemp, records);
+  ResetRunRecords();
+  run.state.messageRecordsWritten = true;
+  run.passTotals.messageRecordCount = count;
+  SortMessageRecords(windowRecords);
+  return testing::ReadFile(kMessageSorted);
+}
+
+// The copy fetches a window's lines in offset order and writes them in key
+// order; cutting the sorted records into windows anywhere must not change a
+// byte.  Each file is copied with windows from one record to one more than
+// the file holds and compared with the copy in one window.
+TEST(SortMessageRecords, SameOutputWhateverTheWindow) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int64_t count;
+  };
+  std::vector<Case> cases = {
+      {"one record", CrLf({Record("1:105/42", 1)}), 1},
+      {"colliding keys and repeated nodes",
+       CrLf({Record("2:250/101", 1), Record("1:1/108", 2), Record("1:105/42", 3),
+             Record("1:1/202", 4), Record("2:250/101", 5), Record("1:1/108", 6)}),
+       6},
+      {"NULs, a lone CR and an LF inside a line",
+       Record("1:1/108", 1).insert(3, 1, '\0') + "\r\n" + Record("2:250/101", 2) + "\r" +
+           Record("1:1/108", 3) + "\n" + Record("1:105/42", 4) + "\r\n" + Record("2:250/101", 5) +
+           "\r\n",
+       4},
+      {"a last line without its line end, Ctrl-Z after it",
+       CrLf({Record("1:1/202", 1), Record("1:1/108", 2)}) + Record("1:1/202", 3) + "\x1A" +
+           "not a record\r\n",
+       3},
+      {"a line longer than a read block",
+       CrLf({Record("1:1/108", 1), Record("2:250/101", 2, std::string(3 << 20, 'x')),
+             Record("1:105/42", 3), Record("1:1/108", 4)}),
+       4},
+  };
+  // Many records of a few nodes, of varied lengths, in no order.
+  std::mt19937 random(13);
+  std::vector<std::string> many;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string node =
+        "1:" + std::to_string(random() % 7) + "/" + std::to_string(random() % 9);
+    many.push_back(Record(node, i, std::string(random() % 40, 'y')));
+  }
+  cases.push_back({"many records of a few nodes", CrLf(many), static_cast<int64_t>(many.size())});
+
+  testing::TempDir dir(true);
+  for (const Case& c : cases) {
+    const size_t count = static_cast<size_t>(c.count);
+    const std::string whole = SortedWithWindow(c.bytes, c.count, count);
+    EXPECT_EQ(whole, SortedWithWindow(c.bytes, c.count, 0)) << c.what;
+    EXPECT_TRUE(whole.ends_with(std::string(kSortedEndMarker) + "\r\n")) << c.what;
+    for (size_t window : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, count / 2, count - 1,
+                          count + 1}) {
+      if (window == 0) continue;
+      EXPECT_EQ(whole, SortedWithWindow(c.bytes, c.count, window))
+          << c.what << ", windows of " << window;
+    }
+  }
+  ResetRunRecords();
 }
 
 }  // namespace
