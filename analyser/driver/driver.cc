@@ -23,6 +23,7 @@
 
 #include "analyser/driver/command_line.h"
 #include "analyser/driver/long_options.h"
+#include "analyser/driver/parallel_sections.h"
 #include "analyser/screens/console_screens.h"
 #include "analyser/screens/report_lister.h"
 #include "analyser/run/report_texts.h"
@@ -127,8 +128,7 @@ void RunReportPhases() {
   RunLogPass();
   try {
     StartReport();
-    RunSorts();
-    WriteReportSections();
+    SortAndWriteSections();
   } catch (...) {
     KeepReportWritten();
     throw;

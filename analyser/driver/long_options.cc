@@ -36,6 +36,7 @@ constexpr LongOption kLongOptions[] = {
     {"quiet", nullptr, "no banner or progress lines (failures still shown)", &RunOptions::quiet},
     {"log-format", "FORMAT", "read every log as binkley, milq or binkd (default auto)",
      SetLogFormat},
+    {"threads", "N", "threads the report may use (default: every core)", &RunOptions::threads},
 };
 
 constexpr const char* kHint = "Try 'tolvex --help' for more information.";

@@ -21,13 +21,13 @@
 #include <array>
 #include <vector>
 
-#include "analyser/screens/console_screens.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
+#include "analyser/report/section_progress.h"
 #include "common/number_format.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
@@ -39,11 +39,6 @@ namespace {
 void AddToTotals(const NodeCounts& node, const NodeFigures& f) {
   AddCounters(run.messageTotals.counts, node.counts);
   AddTo(run.messageTotals.seconds, f.seconds);
-}
-
-void Spin() {
-  ++run.spinnerStep;
-  ShowSpinner(run.spinnerStep, run.progressMargin);
 }
 
 void WriteDataLine(std::string_view line) {
@@ -67,7 +62,7 @@ void PrintRowFile() {
   std::sort(lines.begin(), lines.end());
   for (const std::string& line : lines) {
     WriteRowFromDataLine(reportSink, line);
-    Spin();
+    SectionSpin();
   }
   for (const std::string& line : lines) WriteDataLine(line);
 }
@@ -86,11 +81,11 @@ void WriteRecordRows() {
     if (builtIn) {
       WriteText(rowFile, line);
       EndLine(rowFile);
-      Spin();
+      SectionSpin();
     } else {
       WriteDataLine(line);
       WriteNodeRow(reportSink, node, figures);
-      Spin();
+      SectionSpin();
     }
     AddToTotals(node, figures);
   });

@@ -27,6 +27,7 @@
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
+#include "analyser/report/section_progress.h"
 #include "common/text_source.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
@@ -113,21 +114,17 @@ void WriteTotalsRow(TextSink& sink) {
   EndLine(sink);
 }
 
-void AdvanceSpinner() {
-  ++run.spinnerStep;
-  ShowSpinner(run.spinnerStep, run.progressMargin);
-}
-
 }  // namespace
 
-void WritePartTwo() {
-  TextSink& sink = reportSink;
+void WritePartTwo() { WritePartTwo(reportSink, nullptr); }
+
+void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
   for (int i = 9; i <= 14; ++i) {
     WriteText(sink, run.texts.rpt[i]);
     EndLine(sink);
   }
-  ShowSpinner(run.spinnerStep, run.progressMargin);
+  SectionShowSpinner();
 
   if (!run.state.fileRecordsWritten) {
     WriteNoRecordsLine(sink);
@@ -154,7 +151,8 @@ void WritePartTwo() {
     AddTo(run.fileTotals.fileBytesIn, row.bytesIn);
     run.fileTotals.fileMinutes = static_cast<float>(run.fileTotals.fileMinutes + minutes);
     WriteFileRow(sink, row, minutes);
-    AdvanceSpinner();
+    SectionSpin();
+    if (rowDone != nullptr) rowDone(sink);
   }
   // Nothing reads the sorted file again, so it is closed here rather than
   // left open until the end of the report.
@@ -168,7 +166,7 @@ void WritePartTwo() {
   WriteTotalsRow(sink);
   WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
-  AdvanceSpinner();
+  SectionSpin();
 }
 
 }  // namespace tlvx

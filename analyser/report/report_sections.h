@@ -2,6 +2,8 @@
 // the head and the sorts.  Each section writes its own BBS colour line.
 #pragma once
 
+#include "common/text_sink.h"
+
 namespace tlvx {
 
 /// Part I rows in address order with totals; TLVXRpt.Dat with -D.
@@ -10,6 +12,9 @@ void WritePartOne();
 void WriteMailDetail();
 /// Part II: file transfers per node.
 void WritePartTwo();
+/// Part II into `sink`; `rowDone`, when given, is called after each record
+/// row (the sink then ends with a whole line).
+void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&));
 /// Part III: the charged sessions, copied from the cost file.
 void WritePartThree();
 /// Part IV: summary box, processed logs, data-file note; closes all files

@@ -36,6 +36,10 @@ void WriteReportSections() {
   WritePartOne();
   if (run.options.mailDetail && run.state.messageRecordsWritten) WriteMailDetail();
   WritePartTwo();
+  WriteClosingSections();
+}
+
+void WriteClosingSections() {
   WritePartThree();
   WritePartFour();
   CloseReportFile();

@@ -9,6 +9,9 @@ namespace tlvx {
 void StartReport();
 /// Part I, the mail detail, Parts II to IV and the closing lines.
 void WriteReportSections();
+/// The part of that after Part II: Parts III and IV, the closing lines,
+/// and the report file closed.
+void WriteClosingSections();
 /// After a failure in either half: puts what was written on disk and closes
 /// the report and data files.  Never raises.
 void KeepReportWritten();

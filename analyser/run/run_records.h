@@ -55,6 +55,7 @@ struct RunOptions {
   std::string systemName;               // --system-name, code page 437
   bool systemNameGiven = false;         //   (wins over the name in the program file)
   std::vector<std::string> longLogs;    // --log, in the order given
+  int threads = 0;                      // --threads=N; 0: TOLVEX_THREADS, else every core
 };
 
 struct RunState {

@@ -136,6 +136,10 @@ std::vector<std::string_view> CutIntoLines(std::string& bytes) {
 
 void SortFileRecords() {
   ProgressSortLine("Sorting II...");
+  SortFileRecordsSilently();
+}
+
+void SortFileRecordsSilently() {
   try {
     const int64_t count = CountLines(kFileTemp, 4096);
     std::string bytes = ReadWholeFile(kFileTemp);

@@ -16,5 +16,8 @@ std::vector<std::string_view> CutIntoLines(std::string& bytes);
 
 /// Shows "Sorting II..." and writes TLVXFTmp.$$S.
 void SortFileRecords();
+/// The same without the progress line, which touches the console: for a
+/// thread beside the main one.
+void SortFileRecordsSilently();
 
 }  // namespace tlvx

@@ -377,6 +377,10 @@ void SortPackedByKey(std::span<uint64_t> entries) {
 
 void SortMessageRecords(size_t windowRecords) {
   ProgressSortLine("Sorting I...");
+  SortMessageRecordsSilently(windowRecords);
+}
+
+void SortMessageRecordsSilently(size_t windowRecords) {
   try {
     KeyedFile keyed;
     std::vector<uint64_t> entries = KeyRecords(kMessageTemp, run.passTotals.messageRecordCount, keyed);

@@ -42,5 +42,8 @@ void SortPackedByKey(std::span<uint64_t> entries);
 /// a time (at most 2^18); 0 sizes the window from the average line length.
 /// The output is the same for every window size.
 void SortMessageRecords(size_t windowRecords = 0);
+/// The same without the progress line, which touches the console: for a
+/// thread beside the main one.
+void SortMessageRecordsSilently(size_t windowRecords = 0);
 
 }  // namespace tlvx

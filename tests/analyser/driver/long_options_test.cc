@@ -103,12 +103,26 @@ TEST(LongOptions, UsageErrorsAreOneLineAndAHint) {
       {{"--=x"}, "tolvex: --: unknown option"},
       {{"--log-format=fido"}, "tolvex: --log-format: is none of auto, binkley, milq, binkd"},
       {{"--log-format"}, "tolvex: --log-format: needs a value: --log-format=FORMAT"},
+      {{"--threads=0"}, "tolvex: --threads: needs a number from 1 up"},
+      {{"--threads=two"}, "tolvex: --threads: needs a number from 1 up"},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.message);
     const Parsed p = Parse(c.args);
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(c.message + "\nTry 'tolvex --help' for more information.\n", p.errors);
+  }
+}
+
+TEST(LongOptions, ThreadsTakeANumber) {
+  const struct {
+    std::vector<std::string> args;
+    int threads;
+  } cases[] = {{{}, 0}, {{"--threads=1"}, 1}, {{"--threads", "12"}, 12}, {{"--thr=3", "-D"}, 3}};
+  for (const auto& c : cases) {
+    const Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.ok) << p.errors;
+    EXPECT_EQ(c.threads, run.options.threads);
   }
 }
 

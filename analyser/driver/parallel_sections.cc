@@ -1,0 +1,225 @@
+// Two threads between the log pass and Part III.  The mail side sorts the
+// message records and, once the file records are sorted too, writes Part I
+// and the mail detail straight into the report file, which is the place
+// they have in it.  The main side sorts the file records and writes Part II
+// into memory; when the mail side is finished (or Part II has filled
+// kPartTwoHeld bytes, then it waits for it) the held bytes follow in the
+// report file and the rest of Part II goes on behind them.  Only the main
+// thread touches the console: the progress lines are shown where the
+// single-thread run shows them, and the spinner steps of both sides are
+// counted and shown in report order.
+//
+// A failure ends the run with what the single-thread run would have left:
+// the first failure in that run's order wins (message sort, file sort,
+// Part I and the detail, Part II), and no section is written that the
+// single-thread run would not have reached.  That is why the mail side
+// waits for the file sort before it writes anything.
+#include "analyser/driver/parallel_sections.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "analyser/report/report_frame.h"
+#include "analyser/report/report_sections.h"
+#include "analyser/report/report_writer.h"
+#include "analyser/report/section_progress.h"
+#include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
+#include "analyser/sort/file_sort.h"
+#include "analyser/sort/message_sort.h"
+#include "analyser/sort/sorts.h"
+#include "common/text_sink.h"
+
+namespace tlvx {
+
+namespace {
+
+// Part II held in memory at most while Part I is still being written; the
+// bound keeps the memory the same whatever the number of file records.
+constexpr size_t kPartTwoHeld = size_t{8} << 20;
+// After the hand-over Part II goes on to the report in pieces of this size.
+constexpr size_t kPassOnSize = size_t{64} << 10;
+
+// What the two sides tell each other.
+struct Handshake {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool messageSortDone = false;
+  std::exception_ptr messageSortFailure;
+  bool fileSortDone = false;
+  bool fileSortFailed = false;
+  std::atomic<bool> mailSideDone{false};
+  std::exception_ptr mailSideFailure;  // Part I or the detail
+  DeferredSpins spins;                 // the mail side's spinner steps
+};
+
+void SignalFileSort(Handshake& h, bool failed) {
+  {
+    std::lock_guard<std::mutex> lock(h.mutex);
+    if (h.fileSortDone) return;
+    h.fileSortDone = true;
+    h.fileSortFailed = failed;
+  }
+  h.changed.notify_all();
+}
+
+void MailSide(Handshake& h) {
+  std::exception_ptr sortFailure;
+  try {
+    if (run.state.messageRecordsWritten) SortMessageRecordsSilently();
+  } catch (...) {
+    sortFailure = std::current_exception();
+  }
+  bool fileSortFailed = false;
+  {
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.messageSortDone = true;
+    h.messageSortFailure = sortFailure;
+    h.changed.notify_all();
+    if (sortFailure == nullptr) {
+      h.changed.wait(lock, [&h] { return h.fileSortDone; });
+      fileSortFailed = h.fileSortFailed;
+    }
+  }
+  if (sortFailure == nullptr && !fileSortFailed) {
+    DeferSectionSpins(&h.spins);
+    try {
+      WritePartOne();
+      if (run.options.mailDetail && run.state.messageRecordsWritten) WriteMailDetail();
+    } catch (...) {
+      h.mailSideFailure = std::current_exception();
+    }
+    DeferSectionSpins(nullptr);
+  }
+  h.mailSideDone.store(true, std::memory_order_release);
+}
+
+// The main side's view of the run while Part II is written.
+struct MainSide {
+  Handshake& h;
+  std::thread mail;
+  TextSink partTwo;
+  DeferredSpins spins;
+  bool handedOver = false;
+  bool mailFailed = false;
+
+  ~MainSide() {
+    // Whatever ended this side early, the mail side must not wait for ever.
+    SignalFileSort(h, true);
+    if (mail.joinable()) mail.join();
+  }
+};
+
+MainSide* active = nullptr;  // main thread only
+
+void PassOn(MainSide& m) {
+  if (m.partTwo.buffer.empty()) return;
+  WriteText(reportSink, m.partTwo.buffer);
+  m.partTwo.buffer.clear();
+}
+
+// Waits for the mail side; when it has written its sections, shows the
+// spinner steps of both sides in order and puts the held Part II behind
+// them.  False when the mail side failed.
+bool HandOver(MainSide& m) {
+  if (m.mail.joinable()) m.mail.join();
+  m.handedOver = true;
+  DeferSectionSpins(nullptr);
+  if (m.h.mailSideFailure != nullptr) {
+    m.mailFailed = true;
+    return false;
+  }
+  ReplaySectionSpins(m.h.spins);
+  ReplaySectionSpins(m.spins);
+  PassOn(m);
+  return true;
+}
+
+void AfterPartTwoRow(TextSink& sink) {
+  MainSide& m = *active;
+  if (m.handedOver) {
+    if (sink.buffer.size() >= kPassOnSize) PassOn(m);
+    return;
+  }
+  if (!m.h.mailSideDone.load(std::memory_order_acquire) && sink.buffer.size() < kPartTwoHeld) return;
+  if (!HandOver(m)) std::rethrow_exception(m.h.mailSideFailure);
+}
+
+void SortAndWriteInParallel() {
+  Handshake h;
+  if (run.state.messageRecordsWritten) ProgressSortLine("Sorting I...");
+  MainSide m{h, {}, {}, {}};
+  m.mail = std::thread(MailSide, std::ref(h));
+
+  std::exception_ptr fileSortFailure;
+  try {
+    if (run.state.fileRecordsWritten) SortFileRecordsSilently();
+  } catch (...) {
+    fileSortFailure = std::current_exception();
+  }
+  SignalFileSort(h, fileSortFailure != nullptr);
+  {
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.changed.wait(lock, [&h] { return h.messageSortDone; });
+  }
+  if (h.messageSortFailure != nullptr) {
+    m.mail.join();
+    std::rethrow_exception(h.messageSortFailure);
+  }
+  if (run.state.fileRecordsWritten) ProgressSortLine("Sorting II...");
+  if (fileSortFailure != nullptr) {
+    m.mail.join();
+    std::rethrow_exception(fileSortFailure);
+  }
+
+  OpenMemorySink(m.partTwo);
+  active = &m;
+  DeferSectionSpins(&m.spins);
+  try {
+    WritePartTwo(m.partTwo, AfterPartTwoRow);
+  } catch (...) {
+    DeferSectionSpins(nullptr);
+    active = nullptr;
+    // The single-thread run fails in the mail side's sections first, and
+    // then never starts Part II.
+    if (!m.handedOver && !HandOver(m)) std::rethrow_exception(h.mailSideFailure);
+    if (!m.mailFailed) PassOn(m);
+    throw;
+  }
+  DeferSectionSpins(nullptr);
+  active = nullptr;
+  if (!m.handedOver && !HandOver(m)) std::rethrow_exception(h.mailSideFailure);
+  PassOn(m);
+  WriteClosingSections();
+}
+
+}  // namespace
+
+int ReportThreads() {
+  if (run.options.threads > 0) return run.options.threads;
+  if (const char* text = std::getenv("TOLVEX_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n > 0) return n > 1024 ? 1024 : static_cast<int>(n);
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? static_cast<int>(cores) : 1;
+}
+
+bool SectionsInParallel() { return run.options.internalSort && ReportThreads() > 1; }
+
+void SortAndWriteSections() {
+  if (SectionsInParallel()) {
+    SortAndWriteInParallel();
+    return;
+  }
+  RunSorts();
+  WriteReportSections();
+}
+
+}  // namespace tlvx

@@ -1,0 +1,183 @@
+// The program's ways through a run must leave the same bytes: one thread or
+// several, the record files kept (-KTF) or not.  Logs of many shapes are made
+// with the project's generator, for both mailers and with two logs in one
+// run, and every switch that changes an output is tried.  Each case runs the
+// program in fresh directories with TOLVEX_THREADS=1 and with several
+// threads, with and without -KTF, and compares every file the runs leave,
+// the console output and the exit code.
+#include <dirent.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_command.h"
+#include "tests/support/temp_dir.h"
+
+namespace tlvx {
+namespace {
+
+using testing::ReadFile;
+using testing::RunCommand;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct LogShape {
+  const char* name;
+  int seed;
+  const char* size;
+  int nodes;
+  bool milqueToast;  // the tag MILQ instead of BINK, read with -MT
+  bool twoLogs;      // the log cut in two, both named with LOG=
+};
+
+const LogShape kShapes[] = {
+    {"tiny", 3, "6K", 20, false, false},
+    {"medium", 7, "160K", 300, false, false},
+    // Few nodes: many records per node and long runs of equal sort keys.
+    {"few-nodes", 11, "120K", 4, false, false},
+    // Many nodes for a small log: CRC keys shared by different nodes.
+    {"many-nodes", 13, "200K", 5000, false, false},
+    {"milq", 5, "90K", 60, true, false},
+    {"two-logs", 17, "100K", 80, false, true},
+};
+
+const char* const kSwitchSets[] = {
+    "",
+    "-D -MD",
+    "-BBS -D",
+    "-NHA -MD -D",
+    "-EXN,1:1,2:2 -SUP,.ZIP,README",
+    "SP=sort -D",
+};
+
+std::string Generate(const LogShape& shape, const std::string& dir) {
+  const std::string path = dir + "/generated.log";
+  const std::string command = std::string("'") + LOGGEN_BIN + "' --seed " + std::to_string(shape.seed) +
+                              " --size " + shape.size + " --nodes " + std::to_string(shape.nodes) +
+                              " --out '" + path + "' 2>&1";
+  const testing::CommandResult made = RunCommand(command);
+  EXPECT_EQ(0, made.exitCode) << made.output;
+  std::string bytes = ReadFile(path);
+  std::remove(path.c_str());
+  if (shape.milqueToast) {
+    // The tag stands in columns 19-22 of every mailer line.
+    size_t start = 0;
+    while (start < bytes.size()) {
+      size_t end = bytes.find('\n', start);
+      if (end == std::string::npos) end = bytes.size();
+      if (end - start > 22 && bytes.compare(start + 18, 4, "BINK") == 0) bytes.replace(start + 18, 4, "MILQ");
+      start = end + 1;
+    }
+  }
+  return bytes;
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string console;
+  std::map<std::string, std::string> files;  // every file left, the logs excepted
+};
+
+std::map<std::string, std::string> FilesIn(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == ".." || name.rfind("Log", 0) == 0) continue;
+      files[name] = ReadFile(dir + "/" + name);
+    }
+    ::closedir(d);
+  }
+  return files;
+}
+
+RunResult RunIn(const std::string& log, bool twoLogs, const std::string& args, int threads) {
+  TempDir dir;
+  std::string logArg;
+  if (twoLogs) {
+    // Cut at a line end in the middle, so a session may run on into the second log.
+    size_t cut = log.find("\r\n", log.size() / 2);
+    cut = cut == std::string::npos ? log.size() : cut + 2;
+    WriteFile(dir.File("Log1.Log"), log.substr(0, cut));
+    WriteFile(dir.File("Log2.Log"), log.substr(cut));
+    logArg = "LOG=Log1.Log,Log2.Log";
+  } else {
+    WriteFile(dir.File("Log1.Log"), log);
+    logArg = "LOG=Log1.Log";
+  }
+  const std::string command = "cd '" + dir.path + "' && LC_ALL=C TOLVEX_THREADS=" + std::to_string(threads) +
+                              " exec '" + TOLVEX_BIN + "' " + logArg + " " + args + " </dev/null 2>&1";
+  const testing::CommandResult ran = RunCommand(command);
+  RunResult result;
+  result.exitCode = ran.exitCode;
+  result.console = ran.output;
+  result.files = FilesIn(dir.path);
+  return result;
+}
+
+// The first difference between two runs, or an empty text.
+std::string Difference(const RunResult& a, const RunResult& b) {
+  if (a.exitCode != b.exitCode) {
+    return "exit codes " + std::to_string(a.exitCode) + " and " + std::to_string(b.exitCode);
+  }
+  if (a.console != b.console) return "console output";
+  for (const auto& [name, bytes] : a.files) {
+    const auto other = b.files.find(name);
+    if (other == b.files.end()) return name + " left by one run only";
+    if (other->second != bytes) {
+      size_t at = 0;
+      while (at < bytes.size() && at < other->second.size() && bytes[at] == other->second[at]) ++at;
+      return name + " differs from byte " + std::to_string(at);
+    }
+  }
+  for (const auto& entry : b.files) {
+    if (a.files.count(entry.first) == 0) return entry.first + " left by one run only";
+  }
+  return {};
+}
+
+TEST(PathsAgree, OneThreadAndSeveralLeaveTheSameBytes) {
+  for (const LogShape& shape : kShapes) {
+    TempDir scratch;
+    const std::string log = Generate(shape, scratch.path);
+    ASSERT_FALSE(log.empty()) << shape.name;
+    for (const char* switches : kSwitchSets) {
+      for (const char* keep : {"-KTF", ""}) {
+        std::string args = std::string(switches) + " " + keep;
+        if (shape.milqueToast) args += " -MT";
+        const RunResult single = RunIn(log, shape.twoLogs, args, 1);
+        EXPECT_EQ(0, single.exitCode) << shape.name << " [" << args << "] " << single.console;
+        EXPECT_FALSE(single.files.empty()) << shape.name << " [" << args << "]";
+        const RunResult several = RunIn(log, shape.twoLogs, args, 4);
+        EXPECT_EQ("", Difference(single, several)) << shape.name << " [" << args << "]";
+      }
+    }
+  }
+}
+
+// Without -KTF the record files may never be written; what the user keeps
+// (report, data file, console) must not show it.
+TEST(PathsAgree, KeptRecordFilesChangeNothingElse) {
+  for (const LogShape& shape : kShapes) {
+    TempDir scratch;
+    const std::string log = Generate(shape, scratch.path);
+    for (const char* switches : kSwitchSets) {
+      std::string args = switches;
+      if (shape.milqueToast) args += " -MT";
+      const RunResult kept = RunIn(log, shape.twoLogs, args + " -KTF", 4);
+      RunResult plain = RunIn(log, shape.twoLogs, args, 4);
+      RunResult keptResults = kept;
+      for (auto it = keptResults.files.begin(); it != keptResults.files.end();) {
+        it = it->first.find('$') != std::string::npos ? keptResults.files.erase(it) : std::next(it);
+      }
+      EXPECT_EQ("", Difference(keptResults, plain)) << shape.name << " [" << args << "]";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tlvx
