@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -46,21 +47,24 @@ inline void FreshRun() {
   ResetRunRecords();
 }
 
-/// A log of about `bytes` bytes made by loggen with seed 1, in the scratch
-/// directory under `name` (made once per process and size).
-inline std::string GeneratedLog(int64_t bytes, const std::string& name = "") {
-  static std::map<int64_t, std::string> made;
-  auto found = made.find(bytes);
+/// A log of about `bytes` bytes made by loggen with seed 1 in `format`
+/// ("binkley" or "binkd"), in the scratch directory under `name` (made once
+/// per process, size and format).
+inline std::string GeneratedLog(int64_t bytes, const std::string& name = "",
+                                const std::string& format = "binkley") {
+  static std::map<std::pair<int64_t, std::string>, std::string> made;
+  auto found = made.find({bytes, format});
   const std::string file =
-      ScratchDir() + "/" + (name.empty() ? "sample-" + std::to_string(bytes) + ".log" : name);
+      ScratchDir() + "/" +
+      (name.empty() ? format + "-" + std::to_string(bytes) + ".log" : name);
   if (found == made.end()) {
     const std::string command = std::string(LOGGEN_BIN) + " --seed 1 --size " + std::to_string(bytes) +
-                                " --out '" + file + "'";
+                                " --format " + format + " --out '" + file + "'";
     if (std::system(command.c_str()) != 0) {
       fprintf(stderr, "tolvex_bench: %s failed\n", command.c_str());
       exit(1);
     }
-    made[bytes] = file;
+    made[{bytes, format}] = file;
   } else if (found->second != file) {
     std::filesystem::copy_file(found->second, file,
                                std::filesystem::copy_options::overwrite_existing);
@@ -78,6 +82,15 @@ inline std::string ReadWholeFile(const std::string& path) {
 inline int64_t FileBytes(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+/// The lines of `bytes` cut at LF, without the LF (views into `bytes`).
+inline std::vector<std::string_view> LfLines(const std::string& bytes) {
+  std::vector<std::string_view> lines;
+  size_t from = 0;
+  for (size_t at; (at = bytes.find('\n', from)) != std::string::npos; from = at + 1)
+    lines.emplace_back(bytes.data() + from, at - from);
+  return lines;
 }
 
 /// The lines of `bytes` cut at CR LF (views into `bytes`).

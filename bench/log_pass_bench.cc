@@ -8,6 +8,7 @@
 
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/line_events.h"
 #include "analyser/logpass/log_pass.h"
 #include "analyser/logpass/numeric_value.h"
@@ -113,19 +114,47 @@ void BM_HandleLogLineMix(benchmark::State& state) {
 }
 BENCHMARK(BM_HandleLogLineMix)->Unit(benchmark::kMillisecond);
 
-// The whole pass over a warm 64 MiB log: reading, tests and record files.
+// HandleBinkdLine over an 8 MiB generated binkd log held in memory, as
+// BM_HandleLogLineMix does for a Binkley log.
+void BM_HandleBinkdLineMix(benchmark::State& state) {
+  FreshRun();
+  const std::string bytes = ReadWholeFile(GeneratedLog(8 << 20, "", "binkd"));
+  const std::vector<std::string_view> lines = LfLines(bytes);
+  ResetBinkdPass();
+  CreateRecordFiles();
+  for (auto _ : state) {
+    for (std::string_view line : lines) HandleBinkdLine(line);
+    state.PauseTiming();
+    CloseRecordFiles();
+    CreateRecordFiles();
+    state.ResumeTiming();
+  }
+  CloseRecordFiles();
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  state.counters["lines"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(lines.size()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HandleBinkdLineMix)->Unit(benchmark::kMillisecond);
+
+// The whole pass over a warm 64 MiB log (Binkley, or binkd with argument 1):
+// reading, format detection, tests and record files.
 void BM_RunLogPass(benchmark::State& state) {
   FreshRun();
-  const std::string log = GeneratedLog(64 << 20, "Binkley.Log");
+  const bool binkd = state.range(0) == 1;
+  state.SetLabel(binkd ? "binkd" : "binkley");
+  const std::string name = binkd ? "binkd.log" : "Binkley.Log";
+  const std::string log = GeneratedLog(64 << 20, name, binkd ? "binkd" : "binkley");
   for (auto _ : state) {
     state.PauseTiming();
     ResetRunRecords();
+    run.options.logNames[0] = name;
     state.ResumeTiming();
     RunLogPass();
   }
   state.SetBytesProcessed(state.iterations() * FileBytes(log));
 }
-BENCHMARK(BM_RunLogPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLogPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tlvx::bench

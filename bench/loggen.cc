@@ -1,6 +1,6 @@
 // loggen: writes a synthetic mailer activity log for measuring the analyser.
 //
-//   loggen --seed N --size SIZE --out FILE [--nodes N] [--lf]
+//   loggen --seed N --size SIZE --out FILE [--nodes N] [--lf] [--format binkley|binkd]
 //
 // SIZE takes the suffixes K, M and G (powers of 1024).  The output is the
 // same bytes for the same seed, size and node count.  It is shaped like the
@@ -12,6 +12,12 @@
 // attempt aborted", "Remote Synchronizing to Offset", XMODEM receives,
 // terminal-mode lines with a BINK path).  The dates advance over one year
 // whatever the size, so a small log is sparse and a large one dense.
+//
+// With --format binkd it writes a binkd log instead: a daemon's year of
+// outgoing and incoming sessions, several at a time with their lines
+// interleaved, busy and refused calls, callers with wrong passwords or no
+// address, mail and files both ways with resumes and skips, and a remote's
+// text that imitates a transfer line.
 //
 // Speed matters more than elegance here: lines are assembled by hand into a
 // large buffer that is written out in big blocks; nothing is allocated per
@@ -148,6 +154,28 @@ const char* const kNoise[] = {"Dialing 1-612-555-0199", "Modem response: RING",
                               "External mail scanned", "Delaying 30 seconds"};
 const char* const kMarks[] = {" ", ">", "&", ":", " "};
 
+// Mark, blank and the stamp "DD Mon HH:MM:SS" for a clock in seconds since
+// 01 Jan 00:00 (the year repeats), then the blank before the tag or pid.
+void PutLineStart(Output& out, char mark, double clock) {
+  int64_t t = static_cast<int64_t>(clock);
+  int64_t dayOfYear = (t / 86400) % 365;
+  int secs = static_cast<int>(t % 86400);
+  int month = 0;
+  while (dayOfYear >= kMonthDays[month]) dayOfYear -= kMonthDays[month++];
+  out.Char(mark);
+  out.Char(' ');
+  out.Two(static_cast<int>(dayOfYear) + 1);
+  out.Char(' ');
+  out.Put(kMonths[month]);
+  out.Char(' ');
+  out.Two(secs / 3600);
+  out.Char(':');
+  out.Two(secs / 60 % 60);
+  out.Char(':');
+  out.Two(secs % 60);
+  out.Char(' ');
+}
+
 struct Node {
   std::string address;      // as logged in "Processing node" and "Session with"
   std::string domain;       // "" or "@fidonet" and the like
@@ -218,23 +246,7 @@ class Generator {
   void Tick() { clock_ += rnd_.Range(0, maxStep_); }
   void Head(char mark, std::string_view tag = "BINK") {
     Tick();
-    int64_t t = static_cast<int64_t>(clock_);
-    int64_t dayOfYear = (t / 86400) % 365;
-    int secs = static_cast<int>(t % 86400);
-    int month = 0;
-    while (dayOfYear >= kMonthDays[month]) dayOfYear -= kMonthDays[month++];
-    out_.Char(mark);
-    out_.Char(' ');
-    out_.Two(static_cast<int>(dayOfYear) + 1);
-    out_.Char(' ');
-    out_.Put(kMonths[month]);
-    out_.Char(' ');
-    out_.Two(secs / 3600);
-    out_.Char(':');
-    out_.Two(secs / 60 % 60);
-    out_.Char(':');
-    out_.Two(secs % 60);
-    out_.Char(' ');
+    PutLineStart(out_, mark, clock_);
     out_.Put(tag);
     out_.Char(' ');
   }
@@ -595,6 +607,477 @@ class Generator {
   bool lastWasEnd_ = false;
 };
 
+
+// ---------------------------------------------------------------- binkd
+
+const char* const kBinkdFiles[] = {"nodelist.z45", "nodediff.z52", "files.bbs", "fidonews.f23",
+                                   "logtool2.zip", "binkd1.1a.tgz", "golded-plus.zip", "echolist.zip",
+                                   "policy4.txt", "elist.rpt", "pics2024.zip", "readme.txt"};
+const char* const kBinkdTicArea[] = {"a1b2c3d4.tic", "0f3e2d1c.tic", "tx04f2a1.tic"};
+const char* const kRemoteVersions[] = {"binkd/1.1a-115/Linux binkp/1.1", "binkd/1.0.4/Linux binkp/1.1",
+                                       "binkd/1.1a-112/Win32 binkp/1.1", "Mystic/1.12 A48 binkp/1.0",
+                                       "BinkIT/2.41,JSBinkP/4,sbbs3.19c/Linux binkp/1.1",
+                                       "Argus/3.210 binkp/1.1", "binkd/0.9.11/OS2 binkp/1.0"};
+const char* const kConnectErrors[] = {"Connection refused", "Connection timed out",
+                                      "Network is unreachable", "No route to host"};
+const char* const kSessionErrors[] = {"recv: Connection reset by peer", "timeout!",
+                                      "recv: connection closed by foreign host",
+                                      "send: Broken pipe"};
+
+// A binkd daemon that runs for a year: a server manager and a client
+// manager, and one process per session, several at a time, so the lines of
+// different sessions interleave as they do in a real log.  Each session's
+// lines are first written into a script of its own (a reused buffer), then
+// handed out one line at a time among the others'.  LF line ends, as binkd
+// writes them on Unix.
+class BinkdGenerator {
+ public:
+  BinkdGenerator(Output& out, uint64_t seed, uint64_t size, int nodeCount)
+      : out_(out), size_(size) {
+    rnd_.state = seed * 0x2545F4914F6CDD1Dull + 7;
+    nodes_ = MakeNodes(rnd_, nodeCount);
+    double lines = static_cast<double>(size) / 78.0;
+    double perLine = kYear / (lines > 1 ? lines : 1);
+    maxStep_ = perLine > 20 ? 20 : perLine < 1 ? 1 : static_cast<int>(perLine);
+  }
+
+  void Run() {
+    StartDaemon();
+    while (out_.Written() < size_) Step();
+    out_.Flush();
+  }
+
+ private:
+  static constexpr double kYear = 365.0 * 86400.0;
+  static constexpr double kStart = 7 * 3600;
+  static constexpr int kSlots = 8;
+
+  // The lines of one running session, each "MWmessage\n": M the mark, W who
+  // writes it (S the session, C the client manager, V the server manager).
+  struct Script {
+    std::string text;
+    size_t next = 0;
+    uint64_t pid = 0;
+    bool running = false;
+  };
+
+  void CatchUp() {
+    double target = kStart + (kYear - 86400.0) * static_cast<double>(out_.Written()) /
+                                 static_cast<double>(size_);
+    if (clock_ < target) clock_ = target;
+  }
+
+  void Write(char mark, uint64_t pid, std::string_view message) {
+    clock_ += rnd_.Range(0, maxStep_);
+    PutLineStart(out_, mark, clock_);
+    out_.Char('[');
+    out_.Num(pid);
+    out_.Put("] ");
+    out_.Put(message);
+    out_.Char('\n');
+  }
+
+  void StartDaemon() {
+    CatchUp();
+    serverPid_ = NextPid();
+    clientPid_ = NextPid();
+    out_.Char('\n');  // binkd writes an empty line before its first line
+    Write(' ', serverPid_, "BEGIN, binkd/1.1a-115/Linux -C /etc/binkd/binkd.conf");
+    Write(' ', serverPid_, "servmgr started");
+    Write('-', serverPid_, "servmgr listen on *:24554");
+    Write(' ', clientPid_, "clientmgr started");
+  }
+
+  uint64_t NextPid() {
+    pid_ += static_cast<uint64_t>(rnd_.Range(1, 4));
+    if (pid_ > 32767) pid_ = 300;  // the pid counter wraps
+    return pid_;
+  }
+
+  void Step() {
+    int running = 0;
+    for (const Script& s : slots_) running += s.running;
+    if (running == 0 && rnd_.ChanceMille(3)) {  // a restart of the daemon
+      Write('!', serverPid_, "got signal #15. Killing " + std::to_string(clientPid_) + " and quitting...");
+      StartDaemon();
+      return;
+    }
+    if (running < kSlots && (running == 0 || rnd_.Chance(running == 1 ? 20 : 5))) {
+      CatchUp();
+      for (Script& s : slots_) {
+        if (!s.running) {
+          MakeSession(s);
+          return;
+        }
+      }
+    }
+    if (rnd_.ChanceMille(4)) {
+      std::string line = PickNode().address + "@fidonet busy, skipping";
+      Write(' ', clientPid_, line);
+      return;
+    }
+    // One line of a running session, picked at random.
+    int pick = static_cast<int>(rnd_.Below(static_cast<uint32_t>(running)));
+    for (Script& s : slots_) {
+      if (!s.running || pick-- > 0) continue;
+      const size_t end = s.text.find('\n', s.next);
+      const char mark = s.text[s.next];
+      const char who = s.text[s.next + 1];
+      const uint64_t pid = who == 'S' ? s.pid : who == 'C' ? clientPid_ : serverPid_;
+      Write(mark, pid, std::string_view(s.text).substr(s.next + 2, end - s.next - 2));
+      s.next = end + 1;
+      if (s.next >= s.text.size()) s.running = false;
+      return;
+    }
+  }
+
+  const Node& PickNode() {
+    uint32_t n = static_cast<uint32_t>(nodes_.size());
+    uint64_t a = rnd_.Below(n), b = rnd_.Below(n);
+    return nodes_[a * b / n];
+  }
+
+  // ---- script building
+
+  std::string* t_ = nullptr;  // the script being written
+  void Begin(char mark, char who) {
+    *t_ += mark;
+    *t_ += who;
+  }
+  void L(char mark, char who, std::string_view message) {
+    Begin(mark, who);
+    *t_ += message;
+    *t_ += '\n';
+  }
+  void Num(uint64_t v) { *t_ += std::to_string(v); }
+  void HexName(int digits) {
+    static const char kDigits[] = "0123456789abcdef";
+    uint64_t v = rnd_.Next();
+    for (int i = 0; i < digits; ++i) *t_ += kDigits[(v >> (4 * i)) & 15];
+  }
+  void Cps(uint64_t size) {  // "SIZE, CPS CPS" as binkd computes it
+    uint64_t rate = static_cast<uint64_t>(rnd_.Range(2000, 900000));
+    uint64_t secs = size / rate;
+    if (secs == 0) secs = 1;
+    char buf[48];
+    snprintf(buf, sizeof buf, "%llu, %.2f CPS, ", static_cast<unsigned long long>(size),
+             static_cast<double>(size) / static_cast<double>(secs));
+    *t_ += buf;
+  }
+  void Ip() {
+    Num(static_cast<uint64_t>(rnd_.Range(1, 223)));
+    for (int i = 0; i < 3; ++i) {
+      *t_ += '.';
+      Num(static_cast<uint64_t>(rnd_.Range(0, 255)));
+    }
+  }
+  void Close(bool client) {
+    L(' ', 'S', "session closed, quitting...");
+    Begin(' ', client ? 'C' : 'V');
+    *t_ += "rc(";
+    Num(current_->pid);
+    *t_ += ")=0\n";
+  }
+  void Done(bool out, const std::string& address, bool ok) {
+    Begin('+', 'S');
+    *t_ += out ? "done (to " : "done (from ";
+    *t_ += address;
+    *t_ += ok ? ", OK, S/R: " : ", failed, S/R: ";
+    Num(filesSent_);
+    *t_ += '/';
+    Num(filesReceived_);
+    *t_ += " (";
+    Num(bytesSent_);
+    *t_ += '/';
+    Num(bytesReceived_);
+    *t_ += " bytes))\n";
+  }
+  void RemoteInfo(const Node& node) {
+    Begin('-', 'S');
+    *t_ += "SYS ";
+    *t_ += node.systemName;
+    *t_ += '\n';
+    Begin('-', 'S');
+    *t_ += "ZYZ ";
+    *t_ += node.sysop;
+    *t_ += '\n';
+    if (rnd_.Chance(50)) L('-', 'S', "LOC Springfield");
+    if (rnd_.Chance(30)) L('-', 'S', "NDL 115200,TCP,BINKP");
+    if (rnd_.Chance(40)) L('-', 'S', "TIME Sun, 31 Dec 2023 23:58:41 +0100");
+    Begin('-', 'S');
+    *t_ += "VER ";
+    *t_ += rnd_.Pick(kRemoteVersions);
+    *t_ += '\n';
+    // A remote's own text that imitates a transfer line (it carries the "-" mark).
+    if (rnd_.ChanceMille(20)) L('-', 'S', "sent: /x (999999999, 1.00 CPS, 1:1/1@fidonet)");
+  }
+
+  void SendOne(const std::string& address) {
+    int kind = rnd_.Range(1, 100);
+    uint64_t size;
+    std::string path, name;
+    const size_t start = t_->size();
+    Begin('+', 'S');
+    *t_ += "sending ";
+    if (kind <= 45) {  // netmail or echomail packet, under a random .pkt name
+      *t_ += "/var/spool/ftn/outb/";
+      HexName(8);
+      *t_ += rnd_.Chance(85) ? ".out" : rnd_.Chance(50) ? ".hut" : ".iut";
+      size = static_cast<uint64_t>(rnd_.Range(300, 250000));
+    } else if (kind <= 80) {  // an arcmail bundle
+      *t_ += "/var/spool/ftn/outb/";
+      HexName(8);
+      const char* day = rnd_.Pick(kDays);
+      *t_ += '.';
+      *t_ += static_cast<char>(day[0] | 0x20);
+      *t_ += static_cast<char>(day[1] | 0x20);
+      Num(static_cast<uint64_t>(rnd_.Range(0, 9)));
+      size = static_cast<uint64_t>(rnd_.Range(1000, 600000));
+    } else {
+      *t_ += "/home/ftn/files/";
+      *t_ += rnd_.Pick(kBinkdFiles);
+      size = rnd_.ChanceMille(2) ? 5000000000ull : static_cast<uint64_t>(rnd_.Range(2000, 20000000));
+    }
+    path = t_->substr(start + 2 + 8);
+    const std::string_view ext = std::string_view(path).substr(path.rfind('.'));
+    const bool packet = ext == ".out" || ext == ".hut" || ext == ".iut";
+    *t_ += " as ";
+    if (packet) {
+      const size_t at = t_->size();
+      HexName(8);
+      *t_ += ".pkt";
+      name = t_->substr(at);
+    } else {
+      name = path.substr(path.rfind('/') + 1);
+      *t_ += name;
+    }
+    *t_ += " (";
+    Num(size);
+    *t_ += ")\n";
+    if (!packet && rnd_.Chance(6)) {
+      Begin('+', 'S');
+      *t_ += name;
+      *t_ += " skipped by remote\n";
+      return;
+    }
+    if (!packet && rnd_.Chance(5)) {
+      Begin('+', 'S');
+      *t_ += "sending ";
+      *t_ += name;
+      *t_ += " from ";
+      Num(size / 3);
+      *t_ += '\n';
+    }
+    pendingSent_ += "+Ssent: " + path + " (";
+    std::string* keep = t_;
+    t_ = &pendingSent_;
+    Cps(size);
+    t_ = keep;
+    pendingSent_ += address + ")\n";
+    filesSent_ += 1;
+    bytesSent_ += size;
+  }
+
+  void ReceiveOne(const std::string& address) {
+    int kind = rnd_.Range(1, 100);
+    std::string name;
+    uint64_t size;
+    if (kind <= 40) {
+      const size_t at = t_->size();
+      HexName(8);
+      name = t_->substr(at) + ".pkt";
+      t_->resize(at);
+      size = static_cast<uint64_t>(rnd_.Range(200, 250000));
+    } else if (kind <= 75) {
+      const size_t at = t_->size();
+      HexName(8);
+      name = t_->substr(at) + "." + rnd_.Pick(kDays) + std::to_string(rnd_.Range(0, 9));
+      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+      t_->resize(at);
+      size = static_cast<uint64_t>(rnd_.Range(1000, 600000));
+    } else if (kind <= 85) {
+      name = rnd_.Pick(kBinkdTicArea);
+      size = static_cast<uint64_t>(rnd_.Range(300, 1200));
+    } else {
+      name = rnd_.Pick(kBinkdFiles);
+      size = static_cast<uint64_t>(rnd_.Range(2000, 20000000));
+    }
+    if (rnd_.Chance(4)) {  // refused or already here: nothing moves
+      if (rnd_.Chance(50)) {
+        L('?', 'S', "skipping " + name + " (non-destructive, " + std::to_string(size) +
+                        " byte(s), mask *.mkv)");
+      } else {
+        L('+', 'S', "already have " + name + " (/var/spool/ftn/inb/" + name + ", " +
+                        std::to_string(size) + " byte(s))");
+      }
+      return;
+    }
+    uint64_t offset = 0;
+    if (size > 100000 && rnd_.Chance(4)) {
+      offset = size / 2;
+      L('+', 'S', "have " + std::to_string(offset) + " byte(s) of " + name);
+    }
+    L('-', 'S', "receiving " + name + " (" + std::to_string(size) + " byte(s), off " +
+                    std::to_string(offset) + ")");
+    // What was sent meanwhile is confirmed between the receives.
+    FlushSomeSent();
+    L('+', 'S', name + " -> /var/spool/ftn/inb/" + name);
+    Begin('+', 'S');
+    *t_ += "rcvd: ";
+    *t_ += name;
+    *t_ += " (";
+    Cps(size);
+    *t_ += address;
+    *t_ += ")\n";
+    filesReceived_ += 1;
+    bytesReceived_ += size;
+  }
+
+  void FlushSomeSent() {
+    while (!pendingSent_.empty() && rnd_.Chance(60)) {
+      const size_t end = pendingSent_.find('\n');
+      *t_ += std::string_view(pendingSent_).substr(0, end + 1);
+      pendingSent_.erase(0, end + 1);
+    }
+  }
+
+  void Transfers(const std::string& address) {
+    filesSent_ = filesReceived_ = bytesSent_ = bytesReceived_ = 0;
+    pendingSent_.clear();
+    int sends = rnd_.Range(0, 5), receives = rnd_.Range(0, 5);
+    while (sends > 0 || receives > 0) {
+      if (sends > 0 && (receives == 0 || rnd_.Chance(50))) {
+        SendOne(address);
+        --sends;
+      } else {
+        ReceiveOne(address);
+        --receives;
+      }
+    }
+    *t_ += pendingSent_;
+    pendingSent_.clear();
+  }
+
+  void Outgoing(const Node& node) {
+    const std::string address = node.address + "@fidonet";
+    L('+', 'S', "call to " + address);
+    Begin(' ', 'S');
+    *t_ += "trying f";
+    Num(node.node);
+    *t_ += ".n";
+    Num(node.net);
+    *t_ += ".z2.binkp.net [";
+    Ip();
+    *t_ += "]...\n";
+    int roll = rnd_.Range(1, 100);
+    if (roll <= 12) {
+      Begin('?', 'S');
+      *t_ += "connection to " + address + " failed: " + rnd_.Pick(kConnectErrors) + "\n";
+      Close(true);
+      return;
+    }
+    if (roll <= 15) {
+      L('+', 'S', "getaddrinfo failed: Name or service not known (-2)");
+      Close(true);
+      return;
+    }
+    L(' ', 'S', "connected");
+    Begin('+', 'S');
+    *t_ += "outgoing session with f";
+    Num(node.node);
+    *t_ += ".binkp.net:24554 [";
+    Ip();
+    *t_ += "]\n";
+    L('-', 'S', "OPT CRAM-MD5-5d41402abc4b2a76b9719d911017c592");
+    RemoteInfo(node);
+    L('+', 'S', "addr: " + address);
+    if (rnd_.Chance(20)) L('+', 'S', "addr: " + node.address.substr(0, node.address.find('/')) + "/0@fidonet");
+    filesSent_ = filesReceived_ = bytesSent_ = bytesReceived_ = 0;
+    if (roll <= 19) {
+      L('?', 'S', "got M_BSY: Too many servers");
+      Done(true, address, false);
+      Close(true);
+      return;
+    }
+    if (roll <= 21) {
+      L('?', 'S', "rerror: Bad password");
+      Done(true, address, false);
+      Close(true);
+      return;
+    }
+    if (rnd_.Chance(70)) L('+', 'S', "pwd protected session (MD5)");
+    Transfers(address);
+    const bool failed = rnd_.Chance(5);
+    if (failed) L('?', 'S', rnd_.Pick(kSessionErrors));
+    Done(true, address, !failed);
+    Close(true);
+  }
+
+  void Incoming(const Node& node) {
+    const std::string address = node.address + "@fidonet";
+    Begin('-', 'V');
+    *t_ += "incoming from ";
+    const size_t ipAt = t_->size();
+    Ip();
+    const std::string ip = t_->substr(ipAt);
+    *t_ += " (";
+    Num(static_cast<uint64_t>(rnd_.Range(1024, 65535)));
+    *t_ += ")\n";
+    L('+', 'S', "incoming session with " + ip);
+    filesSent_ = filesReceived_ = bytesSent_ = bytesReceived_ = 0;
+    int roll = rnd_.Range(1, 100);
+    if (roll <= 5) {  // a port scanner or a caller that hangs up at once
+      L('?', 'S', "recv: connection closed by foreign host");
+      L('+', 'S', "done (?, failed, S/R: 0/0 (0/0 bytes))");
+      Close(false);
+      return;
+    }
+    RemoteInfo(node);
+    L('-', 'S', "OPT NDA EXTCMD GZ");
+    L('+', 'S', "addr: " + address);
+    if (roll <= 8) {
+      L('?', 'S', "`CRAM-MD5-0a9b8c7d6e5f40312233445566778899': incorrect password");
+      Done(false, address, false);
+      Close(false);
+      return;
+    }
+    if (rnd_.Chance(70)) L('+', 'S', "pwd protected session (MD5)");
+    Transfers(address);
+    const bool failed = rnd_.Chance(5);
+    if (failed) L('?', 'S', rnd_.Pick(kSessionErrors));
+    Done(false, address, !failed);
+    Close(false);
+  }
+
+  void MakeSession(Script& s) {
+    s.text.clear();
+    s.next = 0;
+    s.pid = NextPid();
+    s.running = true;
+    t_ = &s.text;
+    current_ = &s;
+    const Node& node = PickNode();
+    if (rnd_.Chance(55)) {
+      Outgoing(node);
+    } else {
+      Incoming(node);
+    }
+  }
+
+  Output& out_;
+  Random rnd_{};
+  uint64_t size_;
+  std::vector<Node> nodes_;
+  double clock_ = kStart;
+  int maxStep_ = 20;
+  uint64_t pid_ = 3000;
+  uint64_t serverPid_ = 0, clientPid_ = 0;
+  Script slots_[kSlots];
+  Script* current_ = nullptr;
+  std::string pendingSent_;
+  uint64_t filesSent_ = 0, filesReceived_ = 0, bytesSent_ = 0, bytesReceived_ = 0;
+};
+
 bool ParseSize(const char* text, uint64_t& size) {
   char* end = nullptr;
   double v = strtod(text, &end);
@@ -614,8 +1097,10 @@ bool ParseSize(const char* text, uint64_t& size) {
 int Usage() {
   fprintf(stderr,
           "usage: loggen --seed N --size SIZE[K|M|G] --out FILE [--nodes N] [--lf]\n"
-          "  writes a synthetic mailer log of about SIZE bytes (CR LF line ends, or LF\n"
-          "  with --lf); the same seed, size and node count give the same bytes.\n");
+          "              [--format binkley|binkd]\n"
+          "  writes a synthetic mailer log of about SIZE bytes: a Binkley log (CR LF\n"
+          "  line ends, or LF with --lf) or a binkd log (LF); the same seed, size,\n"
+          "  node count and format give the same bytes.\n");
   return 2;
 }
 
@@ -625,6 +1110,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 1, size = 0;
   int nodes = 300;
   bool lf = false;
+  bool binkd = false;
   const char* outName = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -640,6 +1126,10 @@ int main(int argc, char** argv) {
       if (nodes < 1) return Usage();
     } else if (a == "--lf") {
       lf = true;
+    } else if (a == "--format" && hasValue) {
+      std::string_view format = argv[++i];
+      if (format != "binkley" && format != "binkd") return Usage();
+      binkd = format == "binkd";
     } else {
       return Usage();
     }
@@ -651,8 +1141,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   Output out(fd);
-  Generator gen(out, seed, size, nodes, lf);
-  gen.Run();
+  if (binkd) {
+    BinkdGenerator gen(out, seed, size, nodes);
+    gen.Run();
+  } else {
+    Generator gen(out, seed, size, nodes, lf);
+    gen.Run();
+  }
   if (fd != 1 && close(fd) != 0) {
     perror(outName);
     return 1;
