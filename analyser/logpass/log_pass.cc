@@ -28,10 +28,19 @@ namespace tlvx {
 
 namespace {
 
+const char* FormatName(LogFormat format) {
+  switch (format) {
+    case LogFormat::kBinkd: return "binkd";
+    case LogFormat::kMilq: return "MilqueToast";
+    default: return "Binkley";
+  }
+}
+
 // The format the Binkley line tests are prepared for (its mailer tag).
 LogFormat preparedFormat = LogFormat::kAuto;
 
 void ReadInFormat(LogFormat format, std::string_view line) {
+  passState.line = line;  // its stamp dates the records the line writes
   if (format == LogFormat::kBinkd) {
     HandleBinkdLine(line);
     return;
@@ -51,7 +60,8 @@ struct RecordFilesGuard {
   }
 };
 
-void ReadOneLog(const std::string& name, const std::string& path) {
+// Reads one log into `read` (its lines and format).
+void ReadOneLog(const std::string& name, const std::string& path, LogRead& read) {
   LogReader reader;
   ProgressOpenLog(name);
   OpenLogReader(reader, path);
@@ -67,12 +77,17 @@ void ReadOneLog(const std::string& name, const std::string& path) {
     ReadInFormat(FormatForLine(detector, line), line);
   } while (state != -1);
   ProgressLogDone(name, lineCount);
+  passState.line = {};  // the reader's buffer goes with the reader
+  read.lines = lineCount;
+  read.format = FormatName(detector.decided != LogFormat::kAuto ? detector.decided
+                                                                : detector.fallback);
 }
 
 }  // namespace
 
 void RunLogPass() {
   run.passTotals = LogPassTotals{};
+  run.activity.logs.clear();
   ResetPassState();
   ResetBinkdPass();
   preparedFormat = LogFormat::kAuto;
@@ -82,13 +97,16 @@ void RunLogPass() {
        ++i) {
     std::string& name = run.options.logNames[i];
     const std::string path = ResolveUserPath(name);
+    LogRead& read = run.activity.logs.emplace_back();
+    read.name = name;
     if (!FileExists(path)) {
       // A directory is there but cannot be read: a failure, as for the first log.
       if (IsDirectoryPath(path)) RaiseFailure(kAccessDenied, name);
       name += " (Not Found)";
       continue;
     }
-    ReadOneLog(name, path);
+    read.found = true;
+    ReadOneLog(name, path, read);
   }
   WriteEndMarker();
   CloseRecordFiles();

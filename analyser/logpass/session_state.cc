@@ -6,6 +6,7 @@
 // node itself, as later tests on the same session expect.
 #include "analyser/logpass/session_state.h"
 
+#include "analyser/run/activity.h"
 #include "analyser/run/run_records.h"
 #include "analyser/logpass/record_files.h"
 
@@ -24,6 +25,15 @@ bool ContainsEntry(std::string_view text, const std::string* list, int count) {
 void UseTimeoutNodeForUnknown(std::string& node) {
   if (!passState.lastTimeoutNode.empty() && node.find("Unknown") != std::string::npos)
     node = passState.lastTimeoutNode;
+}
+
+// The node as the record files hold it, so that the activity tables key
+// their nodes exactly as the report's sections group them.
+std::string_view RecordNode(std::string_view node) {
+  static std::string cleaned;
+  cleaned.clear();
+  AppendCleanField(cleaned, node, 15, true);
+  return cleaned;
 }
 
 void UpperCase(std::string& text) {
@@ -65,6 +75,7 @@ void ResetPassState() {
   passState.cpsLine.clear();
   passState.resumeOffset = 0;
   passState.lastTimeoutNode.clear();
+  passState.line = {};
   ResetSession();
   ResetFileTransfer();
 }
@@ -85,6 +96,8 @@ void WriteSessionRecord(SessionAccumulator& s) {
   run.state.messageRecordsWritten = true;
   run.passTotals.messageRecordCount += 1;
   WriteMessageRecord(s.node, s.counts);
+  if (run.activity.counting)
+    CountSession(run.activity, StampOf(passState.line), RecordNode(s.node), s.counts);
 }
 
 bool WriteTransferRecord(std::string& node, FileTransfer& t) {
@@ -93,6 +106,9 @@ bool WriteTransferRecord(std::string& node, FileTransfer& t) {
   if (IsExcluded(node) || IsSuppressed(t.fileName)) return false;
   run.state.fileRecordsWritten = true;
   WriteFileRecord(node, t.fileName, t.transferBytesOut, t.transferBytesIn, t.transferCps);
+  if (run.activity.counting)
+    CountFile(run.activity, StampOf(passState.line), RecordNode(node), t.transferBytesOut,
+              t.transferBytesIn);
   return true;
 }
 

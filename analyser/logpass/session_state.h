@@ -36,6 +36,7 @@ struct PassState {
   std::string cpsLine;          // last transfer statistics line
   int64_t resumeOffset = 0;     // added to the next transfer
   std::string lastTimeoutNode;  // node of the last incoming call that timed out
+  std::string_view line;        // the line being handled: its stamp dates the records
 };
 
 extern PassState passState;

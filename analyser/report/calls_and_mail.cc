@@ -41,6 +41,10 @@ void AddToTotals(const NodeCounts& node, const NodeFigures& f) {
   AddTo(run.messageTotals.seconds, f.seconds);
 }
 
+void HandOn(const CallsRow& row) {
+  if (run.rows.callsRow) run.rows.callsRow(row);
+}
+
 void WriteDataLine(std::string_view line) {
   if (!run.options.dataFile) return;
   WriteText(dataSink, line);
@@ -61,7 +65,10 @@ void PrintRowFile() {
   // std::string compares as unsigned bytes, the order of the code page.
   std::sort(lines.begin(), lines.end());
   for (const std::string& line : lines) {
-    WriteRowFromDataLine(reportSink, line);
+    NodeFigures figures;
+    const NodeCounts node = NodeOfDataLine(line, figures);
+    WriteNodeRow(reportSink, node, figures);
+    HandOn(CallsRowOf(node, figures));
     SectionSpin();
   }
   for (const std::string& line : lines) WriteDataLine(line);
@@ -85,6 +92,7 @@ void WriteRecordRows() {
     } else {
       WriteDataLine(line);
       WriteNodeRow(reportSink, node, figures);
+      HandOn(CallsRowOf(node, figures));
       SectionSpin();
     }
     AddToTotals(node, figures);
@@ -198,6 +206,12 @@ void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& fig
 }
 
 void WriteRowFromDataLine(TextSink& sink, std::string_view line) {
+  NodeFigures figures;
+  const NodeCounts node = NodeOfDataLine(line, figures);
+  WriteNodeRow(sink, node, figures);
+}
+
+NodeCounts NodeOfDataLine(std::string_view line, NodeFigures& figures) {
   std::vector<std::string_view> fields;
   SplitFields(line, fields);
   NodeCounts node;
@@ -210,12 +224,17 @@ void WriteRowFromDataLine(TextSink& sink, std::string_view line) {
   c.bytesIn = IntegerValue(FieldAt(fields, 5));
   c.secondsOut = IntegerValue(FieldAt(fields, 6));
   c.secondsIn = IntegerValue(FieldAt(fields, 7));
-  NodeFigures figures;
   figures.totalBytes = IntegerValue(FieldAt(fields, 8));
   figures.seconds = IntegerValue(FieldAt(fields, 9));
   figures.cps = IntegerValue(FieldAt(fields, 10));
   figures.minutes = RealValue(FieldAt(fields, 11));
-  WriteNodeRow(sink, node, figures);
+  return node;
+}
+
+CallsRow CallsRowOf(const NodeCounts& node, const NodeFigures& figures) {
+  const NodeCounters& c = node.counts;
+  return CallsRow{node.node, c.outCalls, c.connects, c.inCalls, c.bytesOut, c.bytesIn,
+                  figures.cps, figures.minutes};
 }
 
 void WriteTotalsBlock(TextSink& sink) {
@@ -250,9 +269,11 @@ void WriteTotalsBlock(TextSink& sink) {
   EndLine(sink);
   WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
+  if (run.rows.callsTotals) run.rows.callsTotals(CallsTotals{cps, t.minutes});
 }
 
 void WritePartOne() {
+  if (run.rows.begin) run.rows.begin(Section::kCalls);
   if (run.options.dataFile) OpenForWriting(dataSink, kDataFile);
   if (run.state.messageRecordsWritten) {
     WriteRecordRows();
@@ -264,6 +285,7 @@ void WritePartOne() {
   }
   EndLine(reportSink);
   CloseDataFile();
+  if (run.rows.end) run.rows.end(Section::kCalls);
 }
 
 }  // namespace tlvx

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analyser/run/node_counters.h"
+#include "analyser/run/section_rows.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 
@@ -45,9 +46,14 @@ std::string DataRecordLine(const NodeCounts& counts, const NodeFigures& figures)
 /// One row of the section, with its line end: the node, its calls and bytes,
 /// its average CPS and its minutes.
 void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& figures);
+/// The node and figures of a data-file line read back from the row file.
+NodeCounts NodeOfDataLine(std::string_view line, NodeFigures& figures);
 /// The row of a data-file line read back from the row file.
 void WriteRowFromDataLine(TextSink& sink, std::string_view line);
-/// RPT07, the totals row from run.messageTotals (setting its minutes), RPT08.
+/// What a row shows, for the other outputs (its node a view into `node`).
+CallsRow CallsRowOf(const NodeCounts& node, const NodeFigures& figures);
+/// RPT07, the totals row from run.messageTotals (setting its minutes), RPT08;
+/// hands the totals on.
 void WriteTotalsBlock(TextSink& sink);
 
 }  // namespace tlvx

@@ -35,7 +35,7 @@
 namespace tlvx {
 namespace {
 
-struct FileRow {
+struct FileRecord {
   std::string node;
   std::string fileName;
   int64_t bytesOut = 0;
@@ -52,8 +52,8 @@ std::string FixedWidth(std::string_view text, size_t width) {
   return out;
 }
 
-FileRow ParseFileRow(std::string_view line) {
-  FileRow row;
+FileRecord ParseFileRow(std::string_view line) {
+  FileRecord row;
   std::string_view rest;
   const size_t namedEnd = kNodeWidth + 1 + kFileNameWidth;
   if (line.size() > namedEnd && line[kNodeWidth] == ',' && line[namedEnd] == ',') {
@@ -78,7 +78,7 @@ FileRow ParseFileRow(std::string_view line) {
   return row;
 }
 
-void WriteFileRow(TextSink& sink, const FileRow& row, float minutes) {
+void WriteFileRow(TextSink& sink, const FileRecord& row, float minutes) {
   WriteText(sink, run.columnBar);
   WriteText(sink, row.node);
   TabTo(sink, 21);
@@ -119,6 +119,7 @@ void WriteTotalsRow(TextSink& sink) {
 void WritePartTwo() { WritePartTwo(reportSink, nullptr); }
 
 void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
+  if (run.rows.begin) run.rows.begin(Section::kFiles);
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
   for (int i = 9; i <= 14; ++i) {
     WriteText(sink, run.texts.rpt[i]);
@@ -130,6 +131,7 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
     WriteNoRecordsLine(sink);
     WriteText(sink, run.texts.rpt[8]);
     EndLine(sink);
+    if (run.rows.end) run.rows.end(Section::kFiles);
     return;
   }
 
@@ -139,7 +141,7 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   while (!AtEnd(records)) {
     ReadLineInto(records, line);
     if (line.empty()) continue;
-    const FileRow row = ParseFileRow(line);
+    const FileRecord row = ParseFileRow(line);
     float minutes = 0;
     if (row.cps > 0) {
       const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
@@ -151,6 +153,8 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
     AddTo(run.fileTotals.fileBytesIn, row.bytesIn);
     run.fileTotals.fileMinutes = static_cast<float>(run.fileTotals.fileMinutes + minutes);
     WriteFileRow(sink, row, minutes);
+    if (run.rows.fileRow)
+      run.rows.fileRow(FileRow{row.node, row.fileName, row.bytesOut, row.bytesIn, row.cps, minutes});
     SectionSpin();
     if (rowDone != nullptr) rowDone(sink);
   }
@@ -167,6 +171,7 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
   SectionSpin();
+  if (run.rows.end) run.rows.end(Section::kFiles);
 }
 
 }  // namespace tlvx

@@ -45,6 +45,12 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
   Spaces(sink, 3);
   WriteText(sink, run.columnBar);
   EndLine(sink);
+  if (run.rows.detailRow) {
+    const std::string node = NodeField(WithoutLeadingBlanks(fields[0]));
+    run.rows.detailRow(DetailRow{node, WithoutLeadingBlanks(fields[1]), IntegerValue(fields[2]),
+                                 IntegerValue(fields[3]), IntegerValue(fields[4]),
+                                 IntegerValue(fields[5])});
+  }
 }
 
 int64_t WriteDetailRows(TextSource& detail, TextSink& sink) {
@@ -61,6 +67,7 @@ int64_t WriteDetailRows(TextSource& detail, TextSink& sink) {
 
 void WriteMailDetail() {
   TextSink& sink = reportSink;
+  if (run.rows.begin) run.rows.begin(Section::kDetail);
   for (int i = 45; i <= 50; ++i) {
     WriteText(sink, run.texts.rpt[i]);
     EndLine(sink);
@@ -72,6 +79,7 @@ void WriteMailDetail() {
   WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
   EndLine(sink);
+  if (run.rows.end) run.rows.end(Section::kDetail);
 }
 
 }  // namespace tlvx

@@ -16,6 +16,7 @@ namespace tlvx {
 
 void WritePartThree() {
   TextSink& sink = reportSink;
+  if (run.rows.begin) run.rows.begin(Section::kCosts);
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;36m");
 
   if (run.state.costRecordsWritten) {
@@ -23,10 +24,13 @@ void WritePartThree() {
     OpenForReading(costs, kCostTemp);
     EndLine(sink);
     std::string line;
+    int lineNumber = 0;
     while (!AtEnd(costs)) {
       ReadLineInto(costs, line);
       WriteText(sink, line);
       EndLine(sink);
+      // The first six lines are the heading the log pass put there.
+      if (++lineNumber > 6 && run.rows.costLine) run.rows.costLine(line);
       ++run.spinnerStep;
       ShowSpinner(run.spinnerStep, run.progressMargin);
     }
@@ -45,6 +49,7 @@ void WritePartThree() {
   WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
   EndLine(sink);
+  if (run.rows.end) run.rows.end(Section::kCosts);
 }
 
 }  // namespace tlvx

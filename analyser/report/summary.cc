@@ -75,47 +75,59 @@ float HoursOf(float minutes) {
   return minutes > 0.0f ? static_cast<float>(static_cast<double>(minutes) / 60.0) : 0.0f;
 }
 
-void WriteSummaryBox(TextSink& sink) {
+// The figures the box shows, worked out once for the box and the other outputs.
+SummaryFigures Figures() {
   const LogPassTotals& calls = run.passTotals;
   const NodeCounters& mail = run.messageTotals.counts;
-  const int64_t messageBytes = AddClamped(mail.bytesOut, mail.bytesIn);
-  const int64_t fileBytes = AddClamped(run.fileTotals.fileBytesIn, run.fileTotals.fileBytesOut);
-  const int64_t totalBytes = AddClamped(AddClamped(mail.bytesIn, fileBytes), mail.bytesOut);
-  const int64_t bbsCalls =
-      calls.bbs14400 + calls.bbs9600 + calls.bbs2400 + calls.bbs1200 + calls.bbsOther;
-  const float messageHours = HoursOf(run.messageTotals.minutes);
-  const float fileHours = HoursOf(run.fileTotals.fileMinutes);
-  const float totalHours = static_cast<float>(messageHours + fileHours);
+  SummaryFigures f;
+  f.bbs14400 = calls.bbs14400;
+  f.bbs9600 = calls.bbs9600;
+  f.bbs2400 = calls.bbs2400;
+  f.bbs1200 = calls.bbs1200;
+  f.bbsOther = calls.bbsOther;
+  f.bbsCalls = calls.bbs14400 + calls.bbs9600 + calls.bbs2400 + calls.bbs1200 + calls.bbsOther;
+  f.passwordErrors = calls.passwordErrors;
+  f.nuisanceCallers = calls.nuisanceCallers;
+  f.messageBytes = AddClamped(mail.bytesOut, mail.bytesIn);
+  f.fileBytes = AddClamped(run.fileTotals.fileBytesIn, run.fileTotals.fileBytesOut);
+  f.totalBytes = AddClamped(AddClamped(mail.bytesIn, f.fileBytes), mail.bytesOut);
+  f.messageHours = HoursOf(run.messageTotals.minutes);
+  f.fileHours = HoursOf(run.fileTotals.fileMinutes);
+  f.totalHours = static_cast<float>(f.messageHours + f.fileHours);
+  f.sessionCost = calls.totalSessionCost;
   // Connects count sessions in both directions, so what is left of all
   // calls are the outgoing calls that never connected.
-  const int64_t failedConnects =
+  f.failedConnects =
       mail.inCalls + mail.outCalls - mail.connects;
+  return f;
+}
 
-  LeftWide(sink, 27, calls.bbs14400);
-  RightBytes(sink, 28, messageBytes);
-  LeftIndented(sink, 29, calls.bbs9600);
-  RightBytes(sink, 30, fileBytes);
-  LeftIndented(sink, 31, calls.bbs2400);
-  RightBytes(sink, 32, totalBytes);
-  LeftIndented(sink, 33, calls.bbs1200);
+void WriteSummaryBox(TextSink& sink, const SummaryFigures& f) {
+  LeftWide(sink, 27, f.bbs14400);
+  RightBytes(sink, 28, f.messageBytes);
+  LeftIndented(sink, 29, f.bbs9600);
+  RightBytes(sink, 30, f.fileBytes);
+  LeftIndented(sink, 31, f.bbs2400);
+  RightBytes(sink, 32, f.totalBytes);
+  LeftIndented(sink, 33, f.bbs1200);
   WriteLine(sink, run.texts.rpt[25]);
-  LeftIndented(sink, 34, calls.bbsOther);
-  RightHours(sink, 35, messageHours);
-  LeftWide(sink, 36, bbsCalls);
-  RightHours(sink, 37, fileHours);
+  LeftIndented(sink, 34, f.bbsOther);
+  RightHours(sink, 35, f.messageHours);
+  LeftWide(sink, 36, f.bbsCalls);
+  RightHours(sink, 37, f.fileHours);
   LeftEmpty(sink);
-  RightHours(sink, 38, totalHours);
+  RightHours(sink, 38, f.totalHours);
 
-  LeftWide(sink, 39, calls.passwordErrors);
+  LeftWide(sink, 39, f.passwordErrors);
   WriteText(sink, run.columnBar);
   WriteText(sink, " ");
   WriteText(sink, run.texts.rpt[40]);
   Spaces(sink, 3);
-  WriteMasked(sink, "$####.##", calls.totalSessionCost);
+  WriteMasked(sink, "$####.##", f.sessionCost);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 
-  LeftWide(sink, 41, calls.nuisanceCallers);
+  LeftWide(sink, 41, f.nuisanceCallers);
   WriteLine(sink, run.texts.rpt[25]);
 
   LeftEmpty(sink);
@@ -123,7 +135,7 @@ void WriteSummaryBox(TextSink& sink) {
   WriteText(sink, " ");
   WriteText(sink, run.texts.rpt[42]);
   Spaces(sink, 6);
-  WriteMasked(sink, "#####", failedConnects);
+  WriteMasked(sink, "#####", f.failedConnects);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }
@@ -134,7 +146,9 @@ void WritePartFour() {
   TextSink& sink = reportSink;
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;31m");
   for (int i = 21; i <= 23; ++i) WriteLine(sink, run.texts.rpt[i]);
-  WriteSummaryBox(sink);
+  const SummaryFigures figures = Figures();
+  WriteSummaryBox(sink, figures);
+  if (run.rows.summary) run.rows.summary(figures);
   WriteLine(sink, run.texts.rpt[26]);
 
   if (run.options.lastLogIndex > 0) {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "analyser/run/node_counters.h"
+#include "analyser/run/activity.h"
 #include "analyser/run/report_texts.h"
+#include "analyser/run/section_rows.h"
 
 namespace tlvx {
 
@@ -56,6 +58,8 @@ struct RunOptions {
   bool systemNameGiven = false;         //   (wins over the name in the program file)
   std::vector<std::string> longLogs;    // --log, in the order given
   int threads = 0;                      // --threads=N; 0: TOLVEX_THREADS, else every core
+  std::string jsonFile;                 // --json=FILE ("-" for standard output)
+  std::string htmlFile;                 // --html=FILE
 };
 
 struct RunState {
@@ -106,6 +110,10 @@ struct RunRecord {
   /// Progress display values shared by the log pass and the report writers.
   int progressMargin = 0;
   int spinnerStep = 0;
+  /// When in the day and on which days the traffic came (log pass).
+  ActivityTables activity;
+  /// Where the sections hand their rows on, besides printing them.
+  SectionRowHandlers rows;
 };
 
 extern RunRecord run;

@@ -1,0 +1,88 @@
+// The activity tables: when in the day and on which days of the period the
+// traffic happened, counted by the log pass from the stamps of the event
+// lines and read by the JSON and HTML outputs.  A session counts at the
+// stamp of the line that closed it, a file at the stamp of its transfer
+// line; only what was written as a record counts (an excluded node or a
+// suppressed file does not), so every table adds up to the report's totals.
+// Logs carry no year, so a day is the stamp's day and month, and days stand
+// in the order they first appear.  An event whose line has no readable
+// stamp counts in `unstamped` only.  Counting is off unless an output asks
+// for the tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analyser/run/node_counters.h"
+
+namespace tlvx {
+
+/// The figures of one table cell: the message-record counters and the file
+/// records, as the report's first two sections count them.
+struct ActivityCounts {
+  int64_t outCalls = 0;
+  int64_t connects = 0;
+  int64_t inCalls = 0;
+  int64_t mailBytesOut = 0;
+  int64_t mailBytesIn = 0;
+  int64_t files = 0;
+  int64_t fileBytesOut = 0;
+  int64_t fileBytesIn = 0;
+};
+
+struct ActivityDay {
+  std::string day;  // "14 Mar": the stamp's columns 3-8
+  ActivityCounts counts;
+};
+
+/// One node: its sums and its calls and bytes per hour of the day.
+struct NodeActivity {
+  std::string node;  // 15 characters, as in the record files
+  ActivityCounts counts;
+  std::array<int64_t, 24> outCalls{};
+  std::array<int64_t, 24> inCalls{};
+  std::array<int64_t, 24> bytes{};  // mail and files, both ways
+};
+
+/// A log the pass was asked to read.
+struct LogRead {
+  std::string name;    // as given, without " (Not Found)"
+  std::string format;  // "Binkley", "MilqueToast", ...
+  bool found = false;
+  int64_t lines = 0;
+};
+
+struct ActivityTables {
+  bool counting = false;
+  std::array<ActivityCounts, 24> hours{};
+  std::vector<ActivityDay> days;
+  std::vector<NodeActivity> nodes;  // in the order first seen
+  std::map<std::string, size_t, std::less<>> nodeIndex;
+  ActivityCounts unstamped;
+  ActivityCounts total;
+  std::vector<LogRead> logs;
+};
+
+/// Where an event line's stamp puts it: hour 0-23 and the day's text, or
+/// hour -1 when columns 3-17 hold no "dd Mmm hh:mm:ss".
+struct EventStamp {
+  int hour = -1;
+  std::string_view day;
+};
+
+/// Reads the stamp of a log line.
+EventStamp StampOf(std::string_view line);
+/// Adds one message record of `node` (15 characters) at `stamp`.
+void CountSession(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
+                  const NodeCounters& counts);
+/// Adds one file record of `node` at `stamp`.
+void CountFile(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
+               int64_t bytesOut, int64_t bytesIn);
+/// Mail and file bytes of a cell, both ways.
+int64_t BytesOf(const ActivityCounts& counts);
+
+}  // namespace tlvx
