@@ -33,6 +33,7 @@
 #include "analyser/logpass/period_start.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/report/report_writer.h"
+#include "analyser/export/export_outputs.h"
 #include "analyser/sort/sorts.h"
 #include "common/diagnostics.h"
 #include "common/failure.h"
@@ -127,10 +128,13 @@ void RunReportPhases() {
 
   RunLogPass();
   try {
+    OpenExports();
     StartReport();
     SortAndWriteSections();
+    FinishExports();
   } catch (...) {
     KeepReportWritten();
+    AbandonExports();
     throw;
   }
   CleanUp();
@@ -182,6 +186,8 @@ void RunAllPhases(int argc, char** argv) {
   }
 
   ApplySwitches();
+  run.activity.counting = ExportsWanted();
+  TakeStandardOutputForJson();
   ShowBanner();
 
   // From here on an interrupt, too, removes the temporary files.

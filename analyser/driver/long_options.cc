@@ -37,6 +37,8 @@ constexpr LongOption kLongOptions[] = {
     {"log-format", "FORMAT", "read every log as binkley, milq or binkd (default auto)",
      SetLogFormat},
     {"threads", "N", "threads the report may use (default: every core)", &RunOptions::threads},
+    {"json", "FILE", "also write the run as a JSON document (- = stdout)", &RunOptions::jsonFile},
+    {"html", "FILE", "also write a web page with the report and charts", &RunOptions::htmlFile},
 };
 
 constexpr const char* kHint = "Try 'tolvex --help' for more information.";

@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "analyser/export/export_outputs.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/report_writer.h"
@@ -211,7 +212,11 @@ int ReportThreads() {
   return cores > 1 ? static_cast<int>(cores) : 1;
 }
 
-bool SectionsInParallel() { return run.options.internalSort && ReportThreads() > 1; }
+// The JSON and HTML outputs take the sections' rows in report order, which
+// only the single-thread run gives them.
+bool SectionsInParallel() {
+  return run.options.internalSort && ReportThreads() > 1 && !ExportsWanted();
+}
 
 void SortAndWriteSections() {
   if (SectionsInParallel()) {

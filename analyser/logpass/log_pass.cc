@@ -87,7 +87,9 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read)
 
 void RunLogPass() {
   run.passTotals = LogPassTotals{};
-  run.activity.logs.clear();
+  const bool counting = run.activity.counting;
+  run.activity = ActivityTables{};
+  run.activity.counting = counting;
   ResetPassState();
   ResetBinkdPass();
   preparedFormat = LogFormat::kAuto;

@@ -1,0 +1,150 @@
+// The section handlers of run.rows forward each row to whichever of the two
+// outputs is open, so the report's sections know nothing of either.
+#include "analyser/export/export_outputs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "analyser/export/html_page.h"
+#include "analyser/export/json_document.h"
+#include "analyser/run/run_records.h"
+#include "common/failure.h"
+#include "common/text_sink.h"
+
+namespace tlvx {
+
+namespace {
+
+constexpr const char* kTempSuffix = ".$$$";
+
+struct Output {
+  TextSink sink;
+  std::string finalName;  // empty for standard output
+  bool open = false;
+};
+
+Output jsonOut;
+Output htmlOut;
+JsonWriter json;
+HtmlPage html;
+int jsonStandardOutput = -1;  // the saved standard output with --json=-
+
+void OpenOutput(Output& out, const std::string& name) {
+  AbandonSink(out.sink);  // a sink left open by an earlier run in this process
+  out.sink.buffer.clear();
+  out.sink.column = 0;
+  out.finalName.clear();
+  if (name == "-" && &out == &jsonOut) {
+    out.sink.fd = jsonStandardOutput >= 0 ? ::dup(jsonStandardOutput) : ::dup(STDOUT_FILENO);
+    if (out.sink.fd < 0) RaiseErrno(errno, "standard output");
+    out.sink.path = "standard output";
+  } else {
+    out.finalName = name;
+    OpenForWriting(out.sink, name + kTempSuffix);
+  }
+  out.open = true;
+}
+
+void FinishOutput(Output& out) {
+  if (!out.open) return;
+  out.open = false;
+  const std::string temp = out.sink.path;
+  if (out.finalName.empty()) {
+    CloseSink(out.sink);
+    return;
+  }
+  FlushSink(out.sink);
+  if (::fsync(out.sink.fd) != 0 && errno != EINVAL) RaiseErrno(errno, temp);
+  CloseSink(out.sink);
+  if (std::rename(temp.c_str(), out.finalName.c_str()) != 0) RaiseErrno(errno, out.finalName);
+}
+
+void AbandonOutput(Output& out) {
+  if (!out.open) return;
+  out.open = false;
+  const bool temporary = !out.finalName.empty();
+  AbandonSink(out.sink);
+  if (temporary) ::unlink(out.sink.path.c_str());
+}
+
+void Begin(Section s) {
+  if (jsonOut.open) JsonBegin(json, s);
+  if (htmlOut.open) HtmlBegin(html, s);
+}
+void CallsRowOut(const CallsRow& r) {
+  if (jsonOut.open) JsonCallsRow(json, r);
+  if (htmlOut.open) HtmlCallsRow(html, r);
+}
+void CallsTotalsOut(const CallsTotals& t) {
+  if (jsonOut.open) JsonCallsTotals(json, t);
+  if (htmlOut.open) HtmlCallsTotals(html, t);
+}
+void DetailRowOut(const DetailRow& r) {
+  if (jsonOut.open) JsonDetailRow(json, r);
+  if (htmlOut.open) HtmlDetailRow(html, r);
+}
+void FileRowOut(const FileRow& r) {
+  if (jsonOut.open) JsonFileRow(json, r);
+  if (htmlOut.open) HtmlFileRow(html, r);
+}
+void CostLineOut(std::string_view line) {
+  if (jsonOut.open) JsonCostLine(json, line);
+  if (htmlOut.open) HtmlCostLine(html, line);
+}
+void SummaryOut(const SummaryFigures& f) {
+  if (jsonOut.open) JsonSummary(json, f);
+  if (htmlOut.open) HtmlSummary(html, f);
+}
+void End(Section s) {
+  if (jsonOut.open) JsonEnd(json, s);
+  if (htmlOut.open) HtmlEnd(html, s);
+}
+
+}  // namespace
+
+bool ExportsWanted() { return !run.options.jsonFile.empty() || !run.options.htmlFile.empty(); }
+
+void TakeStandardOutputForJson() {
+  if (run.options.jsonFile != "-" || jsonStandardOutput >= 0) return;
+  jsonStandardOutput = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (jsonStandardOutput >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+void OpenExports() {
+  run.rows = SectionRowHandlers{};
+  if (!ExportsWanted()) return;
+  if (!run.options.jsonFile.empty()) {
+    OpenOutput(jsonOut, run.options.jsonFile);
+    json = JsonWriter{};
+    json.sink = &jsonOut.sink;
+    JsonStartDocument(json);
+  }
+  if (!run.options.htmlFile.empty()) {
+    OpenOutput(htmlOut, run.options.htmlFile);
+    html = HtmlPage{};
+    html.sink = &htmlOut.sink;
+    HtmlStartPage(html);
+  }
+  run.rows = SectionRowHandlers{Begin,       CallsRowOut, CallsTotalsOut, DetailRowOut,
+                                FileRowOut,  CostLineOut, SummaryOut,     End};
+}
+
+void FinishExports() {
+  run.rows = SectionRowHandlers{};
+  if (jsonOut.open) JsonFinishDocument(json);
+  if (htmlOut.open) HtmlFinishPage(html);
+  FinishOutput(jsonOut);
+  FinishOutput(htmlOut);
+}
+
+void AbandonExports() {
+  run.rows = SectionRowHandlers{};
+  AbandonOutput(jsonOut);
+  AbandonOutput(htmlOut);
+}
+
+}  // namespace tlvx

@@ -1,0 +1,377 @@
+// The page is written top to bottom as the run goes: the head and the
+// charts when the report starts (the activity tables are complete by then),
+// each section's table as the section prints its rows, the summary last.
+// Tables sit in a box that scrolls sideways on a narrow screen; printing
+// drops the scrolling and keeps rows and charts whole.  The figures are
+// formatted through the report's own masks, so they round as the report
+// does; the totals cells carry ids for whoever reads the page by machine.
+#include "analyser/export/html_page.h"
+
+#include <string>
+
+#include "analyser/export/svg_charts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/export/run_texts.h"
+#include "common/cp437.h"
+#include "common/number_format.h"
+
+namespace tlvx {
+
+namespace {
+
+constexpr const char* kStyle = R"(<style>
+:root{--ink:#1c2430;--muted:#56606e;--rule:#d5dbe3;--band:#f3f6f9;--out:#2466a8;--in:#e07b22;--mail:#2f8552;--files:#7b55c7;--total:#2c7a8c}
+*{box-sizing:border-box}
+html{-webkit-text-size-adjust:100%;text-size-adjust:100%}
+body{margin:0 auto;max-width:75rem;padding:1rem 1.25rem 2rem;font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Helvetica Neue",Arial,sans-serif;color:var(--ink);background:#fff}
+header h1{font-size:1.45rem;margin:.25rem 0}
+header p{margin:.2rem 0;color:var(--muted)}
+h2{font-size:1.1rem;margin:2rem 0 .6rem;padding-bottom:.2rem;border-bottom:2px solid var(--rule)}
+.charts{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,28rem),1fr));gap:1rem;margin-top:1rem}
+figure{margin:0;padding:.75rem;border:1px solid var(--rule);border-radius:.5rem;background:#fff}
+#chart-nodes{grid-column:1/-1}
+#chart-nodes svg{max-width:40rem}
+figcaption{font-weight:600}
+.legend{margin:.2rem 0 .4rem;font-size:.85rem;color:var(--muted)}
+.key::before{content:"";display:inline-block;width:.8em;height:.8em;margin:0 .3em 0 .6em;vertical-align:-.05em;border-radius:2px}
+.key.out::before{background:var(--out)}.key.in::before{background:var(--in)}
+.key.mail::before{background:var(--mail)}.key.files::before{background:var(--files)}
+svg{display:block;width:100%;height:auto;overflow:visible}
+svg text{font-size:13px;fill:var(--muted)}
+svg text.name{fill:var(--ink)}
+.grid{stroke:var(--rule);stroke-width:1}
+.bar.out{fill:var(--out)}.bar.in{fill:var(--in)}.bar.mail{fill:var(--mail)}.bar.files{fill:var(--files)}.bar.total{fill:var(--total)}
+.scroll{overflow-x:auto;-webkit-overflow-scrolling:touch}
+table{border-collapse:collapse;width:100%;font-size:.9rem;font-variant-numeric:tabular-nums}
+th,td{padding:.3rem .55rem;border-bottom:1px solid var(--rule);text-align:right;white-space:nowrap}
+th:first-child,td:first-child,.text{text-align:left}
+thead th{background:var(--band);font-weight:600;vertical-align:bottom}
+tfoot td{font-weight:700;border-top:2px solid var(--ink);border-bottom:none}
+td.none{text-align:center;color:var(--muted);font-style:italic}
+.summary{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,20rem),1fr));gap:0 2rem}
+.summary th{text-align:left;font-weight:normal;background:none}
+footer{margin-top:2rem;font-size:.85rem;color:var(--muted)}
+@media (max-width:40rem){body{padding:.6rem .6rem 1.5rem;font-size:15px}table{font-size:.82rem}th,td{padding:.25rem .4rem}}
+@media print{@page{margin:1.5cm}body{max-width:none;padding:0;font-size:10pt}
+.charts{grid-template-columns:1fr 1fr}figure{border-color:#999}
+.scroll{overflow:visible}table{font-size:8.5pt}
+figure,tr,.summary table{break-inside:avoid}h2{break-after:avoid}
+*{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
+</style>
+)";
+
+void Put(HtmlPage& page, std::string_view text) { WriteText(*page.sink, text); }
+
+std::string Text(std::string_view cp437) {
+  std::string out;
+  AppendHtmlText(out, cp437);
+  return out;
+}
+
+// A data cell, optionally with an id.
+void Cell(std::string& out, const std::string& text, std::string_view id = {},
+          std::string_view cls = {}) {
+  out += "<td";
+  if (!id.empty()) {
+    out += " id=\"";
+    out += id;
+    out += '"';
+  }
+  if (!cls.empty()) {
+    out += " class=\"";
+    out += cls;
+    out += '"';
+  }
+  out += '>';
+  out += text;
+  out += "</td>";
+}
+
+void OpenTable(HtmlPage& page, std::string_view id, std::string_view title,
+               std::initializer_list<std::string_view> heads) {
+  std::string& out = page.piece;
+  out.clear();
+  out += "<section id=\"";
+  out += id;
+  out += "\">\n<h2>";
+  out += title;
+  out += "</h2>\n<div class=\"scroll\"><table>\n<thead><tr>";
+  // A head that starts with "=" stands over a text column, aligned left.
+  for (std::string_view head : heads) {
+    const bool text = head.starts_with("=");
+    out += text ? "<th scope=\"col\" class=\"text\">" : "<th scope=\"col\">";
+    out += text ? head.substr(1) : head;
+    out += "</th>";
+  }
+  out += "</tr></thead>\n<tbody>\n";
+  Put(page, out);
+  page.rows = 0;
+}
+
+void CloseBody(HtmlPage& page) {
+  if (page.rows == 0) {
+    page.piece = "<tr><td class=\"none\" colspan=\"" + std::to_string(page.columns) +
+                 "\">No records to process for this report.</td></tr>\n";
+    Put(page, page.piece);
+  }
+  Put(page, "</tbody>\n");
+}
+
+void CloseTable(HtmlPage& page) { Put(page, "</table></div>\n</section>\n"); }
+
+std::string Minutes(float minutes) { return FixedNumber(minutes, 1); }
+
+void SummaryRow(std::string& out, std::string_view label, const std::string& value,
+                std::string_view id) {
+  out += "<tr><th scope=\"row\">";
+  out += label;
+  out += "</th>";
+  Cell(out, value, id);
+  out += "</tr>\n";
+}
+
+}  // namespace
+
+void AppendHtmlText(std::string& out, std::string_view cp437) {
+  const size_t last = cp437.find_last_not_of(' ');
+  cp437 = last == std::string_view::npos ? std::string_view() : cp437.substr(0, last + 1);
+  for (const char c : cp437) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+          out += c;
+        } else {
+          AppendCp437AsUtf8(out, byte);
+        }
+      }
+    }
+  }
+}
+
+std::string GroupedNumber(int64_t value) {
+  // Wide enough for any 64-bit value, so the mask never overflows.
+  std::string text = FormatMasked("#,###,###,###,###,###,###", value);
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? text : text.substr(first);
+}
+
+namespace {
+
+std::string RealMask(int decimals) {
+  std::string mask = "###################";
+  if (decimals > 0) mask += "." + std::string(static_cast<size_t>(decimals), '#');
+  return mask;
+}
+
+std::string WithoutLeadingBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? text : text.substr(first);
+}
+
+}  // namespace
+
+std::string FixedNumber(double value, int decimals) {
+  return WithoutLeadingBlanks(FormatMasked(RealMask(decimals), value));
+}
+
+// A single real goes through the single-real mask, as in the report.
+std::string FixedNumber(float value, int decimals) {
+  return WithoutLeadingBlanks(FormatMasked(RealMask(decimals), value));
+}
+
+void HtmlStartPage(HtmlPage& page) {
+  page.costs = CostRowReader{};
+  const std::string title = Text(std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") +
+                                 run.texts.rptti);
+  const std::string period = Text(run.texts.strlg) + " " + Text(run.texts.hrsto) + " " +
+                             Text(run.texts.endlg) + " " + Text(run.texts.hours);
+  std::string system;
+  std::string name;
+  if (SystemNameOfRun(name) && !name.empty()) system = Text(name);
+
+  std::string& out = page.piece;
+  out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  if (!system.empty()) out += system + ": ";
+  out += title + " " + period + "</title>\n";
+  out += kStyle;
+  out += "</head>\n<body>\n<header>\n";
+  if (!system.empty()) out += "<p id=\"system\">" + system + "</p>\n";
+  out += "<h1>" + title + "</h1>\n<p id=\"period\">" + period + "</p>\n<p id=\"logs\">";
+  bool first = true;
+  for (const LogRead& log : run.activity.logs) {
+    out += first ? "Logs read: " : ", ";
+    first = false;
+    out += Text(log.name);
+    out += log.found ? " (" + GroupedNumber(log.lines) + " lines)" : " (not found)";
+  }
+  out += "</p>\n</header>\n<div class=\"charts\">\n";
+  AppendHourChart(out, run.activity);
+  AppendDayChart(out, run.activity);
+  AppendTopNodesChart(out, run.activity);
+  out += "</div>\n";
+  Put(page, out);
+}
+
+void HtmlBegin(HtmlPage& page, Section section) {
+  switch (section) {
+    case Section::kCalls:
+      page.columns = 8;
+      OpenTable(page, "calls", "Message transfers and calls per node",
+                {"Node", "Calls out", "Connects", "Calls in", "Bytes out", "Bytes in", "Average CPS",
+                 "Minutes"});
+      break;
+    case Section::kDetail:
+      page.columns = 6;
+      OpenTable(page, "detail", "Message transfer detail",
+                {"Node", "=Time", "Bytes out", "CPS out", "Bytes in", "CPS in"});
+      break;
+    case Section::kFiles:
+      page.columns = 6;
+      OpenTable(page, "files", "Network file transfers",
+                {"Node", "=File", "Bytes out", "Bytes in", "CPS", "Minutes"});
+      break;
+    case Section::kCosts:
+      page.columns = 5;
+      OpenTable(page, "costs", "Network session costs",
+                {"Node", "=Date", "=Logged at", "Session time", "Cost"});
+      break;
+    case Section::kSummary:
+      break;
+  }
+}
+
+void HtmlCallsRow(HtmlPage& page, const CallsRow& r) {
+  std::string& out = page.piece;
+  out = "<tr>";
+  Cell(out, Text(r.node));
+  Cell(out, GroupedNumber(r.outCalls));
+  Cell(out, GroupedNumber(r.connects));
+  Cell(out, GroupedNumber(r.inCalls));
+  Cell(out, GroupedNumber(r.bytesOut));
+  Cell(out, GroupedNumber(r.bytesIn));
+  Cell(out, GroupedNumber(r.cps));
+  Cell(out, Minutes(r.minutes));
+  out += "</tr>\n";
+  Put(page, out);
+  ++page.rows;
+}
+
+void HtmlCallsTotals(HtmlPage& page, const CallsTotals& totals) {
+  const NodeCounters& t = run.messageTotals.counts;
+  CloseBody(page);
+  std::string& out = page.piece;
+  out = "<tfoot><tr>";
+  Cell(out, "Totals");
+  Cell(out, GroupedNumber(t.outCalls), "calls-total-outCalls");
+  Cell(out, GroupedNumber(t.connects), "calls-total-connects");
+  Cell(out, GroupedNumber(t.inCalls), "calls-total-inCalls");
+  Cell(out, GroupedNumber(t.bytesOut), "calls-total-bytesOut");
+  Cell(out, GroupedNumber(t.bytesIn), "calls-total-bytesIn");
+  Cell(out, GroupedNumber(totals.cps), "calls-total-cps");
+  Cell(out, Minutes(totals.minutes), "calls-total-minutes");
+  out += "</tr></tfoot>\n";
+  Put(page, out);
+  page.rows = -1;  // the body is closed
+}
+
+void HtmlDetailRow(HtmlPage& page, const DetailRow& r) {
+  std::string& out = page.piece;
+  out = "<tr>";
+  Cell(out, Text(r.node));
+  Cell(out, Text(r.time), {}, "text");
+  Cell(out, GroupedNumber(r.bytesOut));
+  Cell(out, GroupedNumber(r.cpsOut));
+  Cell(out, GroupedNumber(r.bytesIn));
+  Cell(out, GroupedNumber(r.cpsIn));
+  out += "</tr>\n";
+  Put(page, out);
+  ++page.rows;
+}
+
+void HtmlFileRow(HtmlPage& page, const FileRow& r) {
+  std::string& out = page.piece;
+  out = "<tr>";
+  Cell(out, Text(r.node));
+  Cell(out, Text(r.fileName), {}, "text");
+  Cell(out, GroupedNumber(r.bytesOut));
+  Cell(out, GroupedNumber(r.bytesIn));
+  Cell(out, GroupedNumber(r.cps));
+  Cell(out, Minutes(r.minutes));
+  out += "</tr>\n";
+  Put(page, out);
+  ++page.rows;
+}
+
+void HtmlCostLine(HtmlPage& page, std::string_view line) {
+  CostRow row;
+  if (!TakeCostLine(page.costs, line, row)) return;
+  std::string& out = page.piece;
+  out = "<tr>";
+  Cell(out, Text(row.node));
+  Cell(out, Text(row.date), {}, "text");
+  Cell(out, Text(row.time), {}, "text");
+  Cell(out, Text(row.duration));
+  Cell(out, "$" + FixedNumber(row.cost, 2));
+  out += "</tr>\n";
+  Put(page, out);
+  ++page.rows;
+}
+
+void HtmlEnd(HtmlPage& page, Section section) {
+  if (page.rows >= 0) CloseBody(page);
+  if (section == Section::kFiles && run.state.fileRecordsWritten) {
+    const FileTotals& t = run.fileTotals;
+    std::string& out = page.piece;
+    out = "<tfoot><tr>";
+    Cell(out, "Totals");
+    Cell(out, GroupedNumber(t.fileCount) + " files", "files-total-files", "text");
+    Cell(out, GroupedNumber(t.fileBytesOut), "files-total-bytesOut");
+    Cell(out, GroupedNumber(t.fileBytesIn), "files-total-bytesIn");
+    Cell(out, GroupedNumber(t.fileCps), "files-total-cps");
+    Cell(out, Minutes(t.fileMinutes), "files-total-minutes");
+    out += "</tr></tfoot>\n";
+    Put(page, out);
+  }
+  CloseTable(page);
+}
+
+void HtmlSummary(HtmlPage& page, const SummaryFigures& f) {
+  std::string& out = page.piece;
+  out = "<section id=\"summary\">\n<h2>Summary</h2>\n<div class=\"summary\">\n<table>\n<tbody>\n";
+  SummaryRow(out, "BBS callers at 14400 (and 38400)", GroupedNumber(f.bbs14400), "summary-bbs14400");
+  SummaryRow(out, "BBS callers at 9600", GroupedNumber(f.bbs9600), "summary-bbs9600");
+  SummaryRow(out, "BBS callers at 2400", GroupedNumber(f.bbs2400), "summary-bbs2400");
+  SummaryRow(out, "BBS callers at 1200", GroupedNumber(f.bbs1200), "summary-bbs1200");
+  SummaryRow(out, "BBS callers at other speeds", GroupedNumber(f.bbsOther), "summary-bbsOther");
+  SummaryRow(out, "Total BBS calls", GroupedNumber(f.bbsCalls), "summary-bbsCalls");
+  SummaryRow(out, "Net password errors", GroupedNumber(f.passwordErrors), "summary-passwordErrors");
+  SummaryRow(out, "Net nuisance callers", GroupedNumber(f.nuisanceCallers), "summary-nuisanceCallers");
+  out += "</tbody>\n</table>\n<table>\n<tbody>\n";
+  SummaryRow(out, "Message bytes transferred", GroupedNumber(f.messageBytes), "summary-messageBytes");
+  SummaryRow(out, "File bytes transferred", GroupedNumber(f.fileBytes), "summary-fileBytes");
+  SummaryRow(out, "Total bytes transferred", GroupedNumber(f.totalBytes), "summary-totalBytes");
+  SummaryRow(out, "Message connect time (hours)", FixedNumber(f.messageHours, 1), "summary-messageHours");
+  SummaryRow(out, "File transfer connect time (hours)", FixedNumber(f.fileHours, 1), "summary-fileHours");
+  SummaryRow(out, "Total connect time (hours)", FixedNumber(f.totalHours, 1), "summary-totalHours");
+  SummaryRow(out, "Total network session costs", "$" + FixedNumber(f.sessionCost, 2), "summary-sessionCost");
+  SummaryRow(out, "Unsuccessful connect attempts", GroupedNumber(f.failedConnects),
+             "summary-unsuccessfulConnects");
+  out += "</tbody>\n</table>\n</div>\n</section>\n";
+  Put(page, out);
+}
+
+void HtmlFinishPage(HtmlPage& page) {
+  page.piece = "<footer>Made by Tolvex Version ";
+  page.piece += kProgramVersion;
+  page.piece += ".</footer>\n</body>\n</html>\n";
+  Put(page, page.piece);
+}
+
+}  // namespace tlvx

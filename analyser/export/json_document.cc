@@ -1,0 +1,233 @@
+// Each section is an object with its "rows" array and, where the report
+// prints one, its "totals"; a section the report prints without records
+// has an empty array and null totals.  The mail detail is null unless the
+// report has it (-MD with message records).  Numbers are those the report
+// prints, before their masks; texts lose the padding of their columns.
+#include "analyser/export/json_document.h"
+
+#include <array>
+#include <string>
+
+#include "analyser/export/cost_rows.h"
+#include "analyser/run/run_records.h"
+#include "analyser/export/run_texts.h"
+
+namespace tlvx {
+
+namespace {
+
+bool detailWritten = false;
+bool totalsWritten = false;
+CostRowReader costReader;
+
+void Counts(JsonWriter& w, const ActivityCounts& c) {
+  JsonNumber(w, "outCalls", c.outCalls);
+  JsonNumber(w, "connects", c.connects);
+  JsonNumber(w, "inCalls", c.inCalls);
+  JsonNumber(w, "mailBytesOut", c.mailBytesOut);
+  JsonNumber(w, "mailBytesIn", c.mailBytesIn);
+  JsonNumber(w, "files", c.files);
+  JsonNumber(w, "fileBytesOut", c.fileBytesOut);
+  JsonNumber(w, "fileBytesIn", c.fileBytesIn);
+}
+
+template <typename Pick>
+void HourArray(JsonWriter& w, std::string_view key, Pick pick) {
+  JsonOpen(w, key, '[', true);
+  for (int hour = 0; hour < 24; ++hour) JsonNumber(w, {}, pick(hour));
+  JsonClose(w, ']');
+}
+
+void Activity(JsonWriter& w) {
+  const ActivityTables& a = run.activity;
+  JsonOpen(w, "activity", '{');
+  JsonOpen(w, "hours", '{');
+  HourArray(w, "outCalls", [&](int h) { return a.hours[h].outCalls; });
+  HourArray(w, "connects", [&](int h) { return a.hours[h].connects; });
+  HourArray(w, "inCalls", [&](int h) { return a.hours[h].inCalls; });
+  HourArray(w, "mailBytesOut", [&](int h) { return a.hours[h].mailBytesOut; });
+  HourArray(w, "mailBytesIn", [&](int h) { return a.hours[h].mailBytesIn; });
+  HourArray(w, "files", [&](int h) { return a.hours[h].files; });
+  HourArray(w, "fileBytesOut", [&](int h) { return a.hours[h].fileBytesOut; });
+  HourArray(w, "fileBytesIn", [&](int h) { return a.hours[h].fileBytesIn; });
+  JsonClose(w, '}');
+  JsonOpen(w, "days", '[');
+  for (const ActivityDay& day : a.days) {
+    JsonOpen(w, '{', true);
+    JsonText(w, "day", day.day);
+    Counts(w, day.counts);
+    JsonClose(w, '}');
+  }
+  JsonClose(w, ']');
+  JsonOpen(w, "nodes", '[');
+  for (const NodeActivity& node : a.nodes) {
+    JsonOpen(w, '{');
+    JsonText(w, "node", TrimBlanks(node.node));
+    Counts(w, node.counts);
+    HourArray(w, "hourOutCalls", [&](int h) { return node.outCalls[h]; });
+    HourArray(w, "hourInCalls", [&](int h) { return node.inCalls[h]; });
+    HourArray(w, "hourBytes", [&](int h) { return node.bytes[h]; });
+    JsonClose(w, '}');
+  }
+  JsonClose(w, ']');
+  JsonOpen(w, "unstamped", '{', true);
+  Counts(w, a.unstamped);
+  JsonClose(w, '}');
+  JsonClose(w, '}');
+}
+
+}  // namespace
+
+void JsonStartDocument(JsonWriter& w) {
+  detailWritten = false;
+  costReader = CostRowReader{};
+  JsonOpen(w, '{');
+  JsonNumber(w, "schema", kJsonSchema);
+  JsonOpen(w, "program", '{', true);
+  JsonText(w, "name", "Tolvex");
+  JsonText(w, "version", kProgramVersion);
+  JsonClose(w, '}');
+  std::string name;
+  if (SystemNameOfRun(name)) {
+    JsonText(w, "system", name);
+  } else {
+    JsonNull(w, "system");
+  }
+  JsonText(w, "mailer", run.options.milqueToastLog ? "MilqueToast" : "Binkley");
+  JsonOpen(w, "period", '{', true);
+  JsonText(w, "start", run.texts.strlg);
+  JsonText(w, "end", run.texts.endlg);
+  JsonClose(w, '}');
+  JsonOpen(w, "logs", '[');
+  for (const LogRead& log : run.activity.logs) {
+    JsonOpen(w, '{', true);
+    JsonText(w, "name", log.name);
+    JsonText(w, "format", log.format);
+    JsonBool(w, "found", log.found);
+    JsonNumber(w, "lines", log.lines);
+    JsonClose(w, '}');
+  }
+  JsonClose(w, ']');
+  Activity(w);
+}
+
+void JsonBegin(JsonWriter& w, Section section) {
+  static constexpr std::array<const char*, 4> kKeys = {"calls", "detail", "files", "costs"};
+  if (section == Section::kFiles && !detailWritten) JsonNull(w, "detail");
+  if (section == Section::kDetail) detailWritten = true;
+  totalsWritten = false;
+  JsonOpen(w, kKeys[static_cast<size_t>(section)], '{');
+  JsonOpen(w, "rows", '[');
+}
+
+void JsonCallsRow(JsonWriter& w, const CallsRow& row) {
+  JsonOpen(w, '{', true);
+  JsonText(w, "node", TrimBlanks(row.node));
+  JsonNumber(w, "outCalls", row.outCalls);
+  JsonNumber(w, "connects", row.connects);
+  JsonNumber(w, "inCalls", row.inCalls);
+  JsonNumber(w, "bytesOut", row.bytesOut);
+  JsonNumber(w, "bytesIn", row.bytesIn);
+  JsonNumber(w, "cps", row.cps);
+  JsonNumber(w, "minutes", row.minutes);
+  JsonClose(w, '}');
+}
+
+void JsonCallsTotals(JsonWriter& w, const CallsTotals& totals) {
+  const NodeCounters& t = run.messageTotals.counts;
+  JsonClose(w, ']');
+  totalsWritten = true;
+  JsonOpen(w, "totals", '{', true);
+  JsonNumber(w, "outCalls", t.outCalls);
+  JsonNumber(w, "connects", t.connects);
+  JsonNumber(w, "inCalls", t.inCalls);
+  JsonNumber(w, "bytesOut", t.bytesOut);
+  JsonNumber(w, "bytesIn", t.bytesIn);
+  JsonNumber(w, "cps", totals.cps);
+  JsonNumber(w, "minutes", totals.minutes);
+  JsonClose(w, '}');
+}
+
+void JsonDetailRow(JsonWriter& w, const DetailRow& row) {
+  JsonOpen(w, '{', true);
+  JsonText(w, "node", TrimBlanks(row.node));
+  JsonText(w, "time", TrimBlanks(row.time));
+  JsonNumber(w, "bytesOut", row.bytesOut);
+  JsonNumber(w, "cpsOut", row.cpsOut);
+  JsonNumber(w, "bytesIn", row.bytesIn);
+  JsonNumber(w, "cpsIn", row.cpsIn);
+  JsonClose(w, '}');
+}
+
+void JsonFileRow(JsonWriter& w, const FileRow& row) {
+  JsonOpen(w, '{', true);
+  JsonText(w, "node", TrimBlanks(row.node));
+  JsonText(w, "file", TrimBlanks(row.fileName));
+  JsonNumber(w, "bytesOut", row.bytesOut);
+  JsonNumber(w, "bytesIn", row.bytesIn);
+  JsonNumber(w, "cps", row.cps);
+  JsonNumber(w, "minutes", row.minutes);
+  JsonClose(w, '}');
+}
+
+void JsonCostLine(JsonWriter& w, std::string_view line) {
+  CostRow row;
+  if (!TakeCostLine(costReader, line, row)) return;
+  JsonOpen(w, '{', true);
+  JsonText(w, "node", row.node);
+  JsonText(w, "date", row.date);
+  JsonText(w, "time", row.time);
+  JsonText(w, "duration", row.duration);
+  JsonNumber(w, "cost", row.cost);
+  JsonClose(w, '}');
+}
+
+void JsonSummary(JsonWriter& w, const SummaryFigures& f) {
+  JsonOpen(w, "summary", '{');
+  JsonOpen(w, "bbsCallers", '{', true);
+  JsonNumber(w, "14400", f.bbs14400);
+  JsonNumber(w, "9600", f.bbs9600);
+  JsonNumber(w, "2400", f.bbs2400);
+  JsonNumber(w, "1200", f.bbs1200);
+  JsonNumber(w, "other", f.bbsOther);
+  JsonNumber(w, "total", f.bbsCalls);
+  JsonClose(w, '}');
+  JsonNumber(w, "passwordErrors", f.passwordErrors);
+  JsonNumber(w, "nuisanceCallers", f.nuisanceCallers);
+  JsonNumber(w, "messageBytes", f.messageBytes);
+  JsonNumber(w, "fileBytes", f.fileBytes);
+  JsonNumber(w, "totalBytes", f.totalBytes);
+  JsonNumber(w, "messageHours", f.messageHours);
+  JsonNumber(w, "fileHours", f.fileHours);
+  JsonNumber(w, "totalHours", f.totalHours);
+  JsonNumber(w, "sessionCost", f.sessionCost);
+  JsonNumber(w, "unsuccessfulConnects", f.failedConnects);
+  JsonClose(w, '}');
+}
+
+void JsonEnd(JsonWriter& w, Section section) {
+  if (!totalsWritten) JsonClose(w, ']');
+  if (section == Section::kCalls && !totalsWritten) JsonNull(w, "totals");
+  if (section == Section::kFiles) {
+    // The report prints the file totals only when there were file records.
+    if (run.state.fileRecordsWritten) {
+      const FileTotals& t = run.fileTotals;
+      JsonOpen(w, "totals", '{', true);
+      JsonNumber(w, "files", t.fileCount);
+      JsonNumber(w, "bytesOut", t.fileBytesOut);
+      JsonNumber(w, "bytesIn", t.fileBytesIn);
+      JsonNumber(w, "cps", t.fileCps);
+      JsonNumber(w, "minutes", t.fileMinutes);
+      JsonClose(w, '}');
+    } else {
+      JsonNull(w, "totals");
+    }
+  }
+  JsonClose(w, '}');
+}
+
+void JsonFinishDocument(JsonWriter& w) {
+  if (!w.levels.empty()) JsonClose(w, '}');
+}
+
+}  // namespace tlvx
