@@ -1,0 +1,218 @@
+// The JSON document of a run (--json): golden documents of a Binkley and a
+// binkd case, the same figures as the text report of the same run over
+// every golden case (whose text outputs must not change with --json),
+// standard output, and a failed run that leaves no document.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/report_figures.h"
+#include "tests/support/temp_dir.h"
+
+namespace tlvx::testing {
+namespace {
+
+using nlohmann::json;
+
+const std::string kExportDir = std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/export/";
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+int64_t Number(const std::string& text) { return std::stoll(text); }
+
+// The report rounds to its mask; the document holds the value before it.
+void ExpectRounded(const json& value, const std::string& shown, double step, const std::string& where) {
+  EXPECT_NEAR(value.get<double>(), std::stod(shown), step / 2 + 1e-6) << where;
+}
+
+TEST(JsonGolden, DocumentsOfABinkleyAndABinkdRun) {
+  for (const char* name : {"maildetail", "binkd"}) {
+    TempDir dir;
+    LayOutCase(name, dir.path);
+    ASSERT_EQ(RunAnalyser(dir.path, CaseArguments(name) + " --json=run.json"), 0) << name;
+    EXPECT_EQ(ReadBytes(dir.File("run.json")), ReadBytes(kExportDir + name + ".json")) << name;
+  }
+}
+
+struct FiguresCase {
+  const char* name;
+  const char* report;
+};
+
+// Every golden case that ends normally, except those whose figures are too
+// wide for their masks (their rows cannot be read back by words).
+const FiguresCase kFiguresCases[] = {
+    {"plain", "TLVXRpt.Txt"},     {"bbs", "TLVXRpt.Bbs"},        {"nha", "TLVXRpt.Txt"},
+    {"datafile", "TLVXRpt.Txt"},  {"maildetail", "TLVXRpt.Txt"}, {"detail_empty", "TLVXRpt.Txt"},
+    {"multilog", "TLVXRpt.Txt"},  {"exclude", "TLVXRpt.Txt"},    {"suppress", "TLVXRpt.Txt"},
+    {"norecords", "TLVXRpt.Txt"}, {"allzero", "TLVXRpt.Txt"},    {"external", "TLVXRpt.Txt"},
+    {"binkd", "TLVXRpt.Txt"},     {"binkd_mixed", "TLVXRpt.Txt"},
+};
+
+TEST(JsonFigures, EqualTheTextReportOfTheSameRun) {
+  // Rows held against the report, over all cases: the reading back must
+  // find rows of every kind, or the comparison would prove nothing.
+  size_t callsSeen = 0, detailSeen = 0, filesSeen = 0, costsSeen = 0;
+  for (const FiguresCase& c : kFiguresCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LayOutCase(c.name, dir.path);
+    ASSERT_EQ(RunAnalyser(dir.path, CaseArguments(c.name) + " --json=run.json"), 0);
+    const std::string reportBytes = ReadBytes(dir.File(c.report));
+    // The text outputs are those of a run without --json.
+    EXPECT_EQ(reportBytes, ReadBytes(kGoldenCases + c.name + "/expected." + c.report));
+    const ReportFigures report = ReadReport(reportBytes);
+    const json doc = json::parse(ReadBytes(dir.File("run.json")));
+
+    const bool detail = !doc["detail"].is_null();
+    ASSERT_EQ(report.sections.size(), detail ? 4u : 3u);
+    const auto& callRows = report.sections[0];
+    const auto& fileRows = report.sections[detail ? 2 : 1];
+    const auto& costRows = report.sections[detail ? 3 : 2];
+
+    ASSERT_EQ(doc["calls"]["rows"].size(), callRows.size());
+    callsSeen += callRows.size();
+    filesSeen += fileRows.size();
+    costsSeen += costRows.size();
+    if (detail) detailSeen += report.sections[1].size();
+    for (size_t i = 0; i < callRows.size(); ++i) {
+      const json& r = doc["calls"]["rows"][i];
+      const ReportRow& w = callRows[i];
+      ASSERT_EQ(w.size(), 8u);
+      EXPECT_EQ(r["node"], w[0]);
+      EXPECT_EQ(r["outCalls"], Number(w[1]));
+      EXPECT_EQ(r["connects"], Number(w[2]));
+      EXPECT_EQ(r["inCalls"], Number(w[3]));
+      EXPECT_EQ(r["bytesOut"], Number(w[4]));
+      EXPECT_EQ(r["bytesIn"], Number(w[5]));
+      EXPECT_EQ(r["cps"], Number(w[6]));
+      ExpectRounded(r["minutes"], w[7], 0.1, w[0]);
+    }
+    size_t totalsRow = 0;
+    const json& ct = doc["calls"]["totals"];
+    if (!ct.is_null()) {
+      ASSERT_LT(totalsRow, report.totals.size());
+      const ReportRow& w = report.totals[totalsRow++];
+      EXPECT_EQ(ct["outCalls"], Number(w[0]));
+      EXPECT_EQ(ct["connects"], Number(w[1]));
+      EXPECT_EQ(ct["inCalls"], Number(w[2]));
+      EXPECT_EQ(ct["bytesOut"], Number(w[3]));
+      EXPECT_EQ(ct["bytesIn"], Number(w[4]));
+      EXPECT_EQ(ct["cps"], Number(w[5]));
+      ExpectRounded(ct["minutes"], w[6], 0.1, "calls totals");
+    }
+    if (detail) {
+      const auto& rows = report.sections[1];
+      ASSERT_EQ(doc["detail"]["rows"].size(), rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const json& r = doc["detail"]["rows"][i];
+        EXPECT_EQ(r["node"], rows[i][0]);
+        EXPECT_EQ(r["time"], rows[i][1]);
+        EXPECT_EQ(r["bytesOut"], Number(rows[i][2]));
+        EXPECT_EQ(r["cpsOut"], Number(rows[i][3]));
+        EXPECT_EQ(r["bytesIn"], Number(rows[i][4]));
+        EXPECT_EQ(r["cpsIn"], Number(rows[i][5]));
+      }
+    }
+    ASSERT_EQ(doc["files"]["rows"].size(), fileRows.size());
+    for (size_t i = 0; i < fileRows.size(); ++i) {
+      const json& r = doc["files"]["rows"][i];
+      const ReportRow& w = fileRows[i];
+      ASSERT_EQ(w.size(), 6u);
+      EXPECT_EQ(r["node"], w[0]);
+      EXPECT_EQ(r["file"], w[1]);
+      EXPECT_EQ(r["bytesOut"], Number(w[2]));
+      EXPECT_EQ(r["bytesIn"], Number(w[3]));
+      EXPECT_EQ(r["cps"], Number(w[4]));
+      ExpectRounded(r["minutes"], w[5], 0.1, w[1]);
+    }
+    const json& ft = doc["files"]["totals"];
+    if (!ft.is_null()) {
+      ASSERT_LT(totalsRow, report.totals.size());
+      const ReportRow& w = report.totals[totalsRow++];
+      EXPECT_EQ(ft["files"], Number(w[0]));
+      EXPECT_EQ(ft["bytesOut"], Number(w[1]));
+      EXPECT_EQ(ft["bytesIn"], Number(w[2]));
+      EXPECT_EQ(ft["cps"], Number(w[3]));
+      ExpectRounded(ft["minutes"], w[4], 0.1, "file totals");
+    }
+    EXPECT_EQ(totalsRow, report.totals.size());
+    ASSERT_EQ(doc["costs"]["rows"].size(), costRows.size());
+    for (size_t i = 0; i < costRows.size(); ++i) {
+      const json& r = doc["costs"]["rows"][i];
+      const ReportRow& w = costRows[i];
+      ASSERT_EQ(w.size(), 9u);
+      EXPECT_EQ(r["node"], w[0]);
+      EXPECT_EQ(r["date"], w[1] + " " + w[2]);
+      EXPECT_EQ(r["time"], w[3]);
+      EXPECT_EQ(r["duration"], w[4] + ":" + w[5] + ":" + w[6]);
+      ExpectRounded(r["cost"], w[8], 0.01, w[0]);
+    }
+
+    const json& s = doc["summary"];
+    for (const char* key : {"14400", "9600", "2400", "1200", "other", "total"})
+      EXPECT_EQ(s["bbsCallers"][key], Number(report.summary.at(key))) << key;
+    for (const char* key : {"passwordErrors", "nuisanceCallers", "messageBytes", "fileBytes",
+                            "totalBytes", "unsuccessfulConnects"})
+      EXPECT_EQ(s[key], Number(report.summary.at(key))) << key;
+    for (const char* key : {"messageHours", "fileHours", "totalHours"})
+      ExpectRounded(s[key], report.summary.at(key), 0.1, key);
+    ExpectRounded(s["sessionCost"], report.summary.at("sessionCost"), 0.01, "sessionCost");
+
+    // The activity tables add up to the same totals.
+    const json& a = doc["activity"];
+    int64_t out = a["unstamped"]["outCalls"], in = a["unstamped"]["inCalls"];
+    int64_t mail = int64_t{a["unstamped"]["mailBytesOut"]} + int64_t{a["unstamped"]["mailBytesIn"]};
+    int64_t files = a["unstamped"]["files"];
+    for (int h = 0; h < 24; ++h) {
+      out += int64_t{a["hours"]["outCalls"][h]};
+      in += int64_t{a["hours"]["inCalls"][h]};
+      mail += int64_t{a["hours"]["mailBytesOut"][h]} + int64_t{a["hours"]["mailBytesIn"][h]};
+      files += int64_t{a["hours"]["files"][h]};
+    }
+    EXPECT_EQ(out, ct.is_null() ? 0 : int64_t{ct["outCalls"]});
+    EXPECT_EQ(in, ct.is_null() ? 0 : int64_t{ct["inCalls"]});
+    EXPECT_EQ(mail, s["messageBytes"]);
+    EXPECT_EQ(files, ft.is_null() ? 0 : int64_t{ft["files"]});
+    int64_t dayOut = a["unstamped"]["outCalls"], nodeOut = 0;
+    for (const json& d : a["days"]) dayOut += int64_t{d["outCalls"]};
+    for (const json& n : a["nodes"]) nodeOut += int64_t{n["outCalls"]};
+    EXPECT_EQ(dayOut, out);
+    EXPECT_EQ(nodeOut, out);
+  }
+  EXPECT_GT(callsSeen, 20u);
+  EXPECT_GT(detailSeen, 5u);
+  EXPECT_GT(filesSeen, 10u);
+  EXPECT_GT(costsSeen, 5u);
+}
+
+TEST(JsonOutput, StandardOutputHoldsTheDocumentAlone) {
+  TempDir dir;
+  LayOutCase("plain", dir.path);
+  ASSERT_EQ(RunAnalyser(dir.path, "--json=-", dir.File("stdout.txt")), 0);
+  // The progress lines went to standard error; what is left parses whole.
+  const json doc = json::parse(ReadBytes(dir.File("stdout.txt")));
+  EXPECT_EQ(doc["schema"], 1);
+  EXPECT_EQ(ReadBytes(dir.File("TLVXRpt.Txt")), ReadBytes(kGoldenCases + "plain/expected.TLVXRpt.Txt"));
+}
+
+TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
+  TempDir dir;
+  LayOutCase("emptysort", dir.path);
+  WriteFile(dir.File("old.json"), "earlier");
+  ASSERT_EQ(RunAnalyser(dir.path, CaseArguments("emptysort") + " --json=old.json --html=new.html"), 1);
+  EXPECT_EQ(ReadBytes(dir.File("old.json")), "earlier");
+  EXPECT_FALSE(Exists(dir.File("new.html")));
+  EXPECT_FALSE(Exists(dir.File("old.json.$$$")));
+  EXPECT_FALSE(Exists(dir.File("new.html.$$$")));
+}
+
+}  // namespace
+}  // namespace tlvx::testing
