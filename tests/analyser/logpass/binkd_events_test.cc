@@ -192,8 +192,8 @@ const BinkdCase kLineKinds[] = {
      {}},
 };
 
-// The wordings of binkd before 1.1 (see the version table of the binkd log
-// description): the same records must come out.
+// The wordings of binkd 0.9 and 1.0 where they differ from 1.1: the same
+// records must come out.
 const BinkdCase kOlderVersions[] = {
     {"0.9: \"session with\" starts an incoming session, after \"call to\" it is the outgoing one",
      {K('+', 5, "call to 2:5099/10@fidonet"), K(' ', 5, "trying 192.0.2.10..."),
