@@ -150,6 +150,47 @@ TEST(CommandLine, ReportRuns) {
   }
 }
 
+// --log-format reaches the log pass and the period start: a forced format
+// reads a log of another mailer as holding no line of its own.
+struct FormatCase {
+  const char* what;
+  std::string log;
+  std::string args;
+  std::string title;
+  std::string period;
+};
+
+TEST(CommandLine, LogFormatForcesTheReading) {
+  const std::string binkd =
+      "\n  31 Dec 23:50:02 [3100] BEGIN, binkd/1.1a-115/Linux\n"
+      "+ 31 Dec 23:58:40 [4711] call to 2:5099/10@fidonet\n"
+      "+ 01 Jan 00:05:00 [4713] call to 1:229/426@fidonet\n";
+  const std::string binkley = "Binkley Log Statistics for the period";
+  const std::string unknown = "[** Unknown **] Hrs -- to -- [** Unknown **] Hrs";
+  const FormatCase cases[] = {
+      {"binkd log, told by its lines", binkd, "", binkley,
+       "31 Dec 23:50:02 Hrs -- to -- 01 Jan 00:05:00 Hrs"},
+      {"binkd log, forced", binkd, "--log-format=binkd -mt", "MilqueToast Log Statistics for the period",
+       "31 Dec 23:50:02 Hrs -- to -- 01 Jan 00:05:00 Hrs"},
+      {"binkd log read as Binkley", binkd, "--log-format=binkley", binkley, unknown},
+      {"Binkley log read as binkd", kLog, "--log-format=binkd", binkley, unknown},
+      {"Binkley log read as MilqueToast", kLog, "--log-format=milq",
+       "MilqueToast Log Statistics for the period", unknown},
+      {"auto", kLog, "--log-format=auto", binkley, "14 Mar 18:46:59 Hrs -- to -- 14 Mar 19:02:11 Hrs"},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir.File("Binkley.Log"), c.log);
+    const Outcome o = RunIn(dir, c.args);
+    ASSERT_EQ(0, o.exitCode) << o.out << o.err;
+    const std::vector<std::string> lines = ReportLines(dir.File("TLVXRpt.Txt"));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(c.title, Trimmed(lines[3]));
+    EXPECT_EQ(c.period, Trimmed(lines[4]));
+  }
+}
+
 TEST(CommandLine, QuietWritesNothingButTheReport) {
   TempDir dir;
   WriteFile(dir.File("Binkley.Log"), kLog);
