@@ -3,6 +3,7 @@
 #include "analyser/export/export_outputs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,22 +14,24 @@
 #include "analyser/export/json_document.h"
 #include "analyser/run/run_records.h"
 #include "common/failure.h"
+#include "common/terminal.h"
 #include "common/text_sink.h"
 
 namespace tlvx {
 
 namespace {
 
-constexpr const char* kTempSuffix = ".$$$";
-
 struct Output {
+  explicit Output(const char* suffix) : tempSuffix(suffix) {}
+  const char* tempSuffix;  // its own, so that no two outputs (nor the report's
+                           // temporary files, "*.$$$") share a temporary name
   TextSink sink;
-  std::string finalName;  // empty for standard output
+  std::string finalName;  // empty when written straight (standard output, a device)
   bool open = false;
 };
 
-Output jsonOut;
-Output htmlOut;
+Output jsonOut{".$$J"};
+Output htmlOut{".$$H"};
 JsonWriter json;
 HtmlPage html;
 int jsonStandardOutput = -1;  // the saved standard output with --json=-
@@ -42,11 +45,30 @@ void OpenOutput(Output& out, const std::string& name) {
     out.sink.fd = jsonStandardOutput >= 0 ? ::dup(jsonStandardOutput) : ::dup(STDOUT_FILENO);
     if (out.sink.fd < 0) RaiseErrno(errno, "standard output");
     out.sink.path = "standard output";
+  } else if (struct stat st; ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                               !S_ISDIR(st.st_mode)) {
+    // A device or a pipe (/dev/null, a FIFO that a web server reads) is
+    // written straight; a rename would put a plain file in its place.
+    OpenForWriting(out.sink, name);
   } else {
     out.finalName = name;
-    OpenForWriting(out.sink, name + kTempSuffix);
+    OpenForWriting(out.sink, name + out.tempSuffix);
   }
   out.open = true;
+}
+
+// An interrupt removes the unfinished outputs with the temporary files.
+void CleanUpOnInterrupt(bool withOutputs) {
+  static const char* names[9];
+  int count = 0;
+  for (const char* name : {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted,
+                           kDetailTemp, kRowTemp})
+    names[count++] = name;
+  if (withOutputs) {
+    for (Output* out : {&jsonOut, &htmlOut})
+      if (out->open && !out->finalName.empty()) names[count++] = out->sink.path.c_str();
+  }
+  SetInterruptCleanupFiles(names, count);
 }
 
 void FinishOutput(Output& out) {
@@ -129,6 +151,7 @@ void OpenExports() {
     html.sink = &htmlOut.sink;
     HtmlStartPage(html);
   }
+  CleanUpOnInterrupt(true);
   run.rows = SectionRowHandlers{Begin,       CallsRowOut, CallsTotalsOut, DetailRowOut,
                                 FileRowOut,  CostLineOut, SummaryOut,     End};
 }
@@ -139,12 +162,14 @@ void FinishExports() {
   if (htmlOut.open) HtmlFinishPage(html);
   FinishOutput(jsonOut);
   FinishOutput(htmlOut);
+  CleanUpOnInterrupt(false);
 }
 
 void AbandonExports() {
   run.rows = SectionRowHandlers{};
   AbandonOutput(jsonOut);
   AbandonOutput(htmlOut);
+  if (ExportsWanted()) CleanUpOnInterrupt(false);
 }
 
 }  // namespace tlvx

@@ -203,6 +203,22 @@ TEST(JsonOutput, StandardOutputHoldsTheDocumentAlone) {
   EXPECT_EQ(ReadBytes(dir.File("TLVXRpt.Txt")), ReadBytes(kGoldenCases + "plain/expected.TLVXRpt.Txt"));
 }
 
+TEST(JsonOutput, ADeviceIsWrittenStraightNotReplaced) {
+  TempDir dir;
+  LayOutCase("plain", dir.path);
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  // A reader at the pipe's other end, as a web server or a script would be.
+  const std::string command = "cat '" + dir.File("pipe") + "' > '" + dir.File("read.json") + "' &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(RunAnalyser(dir.path, "--json=pipe"), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+  for (int i = 0; i < 100 && ReadBytes(dir.File("read.json")).find("\"summary\"") == std::string::npos; ++i)
+    ::usleep(20000);
+  EXPECT_EQ(json::parse(ReadBytes(dir.File("read.json")))["schema"], 1);
+}
+
 TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
   TempDir dir;
   LayOutCase("emptysort", dir.path);
@@ -210,8 +226,8 @@ TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
   ASSERT_EQ(RunAnalyser(dir.path, CaseArguments("emptysort") + " --json=old.json --html=new.html"), 1);
   EXPECT_EQ(ReadBytes(dir.File("old.json")), "earlier");
   EXPECT_FALSE(Exists(dir.File("new.html")));
-  EXPECT_FALSE(Exists(dir.File("old.json.$$$")));
-  EXPECT_FALSE(Exists(dir.File("new.html.$$$")));
+  EXPECT_FALSE(Exists(dir.File("old.json.$$J")));
+  EXPECT_FALSE(Exists(dir.File("new.html.$$H")));
 }
 
 }  // namespace
