@@ -312,7 +312,7 @@ void WriteSorted(const std::string& from, const std::string& to, const std::vect
   TextSink out;
   OpenForWriting(out, to);
   const size_t windowSize = windowRecords > 0 ? std::min(windowRecords, kMaxWindow)
-                                             : WindowSize(keyed.spanned, entries.size());
+                                              : WindowSize(keyed.spanned, entries.size());
   WindowStore store;
   Chunk chunk;
   chunk.filePlain = keyed.allPlain;

@@ -48,7 +48,7 @@ TEST(ReadLine, LineEnds) {
       {"a\r\r\nb", {"a", "", "b"}},
       {"a\x1A" "b\r\nc", {"a"}},          // Ctrl-Z ends the file
       {"\x1A" "abc", {}},
-      {std::string("a\0b\r\0\nc", 8), {"ab", "c"}},  // NULs are dropped
+      {std::string("a\0b\r\0\nc\0", 8), {"ab", "c"}},  // NULs are dropped
       {"\xB3 box \xC4\r\n", {"\xB3 box \xC4"}},
   };
   for (const auto& c : cases) {

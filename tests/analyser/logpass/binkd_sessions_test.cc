@@ -15,7 +15,10 @@ TEST(BinkdSessions, FindsEveryHeldPidAndForgetsDroppedOnes) {
   // Pids that share index positions, as thread ids of one build do.
   std::vector<uint64_t> pids;
   for (uint64_t i = 0; i < 64; ++i) pids.push_back(i * 128 + 3);
-  for (uint64_t pid : pids) StartBinkdSession(pid, BinkdDirection::kOutgoing).totals.counts.bytesIn = pid;
+  for (uint64_t pid : pids) {
+    auto& session = StartBinkdSession(pid, BinkdDirection::kOutgoing);
+    session.totals.counts.bytesIn = static_cast<int64_t>(pid);
+  }
   EXPECT_EQ(BinkdSessionCount(), 64u);
   for (size_t i = 0; i < pids.size(); i += 2) DropBinkdSession(*FindBinkdSession(pids[i]));
   EXPECT_EQ(BinkdSessionCount(), 32u);
