@@ -6,12 +6,13 @@
 #include "common/failure.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace tlvx {
 
-void RaiseFailure(int number, std::string detail) {
-  throw RunFailure{number, std::move(detail)};
+void RaiseFailure(int number, std::string detail, std::string reason) {
+  throw RunFailure{number, std::move(detail), std::move(reason)};
 }
 
 int FailureNumberFromErrno(int err) {
@@ -40,7 +41,7 @@ int FailureNumberFromErrno(int err) {
 }
 
 void RaiseErrno(int err, std::string detail) {
-  RaiseFailure(FailureNumberFromErrno(err), std::move(detail));
+  RaiseFailure(FailureNumberFromErrno(err), std::move(detail), std::strerror(err));
 }
 
 }  // namespace tlvx

@@ -48,16 +48,18 @@ enum FailureNumber : int {
 
 struct RunFailure {
   int number;          // a FailureNumber, e.g. kFileNotFound
-  std::string detail;  // what was being done, for the plain-text console only
+  std::string detail;  // the file concerned (or what was being done)
+  std::string reason;  // what went wrong, for standard error; empty: the failure text
 };
 
 /// Raises a RunFailure with the given number.
-[[noreturn]] void RaiseFailure(int number, std::string detail = {});
+[[noreturn]] void RaiseFailure(int number, std::string detail = {}, std::string reason = {});
 
 /// Maps a platform errno value onto the failure number of its kind.
 int FailureNumberFromErrno(int err);
 
-/// Raises the failure that matches errno `err`.
+/// Raises the failure that matches errno `err`; its reason is the
+/// system's own text for `err`.
 [[noreturn]] void RaiseErrno(int err, std::string detail = {});
 
 }  // namespace tlvx

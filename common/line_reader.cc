@@ -14,13 +14,9 @@
 // never grows past the limit and a chunk.
 #include "common/line_reader.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
-
-#include "common/files.h"
 
 namespace tlvx {
 
@@ -34,7 +30,7 @@ size_t BufferLimit(const LogReader& r) { return kMaxLineLength + 2 + 2 * r.chunk
 // Reads the next chunk (or what is left of the buffer's room) behind `end`.
 void ReadMore(LogReader& r) {
   const size_t room = std::min(r.buffer.size() - r.end, r.chunkSize);
-  const size_t got = ReadSome(r.fd, r.buffer.data() + r.end, room);
+  const size_t got = ReadLogInput(r.input, r.buffer.data() + r.end, room);
   if (got == 0) {
     r.atEndOfFile = true;
   } else {
@@ -100,10 +96,9 @@ int CutLongLine(LogReader& r, std::string_view& line) {
 
 void OpenLogReader(LogReader& reader, const std::string& path, size_t chunkSize) {
   CloseLogReader(reader);
-  reader.fd = OpenRawRead(path);
+  OpenLogInput(reader.input, path);
   reader.chunkSize = std::max<size_t>(chunkSize, 1);
   reader.buffer.assign(reader.chunkSize, '\0');
-  posix_fadvise(reader.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 int ReadLogLine(LogReader& r, std::string_view& line) {
@@ -146,7 +141,7 @@ int ReadLogLine(LogReader& r, std::string_view& line) {
   }
 }
 
-LogReader::~LogReader() { CloseFile(fd); }
+LogReader::~LogReader() { CloseLogInput(input); }
 
 void CloseLogReader(LogReader& reader) {
   // Readers are neither copied nor moved, so a fresh one is made in place.

@@ -4,13 +4,16 @@
 // CR LF or at a LF alone; a CR alone is part of the line.  The lines do not
 // depend on where chunk boundaries fall.  A line longer than
 // kMaxLineLength is cut there: the rest of it is read and dropped.  A
-// reader closes its file when it goes away.
+// reader closes its file when it goes away.  The bytes come from a
+// LogInput: a file or a stream, compressed or not.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "common/log_input.h"
 
 namespace tlvx {
 
@@ -21,7 +24,7 @@ inline constexpr size_t kLogChunkSize = 256 * 1024;
 inline constexpr size_t kMaxLineLength = 1024 * 1024;
 
 struct LogReader {
-  int fd = -1;
+  LogInput input;
   std::string buffer;      // bytes [begin, end) are read and not yet handed out
   size_t begin = 0;
   size_t end = 0;
@@ -38,8 +41,9 @@ struct LogReader {
   ~LogReader();
 };
 
-/// Opens `path` (spelled as it is on disk) for reading; raises a RunFailure
-/// when that fails.  `chunkSize` exists for tests of chunk boundaries.
+/// Opens `path` (spelled as it is on disk; "-" is standard input) for
+/// reading; raises a RunFailure when that fails.  `chunkSize` exists for
+/// tests of chunk boundaries.
 void OpenLogReader(LogReader& reader, const std::string& path, size_t chunkSize = kLogChunkSize);
 /// Next line without its line end.  Returns 0 while more lines follow and -1
 /// with the last line (the line is valid in both cases).  An empty file has

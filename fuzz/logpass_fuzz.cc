@@ -2,13 +2,15 @@
 // files, sorts, every report section and the clean-up.  The first byte
 // chooses switches; the rest is "Binkley.Log".  Whatever the log holds, the
 // run must end normally (exit code 0) with its report written and no
-// temporary file left: log content is data, never a reason to fail.
+// temporary file left: log content is data, never a reason to fail (but for
+// a damaged compressed log, which fails and still leaves nothing).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/log_input.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -40,7 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool bbs = (choice & 0x10) != 0;
   const bool dataFile = (choice & 0x04) != 0;
 
+  // A log that starts like a compressed one and is damaged may end the run
+  // through the error handler; nothing may be left behind then either.
+  const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const int exitCode = RunAnalyser(args);
+  if (exitCode == 1 && *tlvx::CompressionOf(log) != '\0') {
+    const std::vector<std::string> left = OtherEntries({"Binkley.Log"});
+    if (!left.empty()) Fail("left behind after a damaged compressed log: " + left.front());
+    return 0;
+  }
   if (exitCode != 0) Fail("the run over the log ended with exit code " + std::to_string(exitCode));
 
   const std::string report = bbs ? "TLVXRpt.Bbs" : "TLVXRpt.Txt";

@@ -38,6 +38,7 @@
 #include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/log_input.h"
 #include "common/terminal.h"
 #include "common/utilities.h"
 
@@ -106,7 +107,7 @@ void RunReportPhases() {
   RunOptions& o = run.options;
 
   const std::string firstLog = ResolveUserPath(o.logNames[0]);
-  if (!FileExists(firstLog)) {
+  if (!LogExists(firstLog)) {
     // A directory is there but cannot be read as a log: a failure, not "missing".
     if (IsDirectoryPath(firstLog)) RaiseFailure(kAccessDenied, o.logNames[0]);
     EndNotFound(o.logNames[0] + " not found - Tolvex terminated.", kWhite);

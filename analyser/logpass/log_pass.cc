@@ -17,7 +17,9 @@
 #include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/line_events.h"
 #include "analyser/logpass/log_format.h"
+#include "analyser/logpass/period_start.h"
 #include "common/line_reader.h"
+#include "common/log_input.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
 #include "common/failure.h"
@@ -60,8 +62,9 @@ struct RecordFilesGuard {
   }
 };
 
-// Reads one log into `read` (its lines and format).
-void ReadOneLog(const std::string& name, const std::string& path, LogRead& read) {
+// Reads one log into `read` (its lines and format).  `watchStart`: the
+// period start is still to be taken from this log.
+void ReadOneLog(const std::string& name, const std::string& path, LogRead& read, bool watchStart) {
   LogReader reader;
   ProgressOpenLog(name);
   OpenLogReader(reader, path);
@@ -74,7 +77,9 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read)
     state = ReadLogLine(reader, line);
     ++lineCount;
     ProgressReading(name, lineCount);
-    ReadInFormat(FormatForLine(detector, line), line);
+    const LogFormat format = FormatForLine(detector, line);
+    if (watchStart && TakePeriodStart(line, format)) watchStart = false;
+    ReadInFormat(format, line);
   } while (state != -1);
   ProgressLogDone(name, lineCount);
   passState.line = {};  // the reader's buffer goes with the reader
@@ -101,14 +106,14 @@ void RunLogPass() {
     const std::string path = ResolveUserPath(name);
     LogRead& read = run.activity.logs.emplace_back();
     read.name = name;
-    if (!FileExists(path)) {
+    if (!LogExists(path)) {
       // A directory is there but cannot be read: a failure, as for the first log.
       if (IsDirectoryPath(path)) RaiseFailure(kAccessDenied, name);
       name += " (Not Found)";
       continue;
     }
     read.found = true;
-    ReadOneLog(name, path, read);
+    ReadOneLog(name, path, read, i == 0 && PeriodStartPending());
   }
   WriteEndMarker();
   CloseRecordFiles();

@@ -1,11 +1,11 @@
 // A separate, short read of the first log: the log pass proper starts
-// later.  A Binkley or MilqueToast log starts its period at its first
+// later (for a streamed or compressed first log the pass itself watches
+// its lines, with the same test).  A Binkley or MilqueToast log starts its period at its first
 // "begin" line; a binkd log, which runs for months and is rotated without
 // any start line, at its first binkd line.  A log without such a line
 // leaves STRLG at its default.
 #include "analyser/logpass/period_start.h"
 
-#include <algorithm>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -19,6 +19,7 @@
 #include "analyser/run/run_records.h"
 #include "common/files.h"
 #include "common/line_reader.h"
+#include "common/log_input.h"
 
 namespace tlvx {
 
@@ -52,29 +53,49 @@ bool StartsPeriod(std::string_view line, LogFormat format, std::string_view begi
   return true;
 }
 
+bool pending = false;
+std::string binkleyBegin;
+std::string milqBegin;
+
 }  // namespace
 
+bool TakePeriodStart(std::string_view line, LogFormat format) {
+  std::string_view stamp;
+  if (!StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin, stamp)) {
+    return false;
+  }
+  // A damaged log may carry control bytes here; they would break the
+  // report's period line, so they become blanks.
+  std::string start;
+  AppendCleanText(start, stamp, false);
+  run.texts.strlg = std::move(start);
+  return true;
+}
+
+bool PeriodStartPending() { return pending; }
+
 void FindPeriodStart() {
+  pending = false;
+  binkleyBegin = BeginPattern(LogFormat::kBinkley);
+  milqBegin = BeginPattern(LogFormat::kMilq);
+  const std::string path = ResolveUserPath(run.options.logNames[0]);
+  if (IsStreamLog(path)) {
+    pending = true;
+    return;
+  }
   LogReader reader;
-  OpenLogReader(reader, ResolveUserPath(run.options.logNames[0]));
+  OpenLogReader(reader, path);
+  if (IsCompressed(reader.input)) {
+    pending = true;
+    return;
+  }
   FormatDetector detector;
   StartFormatDetection(detector);
-  const std::string binkleyBegin = BeginPattern(LogFormat::kBinkley);
-  const std::string milqBegin = BeginPattern(LogFormat::kMilq);
   std::string_view line;
   int state;
   do {
     state = ReadLogLine(reader, line);
-    const LogFormat format = FormatForLine(detector, line);
-    std::string_view stamp;
-    if (StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin, stamp)) {
-      // A damaged log may carry control bytes here; they would break the
-      // report's period line, so they become blanks.
-      std::string start;
-      AppendCleanText(start, stamp, false);
-      run.texts.strlg = std::move(start);
-      break;
-    }
+    if (TakePeriodStart(line, FormatForLine(detector, line))) break;
   } while (state != -1);
 }
 

@@ -220,7 +220,7 @@ TEST(ReadLogLine, GoingAwayClosesTheFile) {
   {
     LogReader reader;
     OpenLogReader(reader, dir.Write("binkley.log", "one\r\ntwo\r\n"));
-    fd = reader.fd;
+    fd = reader.input.fd;
     ASSERT_GE(fd, 0);
     std::string_view line;
     EXPECT_EQ(0, ReadLogLine(reader, line));
@@ -251,7 +251,7 @@ TEST(ReadLogLine, ReadErrorRaises) {
   OpenLogReader(reader, dir.Write("log", "line\r\n"));
   const int folder = open(dir.root().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
-  ASSERT_EQ(reader.fd, dup2(folder, reader.fd));
+  ASSERT_EQ(reader.input.fd, dup2(folder, reader.input.fd));
   close(folder);
   std::string_view line;
   try {

@@ -299,9 +299,8 @@ TEST(FaultsUnreadableInput, EndWithoutHangingAndLeaveNothing) {
       {"language file is a directory", {"lng=lang.lng"}, "lang.lng", "", 1, "Access denied"},
       {"second log is a directory", {"log=binkley.log,second.log"}, "second.log", "", 1, "Access denied"},
       // A named pipe is no file: passed over as missing, never waited on.
+      // (A log that is a pipe is read as a stream: tests/e2e/log_streams_test.cc.)
       {"response file is a pipe", {"@resp.rsp"}, "", "resp.rsp", 1, "Unable to locate response file"},
-      {"first log is a pipe", {"log=pipe.log"}, "", "pipe.log", 1, "not found - Tolvex terminated."},
-      {"second log is a pipe", {"log=binkley.log,pipe.log"}, "", "pipe.log", 0, ""},
       {"language file is a pipe", {"lng=lang.lng"}, "", "lang.lng", 0, ""},
   };
   for (const InputCase& c : cases) {
