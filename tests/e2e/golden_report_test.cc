@@ -152,6 +152,7 @@ const GoldenCase kCases[] = {
     {"emptysort", "an external sort that leaves nothing: the head stays, an earlier data file too, exit code 1"},
     {"binkd", "a binkd log: interleaved sessions, busy, refused and nuisance callers, -MD and -D"},
     {"binkd_mixed", "a binkd log and a Binkley log in one run, one node in both"},
+    {"binkd_rotated", "the binkd night cut by logrotate: gzip-compressed older log, sessions across the cut"},
 };
 
 // Names the case in failure messages instead of dumping its bytes.
