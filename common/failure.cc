@@ -12,7 +12,7 @@
 namespace tlvx {
 
 void RaiseFailure(int number, std::string detail, std::string reason) {
-  throw RunFailure{number, std::move(detail), std::move(reason)};
+  throw RunFailure{number, std::move(detail), std::move(reason), {}};
 }
 
 int FailureNumberFromErrno(int err) {

@@ -50,6 +50,7 @@ struct RunFailure {
   int number;          // a FailureNumber, e.g. kFileNotFound
   std::string detail;  // the file concerned (or what was being done)
   std::string reason;  // what went wrong, for standard error; empty: the failure text
+  std::string note;    // a further line for the error screen; empty for most
 };
 
 /// Raises a RunFailure with the given number.

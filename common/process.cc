@@ -1,11 +1,15 @@
 // Child processes.  The external sort is the only one: it runs through
-// /bin/sh so that the user's command keeps its redirections, with LC_ALL=C
-// so that a sort program orders lines by bytes as the report expects.
+// /bin/sh with LC_ALL=C, so that a sort program orders lines by bytes as
+// the report expects.  The child gets a process group of its own, which an
+// interrupt of this program ends; the interrupts are held back while it
+// starts, so that no interrupt falls between its start and its
+// registration.
 // Program names arrive upper-cased from the command line, so a name that is
 // not found as written is looked up on PATH without regard to case, the way
 // DOS would find it.
 #include "common/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +24,7 @@
 
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/terminal.h"
 
 extern char** environ;
 
@@ -60,7 +65,7 @@ std::vector<std::string> SearchDirectories() {
 
 }  // namespace
 
-int RunShellCommand(const std::string& command) {
+int RunShellCommand(const std::string& command, int inputFd, int outputFd) {
   std::vector<std::string> settings;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     if (std::strncmp(*e, "LC_ALL=", 7) != 0) settings.emplace_back(*e);
@@ -73,17 +78,41 @@ int RunShellCommand(const std::string& command) {
   std::string shell = "sh", dashC = "-c", text = command;
   char* argv[] = {shell.data(), dashC.data(), text.data(), nullptr};
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (inputFd >= 0) posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  if (outputFd >= 0) posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+  sigset_t interrupts, before, none;
+  sigemptyset(&interrupts);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, sig);
+  sigemptyset(&none);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setsigmask(&attributes, &none);
+
   // Whatever the program has buffered must reach the screen before the
   // child's own output does.
   std::fflush(nullptr);
   pid_t pid;
-  const int rc = posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, envp.data());
+  sigprocmask(SIG_BLOCK, &interrupts, &before);
+  const int rc = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, envp.data());
+  if (rc == 0) SetInterruptChildGroup(pid);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) RaiseErrno(rc, command);
 
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) RaiseErrno(errno, command);
+    if (errno != EINTR) {
+      const int err = errno;
+      SetInterruptChildGroup(0);
+      RaiseErrno(err, command);
+    }
   }
+  SetInterruptChildGroup(0);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return status;

@@ -6,10 +6,12 @@
 
 namespace tlvx {
 
-/// Runs `command` through /bin/sh with LC_ALL=C and waits.  Returns the
-/// command's exit status (127 when the shell could not find the program,
-/// 128 + n after signal n); raises a RunFailure when no process could start.
-int RunShellCommand(const std::string& command);
+/// Runs `command` through /bin/sh with LC_ALL=C, in a process group of its
+/// own, and waits.  `inputFd` and `outputFd` (unless -1) become its standard
+/// input and output.  Returns the command's exit status (127 when the shell
+/// could not find the program, 128 + n after signal n); raises a RunFailure
+/// when no process could start.
+int RunShellCommand(const std::string& command, int inputFd = -1, int outputFd = -1);
 
 /// Looks `program` up on PATH without regard to case; returns the name to
 /// use (as found on PATH), or `program` unchanged when nothing matches.

@@ -511,13 +511,29 @@ bool TerminalResized() { return ResizePending(); }
 int TerminalRows() { return mode == TerminalMode::kScreen ? termRows : kScreenRows; }
 int TerminalColumns() { return mode == TerminalMode::kScreen ? termColumns : kScreenColumns; }
 
+namespace {
+
+int plainWriteError = 0;  // errno of the first failed write, or 0
+
+// A write that fails is remembered, not raised: the run goes on (its report
+// is the product) and ends with exit code 1.
+void NotePlainWrite() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (plainWriteError == 0) plainWriteError = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+  }
+}
+
+}  // namespace
+
 void PlainBytes(std::string_view bytes) {
   if (plainCapture != nullptr) {
     plainCapture->append(bytes);
     return;
   }
+  errno = 0;
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+  NotePlainWrite();
 }
 
 void PlainLine(std::string_view text) {
@@ -526,10 +542,13 @@ void PlainLine(std::string_view text) {
     *plainCapture += '\n';
     return;
   }
+  errno = 0;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  NotePlainWrite();
 }
+
+int PlainOutputError() { return plainWriteError; }
 
 bool KeyboardAvailable() {
   switch (CurrentTerminalMode()) {

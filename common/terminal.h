@@ -126,6 +126,9 @@ int TerminalColumns();
 void PlainLine(std::string_view text);
 /// Bytes on standard output unchanged.
 void PlainBytes(std::string_view bytes);
+/// The errno of the first plain write that failed (a full disk, a closed
+/// pipe), or 0 while every one has succeeded.
+int PlainOutputError();
 
 // --- The keyboard.  Key codes as in common/keys.h. ---
 
@@ -143,8 +146,13 @@ bool KeyWaiting(int timeoutMs);
 
 /// Files to remove when the program is interrupted (names must stay valid).
 void SetInterruptCleanupFiles(const char* const* names, int count);
-/// Ctrl-C, SIGTERM and SIGHUP restore the terminal, remove the cleanup
-/// files and end the program with exit code 1.  Safe to call more than once.
+/// The process group of a running child program (0: none); an interrupt
+/// ends that group first.
+void SetInterruptChildGroup(int group);
+/// Ctrl-C, SIGTERM and SIGHUP end the child's process group, restore the
+/// terminal, remove the cleanup files and the staged outputs (see
+/// common/output_files.h) and end the program with exit code 1.  Safe to
+/// call more than once.
 void InstallInterruptHandlers();
 /// Puts the terminal back as it was found (colours, cursor, keyboard mode);
 /// the screen's contents stay.  Also runs at the end of the program.

@@ -1,6 +1,6 @@
 // Everything a signal handler touches lives here, in plain variables the
 // handlers read.  The handlers call only async-signal-safe functions
-// (write, tcsetattr, unlink, sigaction, sigprocmask, raise, _exit).  The
+// (write, tcsetattr, unlink, kill, sigaction, sigprocmask, raise, _exit).  The
 // display texts are prepared by the main program in one of two buffers and
 // published by switching an index, so a handler never sees half a text.
 #include "common/terminal_signals.h"
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/output_files.h"
 #include "common/terminal.h"
 
 namespace tlvx {
@@ -35,6 +36,7 @@ volatile sig_atomic_t displayInUse = 0;
 
 const char* const* cleanupNames = nullptr;
 volatile sig_atomic_t cleanupCount = 0;
+volatile sig_atomic_t childGroup = 0;  // the running child's process group, or 0
 
 volatile sig_atomic_t repaintPending = 0;
 volatile sig_atomic_t resizePending = 0;
@@ -58,7 +60,10 @@ void WriteRestore() {
 extern "C" void OnInterrupt(int) {
   WriteRestore();
   if (modesInForce != 0) tcsetattr(inputFd, TCSANOW, &originalModes);
+  // The child first, so that it writes nothing more into the files.
+  if (childGroup > 0) kill(-childGroup, SIGTERM);
   for (int i = 0; i < cleanupCount; ++i) unlink(cleanupNames[i]);
+  DiscardOutputsInSignalHandler();
   _exit(1);
 }
 
@@ -181,6 +186,8 @@ void SetInterruptCleanupFiles(const char* const* names, int count) {
   std::atomic_signal_fence(std::memory_order_release);
   cleanupCount = count;
 }
+
+void SetInterruptChildGroup(int group) { childGroup = group; }
 
 void InstallInterruptHandlers() { CatchInterrupts(); }
 

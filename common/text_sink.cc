@@ -20,6 +20,7 @@
 
 #include "common/failure.h"
 #include "common/number_format.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -115,12 +116,30 @@ void Renew(TextSink& sink) {
 
 TextSink::~TextSink() { AbandonSink(*this); }
 
-void OpenForWriting(TextSink& sink, const std::string& path) {
+namespace {
+
+void OpenFresh(TextSink& sink, const std::string& path, mode_t mode) {
   Renew(sink);
   sink.path = path;
-  sink.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  sink.fd = CreateFreshFile(path, mode);
+  sink.buffer.reserve(kFlushSize + 1024);
+}
+
+}  // namespace
+
+void OpenForWriting(TextSink& sink, const std::string& path) { OpenFresh(sink, path, 0600); }
+
+void OpenDeviceForWriting(TextSink& sink, const std::string& path) {
+  Renew(sink);
+  sink.path = path;
+  sink.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (sink.fd < 0) RaiseErrno(errno, path);
   sink.buffer.reserve(kFlushSize + 1024);
+}
+
+void OpenOutputForWriting(TextSink& sink, const std::string& finalName) {
+  OpenFresh(sink, StageOutput(finalName), 0666);
+  sink.syncOnClose = true;
 }
 
 void OpenMemorySink(TextSink& sink, bool console) {
@@ -213,7 +232,9 @@ void FlushSink(TextSink& sink) {
 
 void CloseSink(TextSink& sink) {
   if (sink.fd < 0) return;
-  const int writeErr = WriteBuffer(sink);
+  int writeErr = WriteBuffer(sink);
+  // An output is on disk before it can be put in place.
+  if (writeErr == 0 && sink.syncOnClose && ::fsync(sink.fd) != 0 && errno != EINVAL) writeErr = errno;
   const int fd = std::exchange(sink.fd, -1);
   const int closeErr = ::close(fd) != 0 && errno != EINTR ? errno : 0;
   // The first failure is the one to report.

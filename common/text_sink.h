@@ -20,6 +20,7 @@ struct TextSink {
   unsigned column = 0;    // printable bytes since the last CR, modulo 256
   int width = 255;        // tabulation width: 255 for a disk file, 80 for the console
   bool consoleFit = false;  // apply the console fit rule (80 columns)
+  bool syncOnClose = false;  // an output: on disk before it is put in place
   std::string buffer;     // pending bytes (file) or the collected text (memory)
 
   TextSink() = default;
@@ -29,8 +30,16 @@ struct TextSink {
   ~TextSink();
 };
 
-/// Creates or truncates `path` for writing; raises a RunFailure on error.
+/// Creates `path` new for writing, readable by the user only (a temporary
+/// file; see CreateFreshFile); raises a RunFailure on error.
 void OpenForWriting(TextSink& sink, const std::string& path);
+/// Opens the output `finalName` for writing: a new file under its staging
+/// name (mode 0666 less the umask), synced on close, put in place by
+/// CommitOutputs.
+void OpenOutputForWriting(TextSink& sink, const std::string& finalName);
+/// Opens an existing device or named pipe that the user named (/dev/null, a
+/// pipe a reader waits on) for writing as it is; raises a RunFailure on error.
+void OpenDeviceForWriting(TextSink& sink, const std::string& path);
 /// Makes `sink` a memory sink; `console` selects width 80 and the fit rule.
 void OpenMemorySink(TextSink& sink, bool console = false);
 
@@ -63,8 +72,8 @@ void Spaces(TextSink& sink, int n);
 
 /// Writes out what is buffered; raises a RunFailure when the write fails.
 void FlushSink(TextSink& sink);
-/// Flushes and closes a file sink; raises a RunFailure when that fails.  The
-/// file is closed either way.
+/// Flushes (and for an output syncs) and closes a file sink; raises a
+/// RunFailure when that fails.  The file is closed either way.
 void CloseSink(TextSink& sink);
 /// Closes without flushing or raising (used while handling a failure).
 void AbandonSink(TextSink& sink);

@@ -1,10 +1,13 @@
 // TLVXCONN copies the report's first six lines and adds a table of outgoing
 // connect percentages per node, read from the data file that "-D" leaves.
 // The inputs are opened before the output, so a missing input never
-// touches an existing TLVXConn.Txt.  The closing edge of a node or total
-// line is a tabulation to column 68: a count too wide for its mask pushes
-// the figures on, but the edge stays in its column (or, once the figures
-// have passed it, goes onto a line of its own).
+// touches an existing TLVXConn.Txt; the output is written under its staging
+// name and put in place only when complete, so a failure or an interrupt
+// leaves the earlier TLVXConn.Txt as it was.  The directory's lock keeps an
+// analyser run from replacing the inputs meanwhile.  The closing edge of a
+// node or total line is a tabulation to column 68: a count too wide for its
+// mask pushes the figures on, but the edge stays in its column (or, once the
+// figures have passed it, goes onto a line of its own).
 #include "connect/connect_report.h"
 
 #include <unistd.h>
@@ -15,6 +18,9 @@
 
 #include "common/failure.h"
 #include "common/field_widths.h"
+#include "common/output_files.h"
+#include "common/run_lock.h"
+#include "common/terminal.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 
@@ -102,10 +108,11 @@ void WriteTableFoot(TextSink& out, int64_t callsOutTotal, int64_t connectsTotal)
   WriteRule(out, '\xD4', '\xCD', '\xBE');
 }
 
-void ConsoleLine(const char* text) {
-  std::fputs(text, stdout);
+// False when the line could not be written.
+bool ConsoleLine(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
   std::fputs("\n", stdout);
-  std::fflush(stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 }  // namespace
@@ -115,9 +122,15 @@ int RunConnectReport() {
   TextSource data;
   TextSink out;
   try {
+    if (!LockCurrentDirectory()) {
+      ConsoleLine(LockHeldMessage());
+      ConsoleLine("Program Failed!");
+      return 1;
+    }
+    InstallInterruptHandlers();
     OpenForReading(report, kReportFile);
     OpenForReading(data, kDataFile);
-    OpenForWriting(out, kConnectFile);
+    OpenOutputForWriting(out, kConnectFile);
 
     for (int i = 0; i < 6; ++i) {
       WriteText(out, ReadLine(report));
@@ -143,18 +156,15 @@ int RunConnectReport() {
     WriteTableFoot(out, callsOutTotal, connectsTotal);
     CloseSource(data);
     CloseSink(out);
+    CommitOutputs();
   } catch (const RunFailure&) {
     if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
     ConsoleLine("Program Failed!");
-    // Keep what was written so far; a second failure only drops the rest.
-    try {
-      CloseSink(out);
-    } catch (const RunFailure&) {
-    }
+    AbandonSink(out);
+    DiscardOutputs();
     return 1;
   }
-  ConsoleLine("TLVXConn.Txt - Done");
-  return 0;
+  return ConsoleLine("TLVXConn.Txt - Done") ? 0 : 1;
 }
 
 }  // namespace tlvx

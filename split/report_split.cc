@@ -2,6 +2,10 @@
 // starts with the report's first five head lines; a line beginning with the
 // closing corner (code 212) ends a part, and empty lines are dropped.
 //
+// The part files are written under their staging names and put in place
+// together when the last is done, so a failure or an interrupt leaves the
+// earlier part files as they were.
+//
 // A report with fewer than four sections (made with "-NHA", whose closing
 // lines hold no box corner) ends the split quietly after its last section
 // instead of creating an empty part file and failing.
@@ -14,6 +18,9 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/output_files.h"
+#include "common/run_lock.h"
+#include "common/terminal.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 
@@ -22,10 +29,11 @@ namespace {
 
 constexpr char kPartEnd = '\xD4';
 
-void ConsoleLine(const std::string& text) {
+// False when the line could not be written.
+bool ConsoleLine(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   std::fputs("\n", stdout);
-  std::fflush(stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 // Copies report lines into `out` up to and including the next part end.
@@ -45,7 +53,14 @@ void CopyPart(TextSource& report, TextSink& out) {
 int RunReportSplit() {
   TextSource report;
   TextSink out;
+  bool consoleWritten = true;
   try {
+    if (!LockCurrentDirectory()) {
+      ConsoleLine(LockHeldMessage());
+      ConsoleLine("Program bombed!");
+      return 1;
+    }
+    InstallInterruptHandlers();
     OpenForReading(report, "TLVXRpt.Txt");
     std::array<std::string, 6> head;
     for (std::string& line : head) line = ReadLine(report);
@@ -53,27 +68,25 @@ int RunReportSplit() {
     for (int part = 1; part <= 4; ++part) {
       if (part > 1 && AtEnd(report)) break;
       std::string name = "TLVXRpt" + std::to_string(part) + ".Txt";
-      OpenForWriting(out, name);
+      OpenOutputForWriting(out, name);
       for (int i = 0; i < 5; ++i) {
         WriteText(out, head[i]);
         EndLine(out);
       }
       CopyPart(report, out);
       CloseSink(out);
-      ConsoleLine(name + " - Done");
+      consoleWritten = ConsoleLine(name + " - Done") && consoleWritten;
     }
     CloseSource(report);
+    CommitOutputs();
   } catch (const RunFailure&) {
     if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
     ConsoleLine("Program bombed!");
-    // Keep what was written so far; a second failure only drops the rest.
-    try {
-      CloseSink(out);
-    } catch (const RunFailure&) {
-    }
+    AbandonSink(out);
+    DiscardOutputs();
     return 1;
   }
-  return 0;
+  return consoleWritten ? 0 : 1;
 }
 
 }  // namespace tlvx

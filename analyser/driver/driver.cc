@@ -39,6 +39,8 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/log_input.h"
+#include "common/output_files.h"
+#include "common/run_lock.h"
 #include "common/terminal.h"
 #include "common/utilities.h"
 
@@ -54,6 +56,15 @@ void EndNotFound(const std::string& line, int colour) {
   ConsoleBell();
   ShowErrorBox(ErrorText(kFileNotFound));
   ShowErrorLine(18, 10, line, colour);
+  SetExitCode(1);
+}
+
+// Another run holds the directory's lock.
+void EndLocked() {
+  ConsoleBell();
+  ShowErrorBox(ErrorText(kLockingConflict));
+  ShowErrorLine(18, 10, LockHeldMessage(), kWhite);
+  Diagnose("", LockHeldMessage());
   SetExitCode(1);
 }
 
@@ -134,7 +145,7 @@ void RunReportPhases() {
     SortAndWriteSections();
     FinishExports();
   } catch (...) {
-    KeepReportWritten();
+    AbandonReport();
     AbandonExports();
     throw;
   }
@@ -191,6 +202,13 @@ void RunAllPhases(int argc, char** argv) {
   TakeStandardOutputForJson();
   ShowBanner();
 
+  // One run per directory, taken before any file is made: a second run
+  // ends here and touches nothing, not even the first run's temporary
+  // files (which the error handler and the interrupt handler would remove).
+  if (!LockCurrentDirectory()) {
+    EndLocked();
+    return;
+  }
   // From here on an interrupt, too, removes the temporary files.
   InstallSignalHandlers();
   try {
@@ -198,7 +216,7 @@ void RunAllPhases(int argc, char** argv) {
   } catch (const RunEnded&) {
     throw;
   } catch (const RunFailure& failure) {
-    HandleRunError(failure.number);
+    HandleRunError(failure.number, failure.note);
   } catch (const std::bad_alloc&) {
     HandleRunError(kOutOfMemory);
   } catch (...) {
@@ -215,19 +233,21 @@ void RemoveTemporaryFiles() {
   }
 }
 
-void HandleRunError(int number) {
+void HandleRunError(int number, const std::string& note) {
   // A failure while the error screen is drawn must not keep the files from
   // going or the exit code from being set.
   try {
     ConsolePrintLine("");
     ConsoleBell();
     ShowErrorBox(ErrorText(number));
+    if (!note.empty()) ShowErrorLine(18, 10, note, kWhite);
   } catch (...) {
   }
   try {
     RemoveTemporaryFiles();
   } catch (...) {
   }
+  DiscardOutputs();
   SetExitCode(1);
 }
 
@@ -260,6 +280,9 @@ int RunTolvex(int argc, char** argv) {
   } catch (...) {
     EndEarlyFailure(kUndefinedFailure);
   }
+  // Lines that never reached standard output are a failure too, even when
+  // the report itself was made.
+  if (PlainOutputError() != 0) SetExitCode(1);
   return ExitCode();
 }
 

@@ -3,6 +3,8 @@
 // pass, report, clean-up, optional listing.
 #pragma once
 
+#include <string>
+
 namespace tlvx {
 
 /// Runs the whole program; returns the exit code.
@@ -11,8 +13,9 @@ int RunTolvex(int argc, char** argv);
 /// Deletes every temporary file that exists, whatever -KTF says.
 void RemoveTemporaryFiles();
 
-/// The one error handler of a run: the error screen for failure `number`,
-/// the temporary files removed and exit code 1.  The run then ends.
-void HandleRunError(int number);
+/// The one error handler of a run: the error screen for failure `number`
+/// (with `note` on a further line when not empty), the temporary files and
+/// the staged outputs removed, exit code 1.  The run then ends.
+void HandleRunError(int number, const std::string& note = {});
 
 }  // namespace tlvx

@@ -15,6 +15,7 @@
 #include "analyser/run/run_records.h"
 #include "common/failure.h"
 #include "common/terminal.h"
+#include "common/output_files.h"
 #include "common/text_sink.h"
 
 namespace tlvx {
@@ -49,10 +50,10 @@ void OpenOutput(Output& out, const std::string& name) {
                                !S_ISDIR(st.st_mode)) {
     // A device or a pipe (/dev/null, a FIFO that a web server reads) is
     // written straight; a rename would put a plain file in its place.
-    OpenForWriting(out.sink, name);
+    OpenDeviceForWriting(out.sink, name);
   } else {
     out.finalName = name;
-    OpenForWriting(out.sink, name + out.tempSuffix);
+    OpenOutputForWriting(out.sink, name);
   }
   out.open = true;
 }
@@ -74,23 +75,19 @@ void CleanUpOnInterrupt(bool withOutputs) {
 void FinishOutput(Output& out) {
   if (!out.open) return;
   out.open = false;
-  const std::string temp = out.sink.path;
   if (out.finalName.empty()) {
     CloseSink(out.sink);
     return;
   }
-  FlushSink(out.sink);
-  if (::fsync(out.sink.fd) != 0 && errno != EINVAL) RaiseErrno(errno, temp);
   CloseSink(out.sink);
-  if (std::rename(temp.c_str(), out.finalName.c_str()) != 0) RaiseErrno(errno, out.finalName);
+  CommitOutputs({out.finalName});
 }
 
 void AbandonOutput(Output& out) {
   if (!out.open) return;
   out.open = false;
-  const bool temporary = !out.finalName.empty();
   AbandonSink(out.sink);
-  if (temporary) ::unlink(out.sink.path.c_str());
+  if (!out.finalName.empty()) DiscardOutputs({out.finalName});
 }
 
 void Begin(Section s) {

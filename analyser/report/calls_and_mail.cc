@@ -274,7 +274,7 @@ void WriteTotalsBlock(TextSink& sink) {
 
 void WritePartOne() {
   if (run.rows.begin) run.rows.begin(Section::kCalls);
-  if (run.options.dataFile) OpenForWriting(dataSink, kDataFile);
+  if (run.options.dataFile) OpenOutputForWriting(dataSink, kDataFile);
   if (run.state.messageRecordsWritten) {
     WriteRecordRows();
     WriteTotalsBlock(reportSink);

@@ -13,6 +13,7 @@
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/sysname/system_name_field.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -91,7 +92,7 @@ void WritePeriodLine(TextSink& sink) {
 }  // namespace
 
 void OpenReport() {
-  OpenForWriting(reportSink, run.options.reportName);
+  OpenOutputForWriting(reportSink, run.options.reportName);
 }
 
 void WriteReportHead() {
@@ -134,6 +135,7 @@ void WriteColourLine(TextSink& sink, std::string_view sequence) {
 void CloseReportFile() {
   if (dataSink.fd >= 0) CloseSink(dataSink);
   if (reportSink.fd >= 0) CloseSink(reportSink);
+  CommitOutputs({run.options.reportName, kDataFile});
 }
 
 }  // namespace tlvx

@@ -27,8 +27,8 @@ void WriteCentred(TextSink& sink, std::string_view text);
 /// In the BBS variant, writes the colour line with `sequence` ("[1;33m" ...;
 /// a leading ESC may be given or left out).  Writes nothing otherwise.
 void WriteColourLine(TextSink& sink, std::string_view sequence);
-/// Flushes and closes the report and data files that are still open (safe
-/// to repeat).
+/// Flushes and closes the report and data files that are still open and
+/// puts them in place over the earlier ones (safe to repeat).
 void CloseReportFile();
 
 }  // namespace tlvx

@@ -2,30 +2,20 @@
 // section writes its own BBS colour line; Part IV closes the files, and the
 // report file is closed here as well in case it is still open.
 //
-// The report and data files are buffered, so when a failure (or the end of
-// the run after an empty external sort) leaves the phase early, what the
-// sections had already written is put on disk before the failure travels
-// on: a stopped run keeps the report as far as it got.
+// The report and data files are written under their staging names and put
+// in place only when Part IV has closed them, so when a failure (or the end
+// of the run after an empty external sort) leaves the phase early, the
+// partial files are removed and the earlier report and data file stay as
+// they were: yesterday's complete report is of more use than half of
+// today's.
 #include "analyser/report/report_writer.h"
 
 #include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "common/output_files.h"
 
 namespace tlvx {
-
-namespace {
-
-// Must not raise: a second failure (the disk still full) only loses what
-// could not be written anyway.
-void KeepWrittenPart(TextSink& sink) {
-  try {
-    CloseSink(sink);
-  } catch (...) {
-  }
-}
-
-}  // namespace
 
 void StartReport() {
   OpenReport();
@@ -45,9 +35,10 @@ void WriteClosingSections() {
   CloseReportFile();
 }
 
-void KeepReportWritten() {
-  KeepWrittenPart(dataSink);
-  KeepWrittenPart(reportSink);
+void AbandonReport() {
+  AbandonSink(dataSink);
+  AbandonSink(reportSink);
+  DiscardOutputs({run.options.reportName, kDataFile});
 }
 
 }  // namespace tlvx

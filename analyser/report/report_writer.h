@@ -12,8 +12,8 @@ void WriteReportSections();
 /// The part of that after Part II: Parts III and IV, the closing lines,
 /// and the report file closed.
 void WriteClosingSections();
-/// After a failure in either half: puts what was written on disk and closes
-/// the report and data files.  Never raises.
-void KeepReportWritten();
+/// After a failure in either half: closes the report and data files and
+/// removes them, leaving the earlier ones in place.  Never raises.
+void AbandonReport();
 
 }  // namespace tlvx

@@ -39,6 +39,11 @@ void CopyToOutput(const std::string& path) {
     }
     if (got == 0) break;
     PlainBytes(std::string_view(block.data(), got));
+    if (PlainOutputError() != 0) {
+      // The copy is what was asked for: one that cannot be written fails.
+      CloseFile(fd);
+      RaiseErrno(PlainOutputError(), "standard output");
+    }
     at += static_cast<int64_t>(got);
   }
   CloseFile(fd);

@@ -1,10 +1,17 @@
-// The command keeps its fixed shape "<program> < input > output ".  The
-// file names are quoted so the shell leaves their "$$" alone, and the
-// program name is quoted too: it names one program and is never parsed as
-// shell syntax.  An upper-cased name that does not exist as written is
-// looked up on PATH without regard to case, as DOS would find it.
+// The program reads the record file on its standard input and writes the
+// sorted file on its standard output, both opened here rather than by the
+// shell's redirections: the input must be a regular file and the output is
+// made new (see common/output_files.h), so that a link or a pipe planted
+// under either name is never followed.  The program name is quoted: it
+// names one program and is never parsed as shell syntax.  An upper-cased
+// name that does not exist as written is looked up on PATH without regard
+// to case, as DOS would find it.  A program that fails (any exit status but
+// 0, or a signal) fails the run: its output is not to be trusted.  Status
+// 127, the shell's "not found", raises "File not found", which the sort
+// phase answers by falling back to SORT.
 #include "analyser/sort/external_sort.h"
 
+#include <cstring>
 #include <string>
 
 #include "analyser/screens/console_screens.h"
@@ -12,6 +19,7 @@
 #include "analyser/sort/sorts.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/output_files.h"
 #include "common/process.h"
 #include "common/terminal.h"
 #include "common/utilities.h"
@@ -35,13 +43,38 @@ std::string ShellQuoted(const std::string& text) {
   return quoted;
 }
 
+std::string SortFailureNote(int status) {
+  std::string note = "Sort program " + run.options.sortProgram;
+  if (status > 128 && status < 128 + 65) {
+    const char* name = strsignal(status - 128);
+    note += " was ended by signal " + std::to_string(status - 128);
+    if (name != nullptr) note += std::string(" (") + name + ")";
+  } else {
+    note += " ended with exit status " + std::to_string(status);
+  }
+  return note + ".";
+}
+
 void RunSortCommand(const std::string& input, const std::string& output) {
   const std::string program = FindProgramOnPath(run.options.sortProgram);
-  // An empty name leaves the redirections alone, which still create the
-  // (then empty) output file.
-  std::string command = program.empty() ? std::string() : ShellQuoted(program);
-  command += " < " + ShellQuoted(input) + " > " + ShellQuoted(output) + " ";
-  if (RunShellCommand(command) == kShellNotFound) RaiseFailure(kFileNotFound, run.options.sortProgram);
+  const int in = OpenRawRead(input);
+  int out = -1;
+  int status;
+  try {
+    out = CreateFreshFile(output, 0600);
+    // An empty name runs an empty command, which leaves the output empty.
+    status = RunShellCommand(program.empty() ? std::string() : ShellQuoted(program), in, out);
+  } catch (...) {
+    CloseFile(in);
+    CloseFile(out);
+    throw;
+  }
+  CloseFile(in);
+  CloseFile(out);
+  if (status == 0) return;
+  if (status == kShellNotFound) RaiseFailure(kFileNotFound, run.options.sortProgram);
+  const std::string note = SortFailureNote(status);
+  throw RunFailure{kUndefinedFailure, run.options.sortProgram, note, note};
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "common/process.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +39,23 @@ TEST(RunShellCommand, RedirectionAndByteOrderSort) {
   EXPECT_EQ("A\nB\n_\na\nb\n", ReadWhole(dir.Path("out")));
   ASSERT_EQ(0, RunShellCommand("echo \"$LC_ALL\" > '" + dir.Path("locale") + "'"));
   EXPECT_EQ("C\n", ReadWhole(dir.Path("locale")));
+}
+
+TEST(RunShellCommand, GivenInputAndOutputInAGroupOfItsOwn) {
+  testing::ScratchDir dir;
+  const int in = open(dir.Write("in", "b\na\n").c_str(), O_RDONLY);
+  const int out = open(dir.Path("out").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  EXPECT_EQ(0, RunShellCommand("sort; ps -o pgid= -p $$ | tr -d ' ' > '" + dir.Path("group") + "'; echo $$ > '" +
+                                   dir.Path("pid") + "'",
+                               in, out));
+  close(in);
+  close(out);
+  EXPECT_EQ("a\nb\n", ReadWhole(dir.Path("out")));
+  // The shell leads a process group of its own.
+  EXPECT_EQ(ReadWhole(dir.Path("pid")), ReadWhole(dir.Path("group")));
+  EXPECT_NE(std::to_string(getpgrp()) + "\n", ReadWhole(dir.Path("group")));
 }
 
 class ProgramSearchTest : public ::testing::Test {

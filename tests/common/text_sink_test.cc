@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "tests/support/full_disk.h"
 
 namespace tlvx {
 namespace {
@@ -244,7 +245,8 @@ TEST_F(FileSinkTest, OpenFailureRaises) {
 TEST_F(FileSinkTest, FullDiskRaises61AndAbandonDoesNot) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
   TextSink sink;
-  OpenForWriting(sink, "/dev/full");
+  OpenForWriting(sink, dir_ + "/full.txt");
+  ASSERT_TRUE(testing::WriteToFullDisk(sink.fd));
   WriteText(sink, "report line");
   try {
     CloseSink(sink);
@@ -254,7 +256,8 @@ TEST_F(FileSinkTest, FullDiskRaises61AndAbandonDoesNot) {
   }
   EXPECT_EQ(-1, sink.fd);
 
-  OpenForWriting(sink, "/dev/full");
+  OpenForWriting(sink, dir_ + "/full.txt");
+  ASSERT_TRUE(testing::WriteToFullDisk(sink.fd));
   try {
     for (int i = 0; i < 100000; ++i) WriteText(sink, "a line that fills the buffer\r\n");
     FAIL() << "no failure raised";

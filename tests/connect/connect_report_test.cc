@@ -10,6 +10,7 @@
 namespace tlvx {
 namespace {
 
+using testing::Exists;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -108,7 +109,6 @@ struct FailureCase {
   std::string reportText;
   bool data;
   std::string dataText;
-  bool outputTouched;  // whether an existing TLVXConn.Txt is replaced
 };
 
 class ConnectFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -120,23 +120,20 @@ TEST_P(ConnectFailureTest, FailsWithExitCodeOne) {
   if (c.data) WriteFile("TLVXRpt.Dat", c.dataText);
   WriteFile("TLVXConn.Txt", "old table\r\n");
 
+  // Whenever the failure comes, the earlier table stays as it was and no
+  // partial one is left.
   EXPECT_EQ(1, RunConnectReport());
-  std::string after = ReadFile("TLVXConn.Txt");
-  if (c.outputTouched) {
-    EXPECT_NE("old table\r\n", after);
-  } else {
-    EXPECT_EQ("old table\r\n", after);
-  }
+  EXPECT_EQ("old table\r\n", ReadFile("TLVXConn.Txt"));
+  EXPECT_FALSE(Exists("TLVXConn.Txt.$$$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectFailureTest,
     ::testing::Values(
-        FailureCase{"no_data_file", true, kHead, false, "", false},
-        FailureCase{"no_report", false, "", true, DataLine("1:2/3", 1, 1, 0), false},
-        FailureCase{"short_report", true, "\r\nonly two lines\r\n", true,
-                    DataLine("1:2/3", 1, 1, 0), true},
-        FailureCase{"record_cut_short", true, kHead, true, "1:2/3          , 3 , 5 \r\n", true}),
+        FailureCase{"no_data_file", true, kHead, false, ""},
+        FailureCase{"no_report", false, "", true, DataLine("1:2/3", 1, 1, 0)},
+        FailureCase{"short_report", true, "\r\nonly two lines\r\n", true, DataLine("1:2/3", 1, 1, 0)},
+        FailureCase{"record_cut_short", true, kHead, true, "1:2/3          , 3 , 5 \r\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 }  // namespace

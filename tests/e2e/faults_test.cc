@@ -1,9 +1,14 @@
 // Faults a batch run must survive, each made for the real program in a
 // fresh directory: a disk that fills while the record files or the report
 // are written, inputs that cannot be read, a read-only report, interrupts,
-// a console that goes away.  Whatever happens, the run ends (no crash, no
-// hang), names the failure, ends with exit code 1 and leaves no temporary
-// file behind; the report written so far stays.
+// links, pipes and directories planted under the names the programs write,
+// two runs at once, a failing sort program, a console that goes away.
+// Whatever happens, the run ends (no crash, no hang), names the failure,
+// ends with exit code 1 and leaves no temporary or partial file behind; the
+// report and data file of an earlier run stay exactly as they were.
+//
+// A full disk for one file, and a run held at a known place, come from a
+// small library preloaded into the program (tests/support/write_faults_shim.cc).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -29,9 +34,16 @@ using tlvx::testing::ReadFile;
 using tlvx::testing::TempDir;
 using tlvx::testing::WriteFile;
 
-const std::vector<std::string> kTempFiles = {"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$",
-                                             "TLVXMDtl.$$$", "TLVXMTmp.$$S", "TLVXFTmp.$$S",
-                                             "TLVXRpt.$$$"};
+// The temporary files, and the staging names the outputs are written under.
+const std::vector<std::string> kTempFiles = {"TLVXMTmp.$$$",    "TLVXFTmp.$$$",    "TLVXCTmp.$$$",
+                                             "TLVXMDtl.$$$",    "TLVXMTmp.$$S",    "TLVXFTmp.$$S",
+                                             "TLVXRpt.$$$",     "TLVXRpt.Txt.$$$", "TLVXRpt.Bbs.$$$",
+                                             "TLVXRpt.Dat.$$$", "TLVXConn.Txt.$$$", "TLVXRpt1.Txt.$$$",
+                                             "TLVXRpt2.Txt.$$$", "TLVXRpt3.Txt.$$$", "TLVXRpt4.Txt.$$$"};
+
+// What an earlier run left, planted before a run that is to fail.
+const std::string kEarlierReport = "the report of an earlier run\r\n";
+const std::string kEarlierData = "1:1/1          , 1 , 1 , 0 , 10 , 20 , 5 , 0 , 0 , 0 , 0 , 1.5 \r\n";
 
 constexpr uid_t kNobody = 65534;
 
@@ -100,12 +112,16 @@ struct Launch {
   rlim_t fileSizeLimit = RLIM_INFINITY;
   uid_t user = static_cast<uid_t>(-1);  // run under this user (needs root)
   int stdoutFd = -1;                    // instead of the console file
+  std::string program = TOLVEX_BIN;
+  std::string fullFile;                 // writes to files of this name fail (preloaded library)
+  std::string holdFile;                 // the first write to this file waits ...
+  std::string holdMark;                 // ... after making this file
 };
 
 // Starts the program in `w.work` with its own process group, standard
 // input from /dev/null and every signal at its default action.
 pid_t Start(const Workplace& w, const std::vector<std::string>& args, const Launch& how = {}) {
-  std::vector<std::string> argvText = {TOLVEX_BIN};
+  std::vector<std::string> argvText = {how.program};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argvText) argv.push_back(a.data());
@@ -126,6 +142,16 @@ pid_t Start(const Workplace& w, const std::vector<std::string>& args, const Laun
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(121);
   }
   if (how.user != static_cast<uid_t>(-1) && (setgid(how.user) != 0 || setuid(how.user) != 0)) _exit(122);
+  if (!how.fullFile.empty() || !how.holdFile.empty()) {
+    setenv("LD_PRELOAD", WRITE_FAULTS_LIB, 1);
+    // A sanitizer runtime wants to come first; the preloaded library is
+    // built without one and harmless before it.
+    const char* asan = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+    setenv("TLVX_TEST_FULL", how.fullFile.c_str(), 1);
+    setenv("TLVX_TEST_HOLD", how.holdFile.c_str(), 1);
+    setenv("TLVX_TEST_HOLD_MARK", how.holdMark.c_str(), 1);
+  }
   if (chdir(w.work.c_str()) != 0) _exit(123);
   execv(argv[0], argv.data());
   _exit(124);
@@ -201,58 +227,46 @@ bool NobodyCanRunTheProgram() {
 
 struct DiskCase {
   const char* what;
-  std::string fullFile;  // made a link to /dev/full; empty for none
+  std::string fullFile;  // writes to it fail (its staging name for an output); empty for none
   std::vector<std::string> args;
   rlim_t fileSizeLimit;  // a disk with this little room left for each file
   bool largeLog;
-  bool reportWritten;    // the failure comes after the report was begun
 };
 
-TEST(FaultsDiskFull, EveryTemporaryFileRemovedAndThePartialReportKept) {
+TEST(FaultsDiskFull, EveryTemporaryFileRemovedAndTheEarlierReportKept) {
   const rlim_t none = RLIM_INFINITY;
   const DiskCase cases[] = {
-      {"report", "TLVXRpt.Txt", {"-ktf"}, none, false, true},
-      {"BBS report", "TLVXRpt.Bbs", {"-bbs"}, none, false, true},
-      {"message records", "TLVXMTmp.$$$", {}, none, false, false},
-      {"message records, -KTF", "TLVXMTmp.$$$", {"-ktf"}, none, false, false},
-      {"file records", "TLVXFTmp.$$$", {"-ktf"}, none, false, false},
-      {"cost records", "TLVXCTmp.$$$", {}, none, false, false},
-      {"detail records", "TLVXMDtl.$$$", {"-md", "-ktf"}, none, false, false},
-      {"sorted message records", "TLVXMTmp.$$S", {"-ktf"}, none, false, true},
-      {"sorted file records", "TLVXFTmp.$$S", {}, none, false, true},
-      {"Part I rows", "TLVXRpt.$$$", {"-ktf"}, none, false, true},
-      {"data file", "TLVXRpt.Dat", {"-d"}, none, false, true},
-      {"little room: the report stops part way", "", {}, 2048, false, true},
-      {"little room: the report stops part way, -KTF", "", {"-ktf", "-md", "-d"}, 2048, false, true},
-      {"little room: the record files fill during the log pass", "", {}, 64 * 1024, true, false},
+      {"report", "TLVXRpt.Txt", {"-ktf", "-d"}, none, false},
+      {"BBS report", "TLVXRpt.Bbs", {"-bbs", "-d"}, none, false},
+      {"message records", "TLVXMTmp.$$$", {"-d"}, none, false},
+      {"message records, -KTF", "TLVXMTmp.$$$", {"-ktf", "-d"}, none, false},
+      {"file records", "TLVXFTmp.$$$", {"-ktf", "-d"}, none, false},
+      {"cost records", "TLVXCTmp.$$$", {"-d"}, none, false},
+      {"detail records", "TLVXMDtl.$$$", {"-md", "-ktf", "-d"}, none, false},
+      {"sorted message records", "TLVXMTmp.$$S", {"-ktf", "-d"}, none, false},
+      {"sorted file records", "TLVXFTmp.$$S", {"-d"}, none, false},
+      {"Part I rows", "TLVXRpt.$$$", {"-ktf", "-d"}, none, false},
+      {"data file", "TLVXRpt.Dat", {"-d"}, none, false},
+      {"little room: the report stops part way", "", {"-d"}, 2048, false},
+      {"little room: the report stops part way, -KTF", "", {"-ktf", "-md", "-d"}, 2048, false},
+      {"little room: the record files fill during the log pass", "", {"-d"}, 64 * 1024, true},
   };
   for (const DiskCase& c : cases) {
     SCOPED_TRACE(c.what);
     Workplace w;
     w.Write("Binkley.Log", c.largeLog ? LargeLog() : SmallLog());
-    const bool bbs = c.fullFile == "TLVXRpt.Bbs";
-    const std::string report = bbs ? "TLVXRpt.Bbs" : "TLVXRpt.Txt";
-    const bool reportIsTheFullFile = c.fullFile == report;
-    if (!reportIsTheFullFile) w.Write(report, "the report of an earlier run\r\n");
-    if (!c.fullFile.empty()) w.Link(c.fullFile, "/dev/full");
+    const std::string report = c.fullFile == "TLVXRpt.Bbs" ? "TLVXRpt.Bbs" : "TLVXRpt.Txt";
+    w.Write(report, kEarlierReport);
+    w.Write("TLVXRpt.Dat", kEarlierData);
     Launch how;
     how.fileSizeLimit = c.fileSizeLimit;
+    how.fullFile = c.fullFile;
 
     const Ending e = RunTolvex(w, c.args, how);
     ExpectFailureEnding(w, e, "Disk is full");
-    if (reportIsTheFullFile) continue;
-    const std::string kept = ReadFile(w.File(report));
-    if (c.reportWritten) {
-      // The head at least has reached the disk, and nothing of the old one is left.
-      EXPECT_EQ(std::string::npos, kept.find("earlier run"));
-      EXPECT_NE(std::string::npos, kept.find("Statistics for the period"));
-      if (c.fileSizeLimit != none) {
-        EXPECT_EQ(c.fileSizeLimit, kept.size());
-      }
-    } else {
-      // Failing before the report phase, the last report is untouched.
-      EXPECT_EQ("the report of an earlier run\r\n", kept);
-    }
+    // Whenever the disk fills, the earlier report and data file stay.
+    EXPECT_EQ(kEarlierReport, ReadFile(w.File(report)));
+    EXPECT_EQ(kEarlierData, ReadFile(w.File("TLVXRpt.Dat")));
   }
 }
 
@@ -279,7 +293,7 @@ TEST(FaultsDiskFull, SmallFileSystemFillsDuringTheLogPass) {
   ASSERT_EQ(0, WEXITSTATUS(status)) << "setting up the small file system failed";
   EXPECT_EQ("1\n", ReadFile(w.root.File("status"))) << w.Output();
   EXPECT_NE(std::string::npos, w.Output().find("Disk is full")) << w.Output();
-  EXPECT_EQ("Binkley.Log\nTLVXRpt.Txt\n", ReadFile(w.root.File("left")));
+  EXPECT_EQ("Binkley.Log\nTLVXRpt.Lck\nTLVXRpt.Txt\n", ReadFile(w.root.File("left")));
   EXPECT_EQ("old report\r\n", ReadFile(w.root.File("report")));
 }
 
@@ -379,64 +393,343 @@ TEST(FaultsReadOnlyReport, AccessDeniedAndTheOldFileKept) {
 
 // ---------------------------------------------------------------- interrupts
 
+// A sort program that says where it is and then waits for the test: its
+// process id (the leader of its own process group) goes into sort.pid.
+const char* const kHeldSort = "#!/bin/sh\necho $$ > ../sort.pid\nexec sleep 60\n";
+
+bool ProcessGone(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  // A zombie no parent has reaped yet has ended too.
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+pid_t SortPid(const Workplace& w) { return std::atoi(ReadFile(w.root.File("sort.pid")).c_str()); }
+
 struct InterruptCase {
   const char* what;
   int signal;
-  bool duringSort;  // else during the log pass
+  bool duringSort;  // else held in the log pass
   std::vector<std::string> args;
 };
 
-TEST(FaultsInterrupt, TemporaryFilesRemovedAndExitCodeOne) {
+TEST(FaultsInterrupt, TemporaryFilesRemovedAndTheEarlierReportKept) {
   const InterruptCase cases[] = {
-      {"SIGINT in the log pass", SIGINT, false, {}},
-      {"SIGTERM in the log pass, -KTF", SIGTERM, false, {"-ktf"}},
-      {"SIGHUP in the log pass", SIGHUP, false, {"-md"}},
-      {"SIGINT in the external sort", SIGINT, true, {"sp=./SLOW.SH"}},
-      {"SIGTERM in the external sort, -KTF", SIGTERM, true, {"sp=./SLOW.SH", "-ktf"}},
+      {"SIGINT in the log pass", SIGINT, false, {"-d"}},
+      {"SIGTERM in the log pass, -KTF", SIGTERM, false, {"-ktf", "-d"}},
+      {"SIGHUP in the log pass", SIGHUP, false, {"-md", "-d"}},
+      {"SIGINT in the external sort", SIGINT, true, {"sp=./HELD.SH", "-d"}},
+      {"SIGTERM in the external sort, -KTF", SIGTERM, true, {"sp=./HELD.SH", "-ktf", "-d"}},
+      {"SIGHUP in the external sort, BBS report", SIGHUP, true, {"sp=./HELD.SH", "-bbs"}},
   };
   for (const InterruptCase& c : cases) {
     SCOPED_TRACE(c.what);
     Workplace w;
-    int fifo = -1;
-    std::vector<std::string> args = c.args;
+    const bool bbs = c.args.back() == "-bbs";
+    const std::string report = bbs ? "TLVXRpt.Bbs" : "TLVXRpt.Txt";
+    w.Write(report, kEarlierReport);
+    w.Write("TLVXRpt.Dat", kEarlierData);
+    Launch how;
     if (c.duringSort) {
-      // A sort program that says it has started and then takes its time.
+      // The report has been begun when the sorts run.
       w.Write("Binkley.Log", SmallLog());
-      w.Write("SLOW.SH", "#!/bin/sh\n: > sort.started\nexec sleep 60\n");
-      chmod(w.File("SLOW.SH").c_str(), 0755);
+      w.Write("HELD.SH", kHeldSort);
+      chmod(w.File("HELD.SH").c_str(), 0755);
     } else {
-      // The message records go into a pipe nobody empties: once it is full
-      // the pass waits in the middle of its work.
+      // Held in the first write of the message records, half way through the pass.
       w.Write("Binkley.Log", LargeLog());
-      ASSERT_EQ(0, mkfifo(w.File("records.fifo").c_str(), 0644));
-      fifo = open(w.File("records.fifo").c_str(), O_RDONLY | O_NONBLOCK);
-      ASSERT_GE(fifo, 0);
-      w.Link("TLVXMTmp.$$$", "records.fifo");
+      how.holdFile = "TLVXMTmp.$$$";
+      how.holdMark = w.root.File("held");
     }
-    const pid_t pid = Start(w, args);
-    bool ready;
-    if (c.duringSort) {
-      ready = WaitFor([&] { return PathPresent(w.File("sort.started")); });
-    } else {
-      pollfd p{fifo, POLLIN, 0};
-      ready = poll(&p, 1, 60000) == 1 &&
-              WaitFor([&] { return PathPresent(w.File("TLVXFTmp.$$$")) && PathPresent(w.File("TLVXCTmp.$$$")); });
-    }
+    const pid_t pid = Start(w, c.args, how);
+    const bool ready = WaitFor([&] {
+      return PathPresent(w.root.File(c.duringSort ? "sort.pid" : "held")) &&
+             (!c.duringSort || SortPid(w) > 0);
+    });
     EXPECT_TRUE(ready) << w.Output();
+    if (c.duringSort) {
+      EXPECT_TRUE(PathPresent(w.File(report + ".$$$")));
+    }
     kill(pid, c.signal);
     const Ending e = Wait(pid);
-    if (fifo >= 0) close(fifo);
     EXPECT_EQ(1, e.exitCode) << Describe(e) << "\n" << w.Output();
     for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
-    // The sort comes after the report head: that report stays.
+    EXPECT_EQ(kEarlierReport, ReadFile(w.File(report)));
+    EXPECT_EQ(kEarlierData, ReadFile(w.File("TLVXRpt.Dat")));
     if (c.duringSort) {
-      EXPECT_TRUE(PathPresent(w.File("TLVXRpt.Txt")));
+      // The sort program's process group was ended with the run.
+      const pid_t sort = SortPid(w);
+      EXPECT_TRUE(WaitFor([&] { return ProcessGone(sort); })) << "sort program " << sort << " still runs";
+      kill(-sort, SIGKILL);
     }
+  }
+}
+
+// SIGKILL leaves no chance to clean up: the earlier report and data file
+// stay all the same, and the next run clears what the killed one left.
+TEST(FaultsInterrupt, KilledRunKeepsTheEarlierReport) {
+  Workplace w;
+  w.Write("Binkley.Log", SmallLog());
+  w.Write("HELD.SH", kHeldSort);
+  chmod(w.File("HELD.SH").c_str(), 0755);
+  w.Write("TLVXRpt.Txt", kEarlierReport);
+  w.Write("TLVXRpt.Dat", kEarlierData);
+  const pid_t pid = Start(w, {"sp=./HELD.SH", "-d"});
+  EXPECT_TRUE(WaitFor([&] { return SortPid(w) > 0; })) << w.Output();
+  kill(pid, SIGKILL);
+  const Ending e = Wait(pid);
+  EXPECT_EQ(SIGKILL, e.signal) << Describe(e);
+  kill(-SortPid(w), SIGKILL);
+  EXPECT_EQ(kEarlierReport, ReadFile(w.File("TLVXRpt.Txt")));
+  EXPECT_EQ(kEarlierData, ReadFile(w.File("TLVXRpt.Dat")));
+
+  const Ending next = RunTolvex(w, {"-d"});
+  EXPECT_EQ(0, next.exitCode) << Describe(next) << "\n" << w.Output();
+  for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
+  EXPECT_NE(std::string::npos, ReadFile(w.File("TLVXRpt.Txt")).find("PART  IV - SUMMARY"));
+  EXPECT_NE(kEarlierData, ReadFile(w.File("TLVXRpt.Dat")));
+}
+
+// ---------------------------------------------------------------- planted names
+
+enum class Program { kAnalyser, kConnect, kSplit };
+enum class Plant { kLink, kFifo, kDirectory };
+
+struct PlantedName {
+  std::string name;
+  Program program;
+  std::vector<std::string> args;
+};
+
+const char* PlantText(Plant p) {
+  return p == Plant::kLink ? "a link to another file" : p == Plant::kFifo ? "a named pipe" : "a directory";
+}
+
+// Another user who may write the directory plants a link to a file of the
+// user who runs the programs, a pipe, or a directory under a name the run
+// writes.  The link is replaced, never written through; the pipe is
+// replaced, never waited on; a directory is not removed and fails the run
+// with "Access denied", leaving the earlier outputs as they were.
+TEST(FaultsPlanted, LinkPipeOrDirectoryUnderEveryNameWritten) {
+  const std::vector<std::string> analyserArgs = {"-d", "-md"};
+  const std::vector<PlantedName> names = {
+      {"TLVXMTmp.$$$", Program::kAnalyser, analyserArgs},
+      {"TLVXFTmp.$$$", Program::kAnalyser, analyserArgs},
+      {"TLVXCTmp.$$$", Program::kAnalyser, analyserArgs},
+      {"TLVXMDtl.$$$", Program::kAnalyser, analyserArgs},
+      {"TLVXMTmp.$$S", Program::kAnalyser, analyserArgs},
+      {"TLVXFTmp.$$S", Program::kAnalyser, analyserArgs},
+      {"TLVXRpt.$$$", Program::kAnalyser, analyserArgs},
+      {"TLVXMTmp.$$S", Program::kAnalyser, {"-d", "sp=sort"}},
+      {"TLVXFTmp.$$S", Program::kAnalyser, {"-d", "sp=sort"}},
+      {"TLVXRpt.Txt", Program::kAnalyser, analyserArgs},
+      {"TLVXRpt.Txt.$$$", Program::kAnalyser, analyserArgs},
+      {"TLVXRpt.Dat", Program::kAnalyser, analyserArgs},
+      {"TLVXRpt.Dat.$$$", Program::kAnalyser, analyserArgs},
+      {"TLVXRpt.Bbs", Program::kAnalyser, {"-bbs"}},
+      {"TLVXRpt.Bbs.$$$", Program::kAnalyser, {"-bbs"}},
+      {"TLVXRpt.Lck", Program::kAnalyser, analyserArgs},
+      {"TLVXConn.Txt", Program::kConnect, {}},
+      {"TLVXConn.Txt.$$$", Program::kConnect, {}},
+      {"TLVXRpt.Lck", Program::kConnect, {}},
+      {"TLVXRpt1.Txt", Program::kSplit, {}},
+      {"TLVXRpt4.Txt", Program::kSplit, {}},
+      {"TLVXRpt2.Txt.$$$", Program::kSplit, {}},
+      {"TLVXRpt.Lck", Program::kSplit, {}},
+  };
+  const std::string victimBytes = "a file of the user who runs the programs\n";
+  for (const PlantedName& n : names) {
+    for (const Plant plant : {Plant::kLink, Plant::kFifo, Plant::kDirectory}) {
+      SCOPED_TRACE(n.name + " is " + PlantText(plant) + ", args " + std::to_string(n.args.size()));
+      Workplace w;
+      w.Write("Binkley.Log", SmallLog());
+      Launch how;
+      std::vector<std::string> earlier;  // outputs of an earlier run that must stay when the run fails
+      if (n.program == Program::kAnalyser) {
+        earlier = {n.args[0] == "-bbs" ? "TLVXRpt.Bbs" : "TLVXRpt.Txt", "TLVXRpt.Dat"};
+      } else {
+        // The companions read what a run of the analyser left.
+        ASSERT_EQ(0, RunTolvex(w, {"-d"}).exitCode) << w.Output();
+        if (n.program == Program::kConnect) {
+          how.program = TLVXCONN_BIN;
+          earlier = {"TLVXConn.Txt"};
+        } else {
+          how.program = TLVXRPTS_BIN;
+          earlier = {"TLVXRpt1.Txt", "TLVXRpt2.Txt", "TLVXRpt3.Txt", "TLVXRpt4.Txt"};
+        }
+      }
+      for (const std::string& name : earlier) {
+        if (name != n.name) w.Write(name, "earlier " + name + "\r\n");
+      }
+      const std::string victim = w.root.File("victim.txt");
+      WriteFile(victim, victimBytes);
+      const std::string planted = w.File(n.name);
+      unlink(planted.c_str());
+      if (plant == Plant::kLink) {
+        w.Link(n.name, victim);
+      } else if (plant == Plant::kFifo) {
+        ASSERT_EQ(0, mkfifo(planted.c_str(), 0666));
+      } else {
+        ASSERT_EQ(0, mkdir(planted.c_str(), 0755));
+      }
+
+      const Ending e = RunTolvex(w, n.args, how);
+      EXPECT_FALSE(e.hung);
+      EXPECT_EQ(victimBytes, ReadFile(victim));
+      struct stat st {};
+      const bool present = lstat(planted.c_str(), &st) == 0;
+      if (plant == Plant::kDirectory) {
+        EXPECT_EQ(1, e.exitCode) << Describe(e) << "\n" << w.Output();
+        EXPECT_TRUE(present && S_ISDIR(st.st_mode)) << "the directory was removed";
+        const std::string message = n.program == Program::kAnalyser  ? "Access denied"
+                                    : n.program == Program::kConnect ? "Program Failed!"
+                                                                     : "Program bombed!";
+        EXPECT_NE(std::string::npos, w.Output().find(message)) << w.Output();
+        for (const std::string& name : earlier) {
+          if (name != n.name) {
+            EXPECT_EQ("earlier " + name + "\r\n", ReadFile(w.File(name))) << name;
+          }
+        }
+      } else {
+        EXPECT_EQ(0, e.exitCode) << Describe(e) << "\n" << w.Output();
+        // An output (and the lock file) is a plain file now; a temporary name is gone.
+        EXPECT_TRUE(!present || S_ISREG(st.st_mode)) << "still a link or a pipe";
+      }
+      for (const std::string& name : w.TempFilesLeft()) {
+        if (name != n.name) ADD_FAILURE() << name << " left behind";
+      }
+      if (plant != Plant::kDirectory) {
+        for (const std::string& name : kTempFiles) {
+          if (name == n.name) {
+            EXPECT_FALSE(present) << name << " left behind";
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- two runs at once
+
+// The first run is held in its external sort; meanwhile a second run of the
+// analyser and runs of both companions in the same directory end at once
+// with exit code 1 and a message naming the directory, touching nothing.
+// Released, the first run completes with the report a run alone makes.
+TEST(FaultsConcurrent, SecondRunEndsAtOnceAndTheFirstCompletes) {
+  Workplace alone;
+  alone.Write("Binkley.Log", SmallLog());
+  ASSERT_EQ(0, RunTolvex(alone, {"-d", "sp=sort"}).exitCode) << alone.Output();
+
+  Workplace w;
+  w.Write("Binkley.Log", SmallLog());
+  w.Write("TLVXRpt.Txt", kEarlierReport);
+  w.Write("TLVXRpt.Dat", kEarlierData);
+  const std::string gate = w.root.File("gate.fifo");
+  ASSERT_EQ(0, mkfifo(gate.c_str(), 0644));
+  // The first time (the message records) waits for the test to open its end
+  // of the pipe; then sorts.
+  w.Write("GATED.SH",
+          "#!/bin/sh\nif [ ! -e ../gate.open ]; then\n  echo $$ > ../sort.pid\n  read go < ../gate.fifo\n"
+          "  : > ../gate.open\nfi\nexec sort\n");
+  chmod(w.File("GATED.SH").c_str(), 0755);
+  const pid_t first = Start(w, {"-d", "sp=./GATED.SH"});
+  ASSERT_TRUE(WaitFor([&] { return SortPid(w) > 0; })) << w.Output();
+
+  struct Second {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Second seconds[] = {
+      {"a second report run", TOLVEX_BIN, {"-d"}, "Locking conflict"},
+      {"a second report run with its own sort", TOLVEX_BIN, {"-bbs", "sp=sort"}, "Locking conflict"},
+      {"tlvxconn", TLVXCONN_BIN, {}, "Program Failed!"},
+      {"tlvxrpts", TLVXRPTS_BIN, {}, "Program bombed!"},
+  };
+  for (const Second& second : seconds) {
+    SCOPED_TRACE(second.what);
+    const std::string before = ReadFile(w.File("TLVXRpt.Txt.$$$"));
+    Launch how;
+    how.program = second.program;
+    const std::string output = w.root.File("second.txt");
+    how.stdoutFd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const Ending e = RunTolvex(w, second.args, how);
+    close(how.stdoutFd);
+    const std::string shown = ReadFile(output);
+    EXPECT_EQ(1, e.exitCode) << Describe(e) << "\n" << shown;
+    EXPECT_NE(std::string::npos, shown.find(second.message)) << shown;
+    EXPECT_NE(std::string::npos, shown.find("Another run is at work in " + w.work)) << shown;
+    // The first run's files are as it left them.
+    for (const char* name : {"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$", "TLVXRpt.Txt.$$$",
+                             "TLVXMTmp.$$S"}) {
+      EXPECT_TRUE(PathPresent(w.File(name))) << name << " was removed";
+    }
+    EXPECT_EQ(before, ReadFile(w.File("TLVXRpt.Txt.$$$")));
+    EXPECT_FALSE(PathPresent(w.File("TLVXRpt.Bbs.$$$")));
+    EXPECT_FALSE(PathPresent(w.File("TLVXConn.Txt.$$$")));
+    EXPECT_FALSE(PathPresent(w.File("TLVXRpt1.Txt.$$$")));
+    EXPECT_EQ(kEarlierReport, ReadFile(w.File("TLVXRpt.Txt")));
+  }
+
+  const int release = open(gate.c_str(), O_WRONLY);
+  ASSERT_GE(release, 0);
+  ASSERT_EQ(3, write(release, "go\n", 3));
+  close(release);
+  const Ending e = Wait(first);
+  EXPECT_EQ(0, e.exitCode) << Describe(e) << "\n" << w.Output();
+  for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
+  EXPECT_TRUE(ReadFile(alone.File("TLVXRpt.Txt")) == ReadFile(w.File("TLVXRpt.Txt")));
+  EXPECT_TRUE(ReadFile(alone.File("TLVXRpt.Dat")) == ReadFile(w.File("TLVXRpt.Dat")));
+}
+
+// ---------------------------------------------------------------- a failing sort program
+
+// A sort program that fails part way has left a sorted file that cannot be
+// trusted: the run fails, names the program and how it ended, and the
+// earlier report stays.  Only the shell's "not found" (127) falls back to
+// SORT.
+TEST(FaultsExternalSort, FailingSortProgramFailsTheRun) {
+  struct SortCase {
+    const char* what;
+    std::string script;
+    int exitCode;
+    std::string message;
+  };
+  const SortCase cases[] = {
+      {"exits 3 after part of its output", "head -c 100; exit 3", 1,
+       "Sort program ./FAILING.SH ended with exit status 3."},
+      {"killed by a signal after part of its output", "head -c 100; kill -KILL $$", 1,
+       "Sort program ./FAILING.SH was ended by signal 9"},
+      {"cannot be executed", "exit 126", 1, "Sort program ./FAILING.SH ended with exit status 126."},
+      {"not found: sorted again with SORT", "exit 127", 0, ""},
+  };
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace w;
+    w.Write("Binkley.Log", LargeLog());
+    w.Write("TLVXRpt.Txt", kEarlierReport);
+    w.Write("TLVXRpt.Dat", kEarlierData);
+    w.Write("FAILING.SH", "#!/bin/sh\n" + c.script + "\n");
+    chmod(w.File("FAILING.SH").c_str(), 0755);
+    const Ending e = RunTolvex(w, {"-d", "sp=./FAILING.SH"});
+    if (c.exitCode == 0) {
+      EXPECT_EQ(0, e.exitCode) << Describe(e) << "\n" << w.Output();
+      EXPECT_NE(std::string::npos, ReadFile(w.File("TLVXRpt.Txt")).find("PART  IV - SUMMARY"));
+      for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
+      continue;
+    }
+    ExpectFailureEnding(w, e, c.message);
+    EXPECT_EQ(kEarlierReport, ReadFile(w.File("TLVXRpt.Txt")));
+    EXPECT_EQ(kEarlierData, ReadFile(w.File("TLVXRpt.Dat")));
   }
 }
 
 // ---------------------------------------------------------------- the console goes away
 
+// Lines that never reach standard output make the exit code 1, but the run
+// goes on: the report, its product, is still made.
 TEST(FaultsConsole, ClosedOutputPipeDoesNotStopTheRun) {
   int ends[2];
   ASSERT_EQ(0, pipe(ends));
@@ -447,10 +740,45 @@ TEST(FaultsConsole, ClosedOutputPipeDoesNotStopTheRun) {
   how.stdoutFd = ends[1];
   const Ending e = RunTolvex(w, {"-d"}, how);
   close(ends[1]);
-  EXPECT_EQ(0, e.exitCode) << Describe(e);
+  EXPECT_EQ(1, e.exitCode) << Describe(e);
   for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
   EXPECT_NE(std::string::npos, ReadFile(w.File("TLVXRpt.Txt")).find("PART  IV - SUMMARY"));
   EXPECT_TRUE(PathPresent(w.File("TLVXRpt.Dat")));
+}
+
+// A copy of the report on standard output (-LL, or -L without a terminal)
+// that cannot be written is a failure; so is a run whose console lines
+// cannot be.  The report of a run is made all the same.
+TEST(FaultsConsole, StandardOutputThatCannotBeWrittenEndsWithExitCodeOne) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  struct ConsoleCase {
+    const char* what;
+    std::vector<std::string> args;
+    bool reportMade;  // else the earlier report is only listed
+  };
+  const ConsoleCase cases[] = {
+      {"-LL", {"-ll"}, false},
+      {"-L", {"-l"}, true},
+      {"a report run", {"-d"}, true},
+  };
+  for (const ConsoleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace w;
+    w.Write("Binkley.Log", SmallLog());
+    w.Write("TLVXRpt.Txt", kEarlierReport);
+    Launch how;
+    how.stdoutFd = open("/dev/full", O_WRONLY);
+    const Ending e = RunTolvex(w, c.args, how);
+    close(how.stdoutFd);
+    EXPECT_EQ(1, e.exitCode) << Describe(e);
+    for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
+    const std::string report = ReadFile(w.File("TLVXRpt.Txt"));
+    if (c.reportMade) {
+      EXPECT_NE(std::string::npos, report.find("PART  IV - SUMMARY"));
+    } else {
+      EXPECT_EQ(kEarlierReport, report);
+    }
+  }
 }
 
 }  // namespace

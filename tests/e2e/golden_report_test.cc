@@ -149,7 +149,7 @@ const GoldenCase kCases[] = {
     {"overflow", "sums too wide for their masks"},
     {"tabulation", "file-transfer edges after overflowing minutes; text fields after leading blanks"},
     {"external", "SP=: rows and data lines straight from the external sort"},
-    {"emptysort", "an external sort that leaves nothing: the head stays, an earlier data file too, exit code 1"},
+    {"emptysort", "an external sort that leaves nothing: the earlier report and data file stay, exit code 1"},
     {"binkd", "a binkd log: interleaved sessions, busy, refused and nuisance callers, -MD and -D"},
     {"binkd_mixed", "a binkd log and a Binkley log in one run, one node in both"},
     {"binkd_rotated", "the binkd night cut by logrotate: gzip-compressed older log, sessions across the cut"},

@@ -30,7 +30,7 @@ struct FailureCase {
 
 const FailureCase kCases[] = {
     {"report name taken by a directory", "mkdir TLVXRpt.Txt", "Access denied"},
-    {"disk full while the report is written", "ln -s /dev/full TLVXRpt.Txt", "Disk is full"},
+    {"disk full while the report is written", "ulimit -f 2", "Disk is full"},
 };
 
 TEST(ReportFileFailure, EndsThroughTheErrorHandler) {

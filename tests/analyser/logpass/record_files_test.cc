@@ -12,6 +12,7 @@
 #include "analyser/logpass/numeric_value.h"
 #include "common/failure.h"
 #include "common/text_source.h"
+#include "tests/support/full_disk.h"
 #include "tests/analyser/logpass/pass_fixture.h"
 
 namespace tlvx {
@@ -213,18 +214,17 @@ TEST_F(LogPassTest, LogListSkipsAMissingLogAndCarriesTheSession) {
 }
 
 TEST_F(LogPassTest, FullDiskReachesTheErrorHandler) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
-  ASSERT_EQ(symlink("/dev/full", dir_.File(kFileTemp).c_str()), 0);
   WriteLog("Binkley.Log", {B("Processing node 1:1/5"), B("CPS: 10 (30 bytes)"), B("Sent-Z C:\\F\\A.ZIP"),
                            B("End of EMSI Session")});
   try {
+    // Room for the cost file's heading lines, not for a record as well.
+    testing::FileSizeLimit limit(40);
     RunLogPass();
     ADD_FAILURE() << "the pass ended normally";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.number, FailureNumberFromErrno(ENOSPC));
   }
   // The pass can run again afterwards: nothing was left open.
-  ASSERT_EQ(unlink(dir_.File(kFileTemp).c_str()), 0);
   RunLogPass();
   EXPECT_EQ(Files(), (Lines{"1:1/5          ,A.ZIP       , 30 , 0 , 10 "}));
 }

@@ -11,6 +11,7 @@
 #include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "common/output_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace tlvx {
@@ -156,6 +157,9 @@ TEST_F(PartOne, WithoutMessageRecordsOnlyTheNoRecordsRowAndAnEmptyDataFile) {
   EXPECT_EQ(reportSink.buffer, "\xB3" + std::string(17, ' ') + run.texts.rpt[24] +
                                    std::string(19, ' ') + "\xB3\r\n" + run.texts.rpt[8] +
                                    "\r\n\r\n");
+  // The new data file is put in place when the report is closed.
+  EXPECT_EQ(testing::ReadFile("TLVXRpt.Dat"), "a line of an earlier run\r\n");
+  CommitOutputs();
   EXPECT_EQ(testing::ReadFile("TLVXRpt.Dat"), "");
 }
 

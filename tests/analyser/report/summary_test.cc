@@ -11,6 +11,7 @@
 #include "analyser/report/report_sections.h"
 #include "common/failure.h"
 #include "common/text_sink.h"
+#include "tests/support/full_disk.h"
 #include "tests/analyser/report/section_fixture.h"
 
 namespace tlvx {
@@ -165,7 +166,8 @@ TEST_F(PartFourTest, ClosesTheReportFile) {
 }
 
 TEST_F(PartFourTest, FullDiskReachesTheCaller) {
-  OpenForWriting(reportSink, "/dev/full");
+  OpenForWriting(reportSink, "full.txt");
+  ASSERT_TRUE(testing::WriteToFullDisk(reportSink.fd));
   try {
     WritePartFour();
     FAIL() << "no failure raised";

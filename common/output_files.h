@@ -1,0 +1,43 @@
+// The files the programs write, made safe in a directory that others may
+// write to as well.  Every file is created new for the run: whatever stands
+// under its name (a file of an earlier run, a link, a pipe) is removed first
+// and the file is made with O_EXCL and O_NOFOLLOW, so nothing planted there
+// is ever written through.  A finished output (the report, the data file,
+// the companions' files) is written under a staging name beside it and put
+// in place by a rename only when it is complete and on disk; until then the
+// earlier output stays exactly as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlvx {
+
+/// Removes what stands under `path` (a file, link, pipe or socket; a
+/// directory or a device raises 75 "Access denied") and creates a new empty
+/// regular file there with `mode` less the umask; returns its descriptor.
+/// Raises a RunFailure on failure.
+int CreateFreshFile(const std::string& path, mode_t mode);
+
+/// The name an output is written under until CommitOutputs: the final name
+/// followed by ".$$$".
+std::string StagingName(std::string_view finalName);
+/// Registers `finalName` as an output of this run and returns its staging
+/// name.  Raises 75 when a directory, or a file this user may not write,
+/// stands under the final name.
+std::string StageOutput(const std::string& finalName);
+/// Renames the staged outputs named (every staged one when none is named)
+/// over their final names, in the order staged; the writers have closed and
+/// synced them.  A name that is not staged is passed over.  Raises when one
+/// cannot be put in place; then those not yet renamed are removed.
+void CommitOutputs(const std::vector<std::string>& finalNames = {});
+/// Removes the staged files of the outputs named (every one when none is
+/// named) that are not yet renamed; never raises.
+void DiscardOutputs(const std::vector<std::string>& finalNames = {});
+/// The same for a signal handler (async-signal-safe).
+void DiscardOutputsInSignalHandler();
+
+}  // namespace tlvx

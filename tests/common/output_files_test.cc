@@ -1,0 +1,151 @@
+#include "common/output_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/failure.h"
+#include "common/text_sink.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/support/temp_dir.h"
+
+namespace tlvx {
+namespace {
+
+enum class Standing { kNothing, kFile, kLink, kFifo, kDirectory };
+
+struct FreshCase {
+  const char* what;
+  Standing standing;
+  int failure;  // 0: a new empty file is made
+};
+
+// Whatever stands under the name, the file written is a new one of ours;
+// what a link pointed at is never touched, a directory never removed.
+TEST(CreateFreshFile, ReplacesWhatStandsUnderTheName) {
+  const FreshCase cases[] = {
+      {"nothing", Standing::kNothing, 0},
+      {"an earlier file", Standing::kFile, 0},
+      {"a link to another file", Standing::kLink, 0},
+      {"a named pipe", Standing::kFifo, 0},
+      {"a directory", Standing::kDirectory, kAccessDenied},
+  };
+  for (const FreshCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir dir;
+    const std::string victim = dir.Write("victim", "not to be written\n");
+    const std::string path = dir.Path("TLVXMTmp.$$$");
+    switch (c.standing) {
+      case Standing::kNothing: break;
+      case Standing::kFile: dir.Write("TLVXMTmp.$$$", "an earlier run\n"); break;
+      case Standing::kLink: ASSERT_EQ(0, symlink(victim.c_str(), path.c_str())); break;
+      case Standing::kFifo: ASSERT_EQ(0, mkfifo(path.c_str(), 0666)); break;
+      case Standing::kDirectory: dir.MakeDir("TLVXMTmp.$$$"); break;
+    }
+    int failure = 0;
+    try {
+      const int fd = CreateFreshFile(path, 0600);
+      ASSERT_EQ(4, write(fd, "new\n", 4));
+      close(fd);
+    } catch (const RunFailure& f) {
+      failure = f.number;
+    }
+    EXPECT_EQ(c.failure, failure);
+    struct stat st {};
+    ASSERT_EQ(0, lstat(path.c_str(), &st));
+    if (c.failure == 0) {
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(0600u, st.st_mode & 0777);
+      EXPECT_EQ("new\n", testing::ReadFile(path));
+    } else {
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+    }
+    EXPECT_EQ("not to be written\n", testing::ReadFile(victim));
+  }
+}
+
+TEST(CreateFreshFile, NeverRemovesADevice) {
+  if (access("/dev/null", F_OK) != 0) GTEST_SKIP() << "no /dev/null";
+  try {
+    CreateFreshFile("/dev/null", 0600);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const RunFailure& f) {
+    EXPECT_EQ(kAccessDenied, f.number);
+  }
+  struct stat st {};
+  ASSERT_EQ(0, lstat("/dev/null", &st));
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// Outputs are written under their staging names and appear under their own
+// only when committed; the earlier file stays until then, and for good when
+// the outputs are discarded.
+TEST(StagedOutputs, CommittedTogetherOrDiscarded) {
+  testing::ScratchDir dir;
+  const std::string report = dir.Write("TLVXRpt.Txt", "earlier report\r\n");
+  const std::string data = dir.Write("TLVXRpt.Dat", "earlier data\r\n");
+  const std::string json = dir.Path("run.json");
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "discarded");
+    TextSink a, b, c;
+    OpenOutputForWriting(a, report);
+    OpenOutputForWriting(b, data);
+    OpenOutputForWriting(c, json);
+    EXPECT_EQ(StagingName(report), a.path);
+    WriteText(a, "new report\r\n");
+    WriteText(b, "new data\r\n");
+    CloseSink(a);
+    CloseSink(b);
+    EXPECT_EQ("earlier report\r\n", testing::ReadFile(report));
+    EXPECT_EQ("new report\r\n", testing::ReadFile(StagingName(report)));
+    if (commit) {
+      CommitOutputs({report, data});
+      EXPECT_EQ("new report\r\n", testing::ReadFile(report));
+      EXPECT_EQ("new data\r\n", testing::ReadFile(data));
+    } else {
+      DiscardOutputs({report, data});
+      EXPECT_EQ("earlier report\r\n", testing::ReadFile(report));
+      EXPECT_EQ("earlier data\r\n", testing::ReadFile(data));
+    }
+    EXPECT_FALSE(testing::Exists(StagingName(report)));
+    EXPECT_FALSE(testing::Exists(StagingName(data)));
+    // An output not named stays staged until it is dealt with itself.
+    EXPECT_TRUE(testing::Exists(StagingName(json)));
+    AbandonSink(c);
+    DiscardOutputs();
+    EXPECT_FALSE(testing::Exists(StagingName(json)));
+    EXPECT_FALSE(testing::Exists(json));
+  }
+}
+
+TEST(StagedOutputs, DirectoryOrReadOnlyFileUnderTheFinalName) {
+  testing::ScratchDir dir;
+  dir.MakeDir("TLVXRpt.Txt");
+  TextSink sink;
+  try {
+    OpenOutputForWriting(sink, dir.Path("TLVXRpt.Txt"));
+    ADD_FAILURE() << "no failure raised";
+  } catch (const RunFailure& f) {
+    EXPECT_EQ(kAccessDenied, f.number);
+  }
+  EXPECT_FALSE(testing::Exists(StagingName(dir.Path("TLVXRpt.Txt"))));
+
+  // A directory that appears while the output is written fails the commit,
+  // and the staged file goes.
+  OpenOutputForWriting(sink, dir.Path("TLVXRpt.Dat"));
+  CloseSink(sink);
+  dir.MakeDir("TLVXRpt.Dat");
+  EXPECT_THROW(CommitOutputs(), RunFailure);
+  EXPECT_FALSE(testing::Exists(StagingName(dir.Path("TLVXRpt.Dat"))));
+
+  if (geteuid() == 0) return;  // root may write read-only files
+  chmod(dir.Write("TLVXConn.Txt", "kept\r\n").c_str(), 0444);
+  EXPECT_THROW(OpenOutputForWriting(sink, dir.Path("TLVXConn.Txt")), RunFailure);
+  EXPECT_EQ("kept\r\n", testing::ReadFile(dir.Path("TLVXConn.Txt")));
+}
+
+}  // namespace
+}  // namespace tlvx

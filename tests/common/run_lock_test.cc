@@ -1,0 +1,87 @@
+#include "common/run_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace tlvx {
+namespace {
+
+// What LockCurrentDirectory answers in a child process started in `dir`:
+// 1 taken, 0 held by another, 2 raised.
+int LockInChild(const std::string& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(3);
+    try {
+      _exit(LockCurrentDirectory() ? 1 : 0);
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The lock is taken in child processes only: a process keeps the lock it
+// took, and a child would share it.
+TEST(LockCurrentDirectory, OneHolderAtATime) {
+  testing::TempDir dir;
+  int taken[2], release[2];
+  ASSERT_EQ(0, pipe(taken));
+  ASSERT_EQ(0, pipe(release));
+  const pid_t holder = fork();
+  if (holder == 0) {
+    char byte = chdir(dir.path.c_str()) == 0 && LockCurrentDirectory() ? 'y' : 'n';
+    _exit(write(taken[1], &byte, 1) == 1 && read(release[0], &byte, 1) == 1 ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(1, read(taken[0], &byte, 1));
+  EXPECT_EQ('y', byte);
+  EXPECT_EQ(0, LockInChild(dir.path));
+  testing::TempDir other;
+  EXPECT_EQ(1, LockInChild(other.path));  // another directory has a lock of its own
+  ASSERT_EQ(1, write(release[1], "x", 1));
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_EQ(1, LockInChild(dir.path));  // released when its holder ended
+  for (int fd : {taken[0], taken[1], release[0], release[1]}) close(fd);
+
+  const pid_t named = fork();
+  if (named == 0) {
+    const bool found = chdir(dir.path.c_str()) == 0 && LockHeldMessage().find(dir.path) != std::string::npos;
+    _exit(found ? 0 : 1);
+  }
+  waitpid(named, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the message names the directory";
+}
+
+TEST(LockCurrentDirectory, PlantedLinkOrPipeReplacedDirectoryRefused) {
+  testing::TempDir dir;
+  const std::string victim = dir.File("victim");
+  testing::WriteFile(victim, "kept\n");
+  const std::string lock = dir.File(kLockFile);
+  ASSERT_EQ(0, symlink(victim.c_str(), lock.c_str()));
+  EXPECT_EQ(1, LockInChild(dir.path));
+  struct stat st {};
+  ASSERT_EQ(0, lstat(lock.c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ("kept\n", testing::ReadFile(victim));
+
+  unlink(lock.c_str());
+  ASSERT_EQ(0, mkfifo(lock.c_str(), 0666));
+  EXPECT_EQ(1, LockInChild(dir.path));
+
+  unlink(lock.c_str());
+  ASSERT_EQ(0, mkdir(lock.c_str(), 0755));
+  EXPECT_EQ(2, LockInChild(dir.path));
+}
+
+}  // namespace
+}  // namespace tlvx
