@@ -77,6 +77,8 @@ void ShowResponseFailure(int number, std::string_view lead, const std::string& n
   std::string text(lead);
   text += name;
   ShowErrorLine(18, 10, text, kLightGrey);
+  Diagnose(name, number == kFileNotFound ? std::string("response file not found")
+                                         : "cannot read the response file: " + ErrorText(number));
 }
 
 }  // namespace

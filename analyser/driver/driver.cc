@@ -51,11 +51,12 @@ namespace {
 constexpr int kUsageErrorExit = 2;
 
 // The driver's own "not found" endings: the error box, a line on row 18 that
-// names what is missing, exit code 1.
-void EndNotFound(const std::string& line, int colour) {
+// names what is missing, exit code 1; `name` is told on standard error.
+void EndNotFound(const std::string& name, const std::string& line, int colour) {
   ConsoleBell();
   ShowErrorBox(ErrorText(kFileNotFound));
   ShowErrorLine(18, 10, line, colour);
+  Diagnose(name, "not found");
   SetExitCode(1);
 }
 
@@ -66,6 +67,12 @@ void EndLocked() {
   ShowErrorLine(18, 10, LockHeldMessage(), kWhite);
   Diagnose("", LockHeldMessage());
   SetExitCode(1);
+}
+
+// The line on standard error for a failure: the file it names and what
+// went wrong, in the system's words where it gave them.
+void DiagnoseFailure(const RunFailure& failure) {
+  Diagnose(failure.detail, failure.reason.empty() ? ErrorText(failure.number) : failure.reason);
 }
 
 // A failure before the handler is installed (inside -SN, -H or -LL): the
@@ -121,7 +128,7 @@ void RunReportPhases() {
   if (!LogExists(firstLog)) {
     // A directory is there but cannot be read as a log: a failure, not "missing".
     if (IsDirectoryPath(firstLog)) RaiseFailure(kAccessDenied, o.logNames[0]);
-    EndNotFound(o.logNames[0] + " not found - Tolvex terminated.", kWhite);
+    EndNotFound(o.logNames[0], o.logNames[0] + " not found - Tolvex terminated.", kWhite);
     return;
   }
 
@@ -192,7 +199,7 @@ void RunAllPhases(int argc, char** argv) {
     if (FileExists(report)) {
       ListReport(report);
     } else {
-      EndNotFound(std::string(kPlainReport) + " not found.", kLightGrey);
+      EndNotFound(kPlainReport, std::string(kPlainReport) + " not found.", kLightGrey);
     }
     return;
   }
@@ -217,10 +224,13 @@ void RunAllPhases(int argc, char** argv) {
     throw;
   } catch (const RunFailure& failure) {
     HandleRunError(failure.number, failure.note);
+    DiagnoseFailure(failure);
   } catch (const std::bad_alloc&) {
     HandleRunError(kOutOfMemory);
+    Diagnose({}, ErrorText(kOutOfMemory));
   } catch (...) {
     HandleRunError(kUndefinedFailure);
+    Diagnose({}, ErrorText(kUndefinedFailure));
   }
 }
 
@@ -275,10 +285,13 @@ int RunTolvex(int argc, char** argv) {
     // The sorts have shown their messages and set the exit code.
   } catch (const RunFailure& failure) {
     EndEarlyFailure(failure.number);
+    DiagnoseFailure(failure);
   } catch (const std::bad_alloc&) {
     EndEarlyFailure(kOutOfMemory);
+    Diagnose({}, ErrorText(kOutOfMemory));
   } catch (...) {
     EndEarlyFailure(kUndefinedFailure);
+    Diagnose({}, ErrorText(kUndefinedFailure));
   }
   // Lines that never reached standard output are a failure too, even when
   // the report itself was made.

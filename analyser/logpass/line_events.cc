@@ -282,6 +282,7 @@ void HandleLogLine(std::string_view line) {
   NodeCounters& c = s.session.counts;
   // No mailer tag from column 19: not a line of the mailer's.
   if (!ScanLine(line)) return;
+  ++s.taggedLines;
   // "end": the mailer stopped; the last such line gives the period end.
   if (From19(kEndbk)) {
     TakePeriodEnd(line);

@@ -22,6 +22,7 @@
 #include "common/log_input.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/utilities.h"
@@ -72,6 +73,7 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read,
   StartFormatDetection(detector);
   std::string_view line;
   int64_t lineCount = 0;
+  const int64_t taggedBefore = passState.taggedLines;
   int state;
   do {
     state = ReadLogLine(reader, line);
@@ -84,8 +86,12 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read,
   ProgressLogDone(name, lineCount);
   passState.line = {};  // the reader's buffer goes with the reader
   read.lines = lineCount;
-  read.format = FormatName(detector.decided != LogFormat::kAuto ? detector.decided
-                                                                : detector.fallback);
+  const LogFormat format = detector.decided != LogFormat::kAuto ? detector.decided : detector.fallback;
+  read.format = FormatName(format);
+  // A wrong file or another mailer's log gives an empty report: say why.
+  if (format != LogFormat::kBinkd && reader.consumed > 0 && passState.taggedLines == taggedBefore) {
+    Diagnose(name, "no " + std::string(MailerTagOf(format)) + " lines: a log of another mailer? see --help");
+  }
 }
 
 }  // namespace
@@ -109,6 +115,7 @@ void RunLogPass() {
     if (!LogExists(path)) {
       // A directory is there but cannot be read: a failure, as for the first log.
       if (IsDirectoryPath(path)) RaiseFailure(kAccessDenied, name);
+      Diagnose(name, "not found; passed over");
       name += " (Not Found)";
       continue;
     }

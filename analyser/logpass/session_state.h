@@ -37,6 +37,7 @@ struct PassState {
   int64_t resumeOffset = 0;     // added to the next transfer
   std::string lastTimeoutNode;  // node of the last incoming call that timed out
   std::string_view line;        // the line being handled: its stamp dates the records
+  int64_t taggedLines = 0;      // lines with the mailer tag, so far in the pass
 };
 
 extern PassState passState;

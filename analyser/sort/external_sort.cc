@@ -17,6 +17,7 @@
 #include "analyser/screens/console_screens.h"
 #include "analyser/run/run_records.h"
 #include "analyser/sort/sorts.h"
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/output_files.h"
@@ -108,6 +109,7 @@ void EndRunIfSortedMessagesEmpty() {
   }
   ShowErrorLine(18, 17, "You may have run out of disk space or sort memory.", kLightGreen);
   if (run.options.sortProgram == "SORT") ShowErrorLine(20, 2, "SORT program. Failed!", kLightCyan);
+  Diagnose(kMessageSorted, "empty after the sort: out of disk space or sort memory?");
   SetExitCode(1);
   throw RunEnded{};
 }

@@ -109,6 +109,21 @@ int64_t FindMarker(int fd, std::string_view marker) {
   }
 }
 
+int ReplaceabilityProblem(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return errno;
+  const std::string target = resolved;
+  if (access(target.c_str(), W_OK) != 0) return errno;
+  // The copy goes beside the file, so the directory must take a new file.
+  const size_t slash = target.rfind('/');
+  std::string probe = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+  const int fd = mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  close(fd);
+  unlink(probe.c_str());
+  return 0;
+}
+
 bool PatchFileBytes(const std::string& path, int64_t offset, std::string_view expected,
                     std::string_view bytes) {
   char resolved[PATH_MAX];

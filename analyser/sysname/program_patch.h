@@ -20,6 +20,11 @@ inline constexpr size_t kMarkerSearchBlock = 4096;
 /// there is none.  A read error raises its failure.
 int64_t FindMarker(int fd, std::string_view marker);
 
+/// 0 when PatchFileBytes could replace the file at `path` (it may be
+/// written, and a file can be made beside it); otherwise the errno that
+/// stands in the way.  Changes nothing.
+int ReplaceabilityProblem(const std::string& path);
+
 /// Replaces the bytes at `offset` of the file at `path` by `bytes`; no other
 /// byte changes.  The patched copy is written beside the file, given the
 /// file's permissions (and owner, where allowed), flushed to disk and

@@ -1,5 +1,5 @@
-// The dialogue needs a screen to draw on and a keyboard: without them it
-// says why and changes nothing.  The entry is edited until the user says Y
+// The dialogue needs a screen to draw on and a keyboard, and a program file
+// it may replace: without them it says why and changes nothing.  The entry is edited until the user says Y
 // or gives up with Esc; only then is the program file touched.  The field
 // is found as the first marker in the file and rewritten through a patched
 // copy (program_patch), so the file is either wholly old or wholly new.
@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "analyser/screens/field_editor.h"
 #include "analyser/sysname/program_patch.h"
 #include "analyser/sysname/system_name_field.h"
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/keys.h"
@@ -104,6 +106,19 @@ int ConfigureSystemNameIn(const std::string& programPath) {
     ShowBanner();
     Line(8, {missing, " - System Name not changed."});
     ConsoleFlush();
+    Diagnose({}, missing);
+    return 1;
+  }
+  // Asked before the name is typed: a packaged program under /usr is
+  // seldom ours to replace, and the user should not type in vain.
+  const int problem = ReplaceabilityProblem(programPath);
+  if (problem != 0) {
+    ShowBanner();
+    Line(8, {"Cannot change ", programPath, ": ", ErrorText(FailureNumberFromErrno(problem)), "."});
+    Line(9, {"System Name not changed.  --system-name=TEXT gives a run its name."});
+    ConsoleFlush();
+    Diagnose(programPath, std::string("cannot be replaced (") + std::strerror(problem) +
+                              "); use --system-name=TEXT for a run's name");
     return 1;
   }
   if (CurrentTerminalMode() == TerminalMode::kScreen) InstallInterruptHandlers();
@@ -126,11 +141,14 @@ int ConfigureSystemNameIn(const std::string& programPath) {
       Line(18, {"Update completed ", programPath, " modified."});
     } else {
       Line(18, {"Failed to update ", programPath});
+      Diagnose(programPath, "no system-name field found; not changed");
       exitCode = 1;
     }
   } catch (const RunFailure& failure) {
     Line(18, {"Failed to update ", programPath});
     ConsolePrintLine(ErrorText(failure.number) + " - the program file was left unchanged.");
+    Diagnose(failure.detail.empty() ? programPath : failure.detail,
+             (failure.reason.empty() ? ErrorText(failure.number) : failure.reason) + "; not changed");
     exitCode = 1;
   }
   ConsoleFlush();

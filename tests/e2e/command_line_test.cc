@@ -209,3 +209,59 @@ TEST(CommandLine, QuietWritesNothingButTheReport) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- standard error
+
+struct ErrorLinesCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;  // name, contents ("/" = a directory)
+  std::string args;
+  int exitCode;
+  std::string err;  // standard error, whole
+};
+
+TEST(CommandLine, FailuresAndWarningsOnStandardError) {
+  std::string fifteen = "LOG=Binkley.Log";
+  for (int i = 2; i <= 16; ++i) fifteen += ",L" + std::to_string(i);
+  std::string missingLogs;
+  for (int i = 2; i <= 14; ++i) missingLogs += "tolvex: L" + std::to_string(i) + ": not found; passed over\n";
+  const std::string foreign = "just some text\r\nof another program\r\n";
+  const ErrorLinesCase cases[] = {
+      // Failures: exit code 1 and the name of what failed.
+      {"no log", {}, "", 1, "tolvex: Binkley.Log: not found\n"},
+      {"named log missing", {}, "log=gone.log", 1, "tolvex: GONE.LOG: not found\n"},
+      {"log is a directory", {{"Binkley.Log", "/"}}, "", 1, "tolvex: Binkley.Log: Access denied\n"},
+      {"response file missing", {}, "@resp.rsp", 1, "tolvex: RESP.RSP: response file not found\n"},
+      {"-LL without a report", {}, "-ll", 1, "tolvex: TLVXRpt.Txt: not found\n"},
+      {"damaged gzip log", {{"Binkley.Log.2.gz", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10)}},
+       "LOG=Binkley.Log.2.gz", 1, "tolvex: Binkley.Log.2.gz: damaged gzip data (cut short)\n"},
+      {"-SN without a terminal", {}, "-sn", 1,
+       "tolvex: -SN needs a terminal: standard output is not a terminal\n"},
+      // Warnings: the run goes on, exit code 0.
+      {"later log missing", {{"Binkley.Log", kLog}}, "log=binkley.log,second.log", 0,
+       "tolvex: SECOND.LOG: not found; passed over\n"},
+      {"a log of another program", {{"other.log", foreign}}, "log=other.log", 0,
+       "tolvex: OTHER.LOG: no BINK lines: a log of another mailer? see --help\n"},
+      {"the same with -MT", {{"other.log", foreign}}, "-mt --log=other.log", 0,
+       "tolvex: other.log: no MILQ lines: a log of another mailer? see --help\n"},
+      {"an empty log is no foreign log", {{"Binkley.Log", ""}}, "", 0, ""},
+      {"LOG= past the fourteenth name", {{"Binkley.Log", kLog}}, fifteen, 0,
+       "tolvex: L15: ignored: LOG= takes at most 14 logs (--log=FILE takes any number)\n"
+       "tolvex: L16: ignored: LOG= takes at most 14 logs (--log=FILE takes any number)\n" +
+           missingLogs},
+  };
+  for (const ErrorLinesCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [name, contents] : c.files) {
+      if (contents == "/") {
+        mkdir(dir.File(name).c_str(), 0755);
+      } else {
+        WriteFile(dir.File(name), contents);
+      }
+    }
+    const Outcome o = RunIn(dir, c.args);
+    EXPECT_EQ(c.exitCode, o.exitCode) << o.out;
+    EXPECT_EQ(c.err, o.err);
+  }
+}

@@ -302,8 +302,9 @@ TEST(ScreensOnATerminal, CtrlCRestoresTheTerminalAndRemovesTheTemporaryFiles) {
 
 // --- Standard output a pipe. ---
 
+// Standard output only: the lines on standard error are tested elsewhere.
 std::string RunPiped(const std::string& dir, const std::string& args, int* status) {
-  return Run("cd " + Quote(dir) + " && exec " + kProgram + " " + args + " </dev/null 2>&1", status);
+  return Run("cd " + Quote(dir) + " && exec " + kProgram + " " + args + " </dev/null 2>/dev/null", status);
 }
 
 TEST(ScreensInAPipe, PlainLinesWithoutEscapes) {

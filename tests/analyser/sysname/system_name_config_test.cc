@@ -19,6 +19,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/keys.h"
+#include "common/diagnostics.h"
 #include "common/terminal.h"
 #include "tests/support/temp_dir.h"
 
@@ -429,25 +430,37 @@ TEST_F(ProgramCopy, NoMarkerFailsAndChangesNothing) {
   EXPECT_EQ(spoilt, ReadFile(path));
 }
 
-TEST_F(ProgramCopy, MissingProgramFileIsReportedOnTheScreen) {
+// A program file that cannot be replaced is told before the name is asked
+// for, with the way that works without it.
+TEST_F(ProgramCopy, MissingProgramFileIsReportedBeforeTheNameIsAsked) {
   const std::string missing = dir.File("gone");
   UseMemoryTerminal();
-  QueueKeys(Keys({Typed("My BBS"), {kKeyEnter, 'Y'}}));
+  std::string errors;
+  CaptureDiagnostics(&errors);
   EXPECT_EQ(1, ConfigureSystemNameIn(missing));
-  EXPECT_EQ("Failed to update " + missing, TrimmedRow(18));
-  EXPECT_EQ("File not found - the program file was left unchanged.", TrimmedRow(19));
+  CaptureDiagnostics(nullptr);
+  EXPECT_EQ("Cannot change " + missing + ": File not found.", TrimmedRow(8));
+  EXPECT_EQ("System Name not changed.  --system-name=TEXT gives a run its name.", TrimmedRow(9));
+  EXPECT_EQ("", TrimmedRow(13));  // no entry field
+  EXPECT_EQ("tolvex: " + missing +
+                ": cannot be replaced (No such file or directory); use --system-name=TEXT for a run's name\n",
+            errors);
   EXPECT_EQ(std::vector<std::string>{"tolvex"}, DirectoryEntries(dir.path));
 }
 
-TEST_F(ProgramCopy, UnwritableProgramFileIsReportedOnTheScreen) {
+TEST_F(ProgramCopy, UnwritableProgramFileIsReportedBeforeTheNameIsAsked) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file; permissions cannot be tested";
-  chmod(path.c_str(), 0555);
-  UseMemoryTerminal();
-  QueueKeys(Keys({Typed("My BBS"), {kKeyEnter, 'Y'}}));
-  EXPECT_EQ(1, ConfigureSystemNameIn(path));
-  EXPECT_EQ("Failed to update " + path, TrimmedRow(18));
-  EXPECT_EQ("Access denied - the program file was left unchanged.", TrimmedRow(19));
-  EXPECT_EQ(image, ReadFile(path));
+  for (const bool fileReadOnly : {true, false}) {
+    SCOPED_TRACE(fileReadOnly ? "file read-only" : "directory read-only");
+    chmod(path.c_str(), fileReadOnly ? 0555 : 0755);
+    chmod(dir.path.c_str(), fileReadOnly ? 0755 : 0555);
+    UseMemoryTerminal();
+    EXPECT_EQ(1, ConfigureSystemNameIn(path));
+    chmod(dir.path.c_str(), 0755);
+    EXPECT_EQ("Cannot change " + path + ": Access denied.", TrimmedRow(8));
+    EXPECT_EQ("", TrimmedRow(13));
+    EXPECT_EQ(image, ReadFile(path));
+  }
 }
 
 TEST_F(ProgramCopy, WithoutATerminalTheDialogueDoesNotRun) {
