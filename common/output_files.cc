@@ -97,7 +97,9 @@ std::string StageOutput(const std::string& finalName) {
   // rename could replace it; a link or a pipe is simply replaced.
   struct stat st;
   if (lstat(finalName.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) RaiseFailure(kAccessDenied, finalName);
+    if (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+      RaiseFailure(kAccessDenied, finalName);
+    }
     if (S_ISREG(st.st_mode) && access(finalName.c_str(), W_OK) != 0) RaiseErrno(errno, finalName);
   }
   const std::string staging = StagingName(finalName);

@@ -26,8 +26,8 @@ int CreateFreshFile(const std::string& path, mode_t mode);
 /// followed by ".$$$".
 std::string StagingName(std::string_view finalName);
 /// Registers `finalName` as an output of this run and returns its staging
-/// name.  Raises 75 when a directory, or a file this user may not write,
-/// stands under the final name.
+/// name.  Raises 75 when a directory, a device or a file this user may not
+/// write stands under the final name.
 std::string StageOutput(const std::string& finalName);
 /// Renames the staged outputs named (every staged one when none is named)
 /// over their final names, in the order staged; the writers have closed and

@@ -37,6 +37,17 @@ JsonWriter json;
 HtmlPage html;
 int jsonStandardOutput = -1;  // the saved standard output with --json=-
 
+// A character device or a pipe, reached directly or through a link of
+// this user's or root's (/dev/stdout).  A link someone else planted is not
+// followed there (it is replaced like any other), and a block device is
+// never written.
+bool WrittenStraight(const std::string& name) {
+  struct stat link, st;
+  if (::lstat(name.c_str(), &link) != 0 || ::stat(name.c_str(), &st) != 0) return false;
+  if (S_ISLNK(link.st_mode) && link.st_uid != 0 && link.st_uid != ::geteuid()) return false;
+  return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+}
+
 void OpenOutput(Output& out, const std::string& name) {
   AbandonSink(out.sink);  // a sink left open by an earlier run in this process
   out.sink.buffer.clear();
@@ -46,8 +57,7 @@ void OpenOutput(Output& out, const std::string& name) {
     out.sink.fd = jsonStandardOutput >= 0 ? ::dup(jsonStandardOutput) : ::dup(STDOUT_FILENO);
     if (out.sink.fd < 0) RaiseErrno(errno, "standard output");
     out.sink.path = "standard output";
-  } else if (struct stat st; ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-                               !S_ISDIR(st.st_mode)) {
+  } else if (WrittenStraight(name)) {
     // A device or a pipe (/dev/null, a FIFO that a web server reads) is
     // written straight; a rename would put a plain file in its place.
     OpenDeviceForWriting(out.sink, name);

@@ -141,6 +141,13 @@ TEST(StagedOutputs, DirectoryOrReadOnlyFileUnderTheFinalName) {
   EXPECT_THROW(CommitOutputs(), RunFailure);
   EXPECT_FALSE(testing::Exists(StagingName(dir.Path("TLVXRpt.Dat"))));
 
+  // A device is never replaced by a rename.
+  EXPECT_THROW(OpenOutputForWriting(sink, "/dev/null"), RunFailure);
+  struct stat st {};
+  ASSERT_EQ(0, lstat("/dev/null", &st));
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_FALSE(testing::Exists("/dev/null.$$$"));
+
   if (geteuid() == 0) return;  // root may write read-only files
   chmod(dir.Write("TLVXConn.Txt", "kept\r\n").c_str(), 0444);
   EXPECT_THROW(OpenOutputForWriting(sink, dir.Path("TLVXConn.Txt")), RunFailure);

@@ -610,6 +610,34 @@ TEST(FaultsPlanted, LinkPipeOrDirectoryUnderEveryNameWritten) {
   }
 }
 
+// A file named with --json may be a device or a pipe that is written as it
+// is, also through a link of the user's own (/dev/stdout is one); a link
+// that another user planted there is replaced like any other, not followed.
+TEST(FaultsPlanted, LinkUnderANamedOutputFollowedOnlyWhenOurs) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  for (const bool ours : {true, false}) {
+    SCOPED_TRACE(ours ? "the user's own link" : "another user's link");
+    Workplace w;
+    w.Write("Binkley.Log", SmallLog());
+    w.Link("run.json", "/dev/full");
+    if (!ours) {
+      ASSERT_EQ(0, lchown(w.File("run.json").c_str(), kNobody, kNobody));
+    }
+    const Ending e = RunTolvex(w, {"--json=run.json"});
+    struct stat st {};
+    ASSERT_EQ(0, lstat(w.File("run.json").c_str(), &st));
+    if (ours) {
+      // Written through the link into the full device: the run says so.
+      ExpectFailureEnding(w, e, "Disk is full");
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+    } else {
+      EXPECT_EQ(0, e.exitCode) << Describe(e) << "\n" << w.Output();
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
+  }
+}
+
 // ---------------------------------------------------------------- two runs at once
 
 // The first run is held in its external sort; meanwhile a second run of the
