@@ -67,10 +67,13 @@ bool LockCurrentDirectory() {
   return true;
 }
 
-std::string LockHeldMessage() {
+std::string CurrentDirectoryName() {
   char here[PATH_MAX];
-  const std::string directory = getcwd(here, sizeof here) != nullptr ? here : ".";
-  return "Another run is at work in " + directory + " (" + kLockFile + " is locked).";
+  return getcwd(here, sizeof here) != nullptr ? here : ".";
+}
+
+std::string LockHeldMessage() {
+  return "Another run is at work in " + CurrentDirectoryName() + " (" + kLockFile + " is locked).";
 }
 
 }  // namespace tlvx

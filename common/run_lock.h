@@ -17,5 +17,7 @@ bool LockCurrentDirectory();
 
 /// The message for a run that finds the lock held, naming the directory.
 std::string LockHeldMessage();
+/// The current directory's full name ("." when it cannot be told).
+std::string CurrentDirectoryName();
 
 }  // namespace tlvx

@@ -65,7 +65,7 @@ void EndLocked() {
   ConsoleBell();
   ShowErrorBox(ErrorText(kLockingConflict));
   ShowErrorLine(18, 10, LockHeldMessage(), kWhite);
-  Diagnose("", LockHeldMessage());
+  Diagnose(CurrentDirectoryName(), std::string("another run is at work here (") + kLockFile + " is locked)");
   SetExitCode(1);
 }
 

@@ -44,16 +44,15 @@ std::string ShellQuoted(const std::string& text) {
   return quoted;
 }
 
-std::string SortFailureNote(int status) {
-  std::string note = "Sort program " + run.options.sortProgram;
+// How the program ended, for standard error; the screen line wraps it.
+std::string SortFailureReason(int status) {
   if (status > 128 && status < 128 + 65) {
     const char* name = strsignal(status - 128);
-    note += " was ended by signal " + std::to_string(status - 128);
-    if (name != nullptr) note += std::string(" (") + name + ")";
-  } else {
-    note += " ended with exit status " + std::to_string(status);
+    std::string reason = "was ended by signal " + std::to_string(status - 128);
+    if (name != nullptr) reason += std::string(" (") + name + ")";
+    return reason;
   }
-  return note + ".";
+  return "ended with exit status " + std::to_string(status);
 }
 
 void RunSortCommand(const std::string& input, const std::string& output) {
@@ -74,8 +73,9 @@ void RunSortCommand(const std::string& input, const std::string& output) {
   CloseFile(out);
   if (status == 0) return;
   if (status == kShellNotFound) RaiseFailure(kFileNotFound, run.options.sortProgram);
-  const std::string note = SortFailureNote(status);
-  throw RunFailure{kUndefinedFailure, run.options.sortProgram, note, note};
+  const std::string reason = SortFailureReason(status);
+  throw RunFailure{kUndefinedFailure, run.options.sortProgram, "sort program " + reason,
+                   "Sort program " + run.options.sortProgram + " " + reason + "."};
 }
 
 }  // namespace
