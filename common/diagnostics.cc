@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-#include "common/terminal.h"
 
 namespace tlvx {
 
@@ -24,9 +23,10 @@ void AppendVisible(std::string& out, std::string_view text) {
 }
 
 // True when standard error shows on the very terminal the screens use.
+// The terminal layer's mode is not asked: asking settles it, and a line
+// may come before standard output is where the screens will go.
 bool ErrorsOnTheScreen() {
-  if (CurrentTerminalMode() != TerminalMode::kScreen) return false;
-  if (!isatty(STDERR_FILENO)) return false;
+  if (!isatty(STDOUT_FILENO) || !isatty(STDERR_FILENO)) return false;
   struct stat out {}, err {};
   if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return true;
   return out.st_rdev == err.st_rdev;

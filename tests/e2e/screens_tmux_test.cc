@@ -171,6 +171,23 @@ TEST(ScreensOnATerminal, ErrorBoxOfAMissingLog) {
   EXPECT_NE(std::string::npos, coloured.find("41m")) << coloured;
 }
 
+// The line on standard error keeps off the screen's own terminal and goes
+// wherever else standard error leads.
+TEST(ScreensOnATerminal, ErrorLinesKeepOffTheScreen) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  {
+    Pane pane(dir.path, kProgram);
+    ASSERT_TRUE(pane.WaitFor("[rc=1]")) << pane.Tmux("capture-pane -p");
+    EXPECT_EQ(0, pane.RowOf("tolvex:")) << pane.Tmux("capture-pane -p");
+  }
+  TempDir side;
+  Pane pane(dir.path, kProgram + " 2>" + Quote(side.File("errors")));
+  ASSERT_TRUE(pane.WaitFor("[rc=1]")) << pane.Tmux("capture-pane -p");
+  EXPECT_EQ(Blanks(9) + "Binkley.Log not found - Tolvex terminated.", pane.Row(18));
+  EXPECT_EQ("tolvex: Binkley.Log: not found\n", ReadFile(side.File("errors")));
+}
+
 TEST(ScreensOnATerminal, HelpWaitsForAKeyAndOverwritesThePrompt) {
   REQUIRE_TMUX();
   TempDir dir;
