@@ -101,6 +101,10 @@ TEST(LongOptions, UsageErrorsAreOneLineAndAHint) {
       {{"--system-name=a\tb"}, "tolvex: --system-name: holds a control character"},
       {{"--system-name=\xE2\x82\xAC"}, "tolvex: --system-name: holds a character that code page 437 does not have"},
       {{"--=x"}, "tolvex: --: unknown option"},
+      // An abbreviation that fits several names names them all; an exact
+      // name wins over a longer one it begins ("--log" and "--log-format").
+      {{"--h"}, "tolvex: --h: ambiguous: --help, --html"},
+      {{"--lo=x"}, "tolvex: --lo: ambiguous: --log, --log-format"},
       {{"--log-format=fido"}, "tolvex: --log-format: is none of auto, binkley, milq, binkd"},
       {{"--log-format"}, "tolvex: --log-format: needs a value: --log-format=FORMAT"},
       {{"--threads=0"}, "tolvex: --threads: needs a number from 1 up"},
