@@ -137,24 +137,33 @@ void BM_HandleBinkdLineMix(benchmark::State& state) {
 }
 BENCHMARK(BM_HandleBinkdLineMix)->Unit(benchmark::kMillisecond);
 
-// The whole pass over a warm 64 MiB log (Binkley, or binkd with argument 1):
-// reading, format detection, tests and record files.
+// The whole pass over a warm 64 MiB log (Binkley, or binkd with a first
+// argument of 1): reading, format detection, tests and record files; with a
+// second argument of 1 also the activity tables that --json and --html ask
+// for, which must cost nothing measurable.
 void BM_RunLogPass(benchmark::State& state) {
   FreshRun();
   const bool binkd = state.range(0) == 1;
-  state.SetLabel(binkd ? "binkd" : "binkley");
+  const bool activity = state.range(1) == 1;
+  state.SetLabel(std::string(binkd ? "binkd" : "binkley") + (activity ? " activity" : ""));
   const std::string name = binkd ? "binkd.log" : "Binkley.Log";
   const std::string log = GeneratedLog(64 << 20, name, binkd ? "binkd" : "binkley");
   for (auto _ : state) {
     state.PauseTiming();
     ResetRunRecords();
     run.options.logNames[0] = name;
+    run.activity.counting = activity;
     state.ResumeTiming();
     RunLogPass();
   }
   state.SetBytesProcessed(state.iterations() * FileBytes(log));
 }
-BENCHMARK(BM_RunLogPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLogPass)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tlvx::bench

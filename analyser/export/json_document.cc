@@ -64,9 +64,9 @@ void Activity(JsonWriter& w) {
     JsonOpen(w, '{');
     JsonText(w, "node", TrimBlanks(node.node));
     Counts(w, node.counts);
-    HourArray(w, "hourOutCalls", [&](int h) { return node.outCalls[h]; });
-    HourArray(w, "hourInCalls", [&](int h) { return node.inCalls[h]; });
-    HourArray(w, "hourBytes", [&](int h) { return node.bytes[h]; });
+    HourArray(w, "hourOutCalls", [&](int h) { return node.hours[h].outCalls; });
+    HourArray(w, "hourInCalls", [&](int h) { return node.hours[h].inCalls; });
+    HourArray(w, "hourBytes", [&](int h) { return node.hours[h].bytes; });
     JsonClose(w, '}');
   }
   JsonClose(w, ']');

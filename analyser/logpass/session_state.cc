@@ -9,6 +9,7 @@
 #include "analyser/run/activity.h"
 #include "analyser/run/run_records.h"
 #include "analyser/logpass/record_files.h"
+#include "common/field_widths.h"
 
 namespace tlvx {
 
@@ -30,9 +31,12 @@ void UseTimeoutNodeForUnknown(std::string& node) {
 // The node as the record files hold it, so that the activity tables key
 // their nodes exactly as the report's sections group them.
 std::string_view RecordNode(std::string_view node) {
+  int unclean = node.size() != kNodeWidth;
+  for (const char c : node) unclean |= (static_cast<unsigned char>(c) < 32) | (c == ',') | (c == '"');
+  if (!unclean) return node;
   static std::string cleaned;
   cleaned.clear();
-  AppendCleanField(cleaned, node, 15, true);
+  AppendCleanField(cleaned, node, kNodeWidth, true);
   return cleaned;
 }
 

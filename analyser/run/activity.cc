@@ -1,7 +1,11 @@
-// Counting happens once per written record, not per line, and looks up the
-// day from the newest end (the next record almost always falls on the same
-// day), so the pass pays nothing it could measure.
+// Counting happens once per written record, not per line: the day the last
+// record fell on is tried first (the next one almost always falls on it
+// too), and the node is found in a small open-addressing table by a hash
+// of its text taken a word at a time.
 #include "analyser/run/activity.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "common/clamped_sum.h"
 
@@ -24,25 +28,65 @@ void AddCounts(ActivityCounts& into, const ActivityCounts& more) {
 }
 
 ActivityDay& DayOf(ActivityTables& tables, std::string_view day) {
-  for (auto it = tables.days.rbegin(); it != tables.days.rend(); ++it)
-    if (it->day == day) return *it;
+  if (tables.lastDay < tables.days.size() && tables.days[tables.lastDay].day == day)
+    return tables.days[tables.lastDay];
+  for (size_t i = tables.days.size(); i-- > 0;) {
+    if (tables.days[i].day == day) {
+      tables.lastDay = i;
+      return tables.days[i];
+    }
+  }
+  tables.lastDay = tables.days.size();
   tables.days.push_back(ActivityDay{std::string(day), {}});
   return tables.days.back();
 }
 
+uint64_t HashOf(std::string_view text) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  if (text.size() >= 8) {
+    // The first and the last eight bytes (overlapping for the usual 15).
+    uint64_t first, last;
+    std::memcpy(&first, text.data(), 8);
+    std::memcpy(&last, text.data() + text.size() - 8, 8);
+    h ^= first * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ (h >> 31)) + last * 0x165667B19E3779F9ull;
+    for (size_t i = 8; i + 8 < text.size(); i += 8) {  // the middle of a longer text
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + word;
+    }
+  } else {
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  }
+  h ^= h >> 32;
+  return h * 0xD6E8FEB86659FD93ull;
+}
+
+void Rehash(ActivityTables& tables) {
+  tables.nodeSlots.assign(std::max<size_t>(64, tables.nodeSlots.size() * 2), -1);
+  const size_t mask = tables.nodeSlots.size() - 1;
+  for (size_t i = 0; i < tables.nodes.size(); ++i) {
+    size_t slot = HashOf(tables.nodes[i].node) >> 7 & mask;
+    while (tables.nodeSlots[slot] >= 0) slot = (slot + 1) & mask;
+    tables.nodeSlots[slot] = static_cast<int32_t>(i);
+  }
+}
+
 NodeActivity& NodeOf(ActivityTables& tables, std::string_view node) {
-  if (!tables.nodes.empty() && tables.nodes.back().node == node) return tables.nodes.back();
-  auto found = tables.nodeIndex.find(node);
-  if (found != tables.nodeIndex.end()) return tables.nodes[found->second];
-  tables.nodeIndex.emplace(std::string(node), tables.nodes.size());
+  if (tables.nodeSlots.empty()) Rehash(tables);
+  const size_t mask = tables.nodeSlots.size() - 1;
+  size_t slot = HashOf(node) >> 7 & mask;
+  for (int32_t at; (at = tables.nodeSlots[slot]) >= 0; slot = (slot + 1) & mask)
+    if (tables.nodes[at].node == node) return tables.nodes[at];
+  tables.nodeSlots[slot] = static_cast<int32_t>(tables.nodes.size());
   tables.nodes.push_back(NodeActivity{});
   tables.nodes.back().node = std::string(node);
+  if (tables.nodes.size() * 2 > tables.nodeSlots.size()) Rehash(tables);
   return tables.nodes.back();
 }
 
 void Count(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
            const ActivityCounts& event) {
-  AddCounts(tables.total, event);
   NodeActivity& n = NodeOf(tables, node);
   AddCounts(n.counts, event);
   if (stamp.hour < 0) {
@@ -51,9 +95,10 @@ void Count(ActivityTables& tables, const EventStamp& stamp, std::string_view nod
   }
   AddCounts(tables.hours[stamp.hour], event);
   AddCounts(DayOf(tables, stamp.day).counts, event);
-  AddTo(n.outCalls[stamp.hour], event.outCalls);
-  AddTo(n.inCalls[stamp.hour], event.inCalls);
-  AddTo(n.bytes[stamp.hour], BytesOf(event));
+  NodeHour& hour = n.hours[stamp.hour];
+  AddTo(hour.outCalls, event.outCalls);
+  AddTo(hour.inCalls, event.inCalls);
+  AddTo(hour.bytes, BytesOf(event));
 }
 
 bool NoEvent(const ActivityCounts& c) {

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,13 +38,18 @@ struct ActivityDay {
   ActivityCounts counts;
 };
 
+/// A node's calls and bytes in one hour of the day.
+struct NodeHour {
+  int64_t outCalls = 0;
+  int64_t inCalls = 0;
+  int64_t bytes = 0;  // mail and files, both ways
+};
+
 /// One node: its sums and its calls and bytes per hour of the day.
 struct NodeActivity {
   std::string node;  // 15 characters, as in the record files
   ActivityCounts counts;
-  std::array<int64_t, 24> outCalls{};
-  std::array<int64_t, 24> inCalls{};
-  std::array<int64_t, 24> bytes{};  // mail and files, both ways
+  std::array<NodeHour, 24> hours{};
 };
 
 /// A log the pass was asked to read.
@@ -61,9 +65,9 @@ struct ActivityTables {
   std::array<ActivityCounts, 24> hours{};
   std::vector<ActivityDay> days;
   std::vector<NodeActivity> nodes;  // in the order first seen
-  std::map<std::string, size_t, std::less<>> nodeIndex;
+  std::vector<int32_t> nodeSlots;  // open-addressing index into `nodes`; -1 is free
+  size_t lastDay = 0;              // the day the last event fell on, tried first
   ActivityCounts unstamped;
-  ActivityCounts total;
   std::vector<LogRead> logs;
 };
 

@@ -76,19 +76,38 @@ TEST(Activity, EveryTableAddsUpToTheSameTotals) {
   for (const ActivityCounts& h : t.hours) hours.outCalls += h.outCalls, hours.mailBytesOut += h.mailBytesOut;
   for (const ActivityDay& d : t.days) days.outCalls += d.counts.outCalls, days.mailBytesOut += d.counts.mailBytesOut;
   for (const NodeActivity& n : t.nodes) nodes.outCalls += n.counts.outCalls, nodes.mailBytesOut += n.counts.mailBytesOut;
-  EXPECT_EQ(t.total.outCalls, 5);
-  EXPECT_EQ(hours.outCalls + t.unstamped.outCalls, t.total.outCalls);
-  EXPECT_EQ(days.outCalls + t.unstamped.outCalls, t.total.outCalls);
-  EXPECT_EQ(nodes.outCalls, t.total.outCalls);
-  EXPECT_EQ(hours.mailBytesOut + t.unstamped.mailBytesOut, t.total.mailBytesOut);
-  EXPECT_EQ(days.mailBytesOut + t.unstamped.mailBytesOut, t.total.mailBytesOut);
+  EXPECT_EQ(hours.outCalls + t.unstamped.outCalls, 5);
+  EXPECT_EQ(days.outCalls + t.unstamped.outCalls, 5);
+  EXPECT_EQ(nodes.outCalls, 5);
+  EXPECT_EQ(hours.mailBytesOut + t.unstamped.mailBytesOut, 112);
+  EXPECT_EQ(days.mailBytesOut + t.unstamped.mailBytesOut, 112);
+  EXPECT_EQ(nodes.mailBytesOut, 112);
 
   ASSERT_EQ(t.nodes.size(), 2u);
   EXPECT_EQ(t.nodes[0].node, a);
-  EXPECT_EQ(t.nodes[0].outCalls[8], 3);
-  EXPECT_EQ(t.nodes[0].bytes[8], 300);
-  EXPECT_EQ(t.nodes[1].bytes[23], 1000);
+  EXPECT_EQ(t.nodes[0].hours[8].outCalls, 3);
+  EXPECT_EQ(t.nodes[0].hours[8].bytes, 300);
+  EXPECT_EQ(t.nodes[1].hours[23].bytes, 1000);
   EXPECT_EQ(BytesOf(t.nodes[1].counts), 1005);
+}
+
+// Nodes are found again however many there are (the node table grows as
+// they come), and texts that differ in one byte stay apart.
+TEST(Activity, ManyNodesEachKeepTheirOwnCounts) {
+  ActivityTables t;
+  const EventStamp stamp = StampOf("+ 14 Mar 08:10:00 x");
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 3000; ++i) {
+      std::string node = "1:" + std::to_string(i % 100) + "/" + std::to_string(i);
+      node.resize(15, ' ');
+      CountFile(t, stamp, node, i, 0);
+    }
+  }
+  ASSERT_EQ(t.nodes.size(), 3000u);
+  for (int i = 0; i < 3000; ++i) {
+    EXPECT_EQ(t.nodes[i].counts.files, 2) << t.nodes[i].node;
+    EXPECT_EQ(t.nodes[i].counts.fileBytesOut, 2 * i) << t.nodes[i].node;
+  }
 }
 
 }  // namespace
