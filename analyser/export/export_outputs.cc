@@ -14,7 +14,6 @@
 #include "analyser/export/json_document.h"
 #include "analyser/run/run_records.h"
 #include "common/failure.h"
-#include "common/terminal.h"
 #include "common/output_files.h"
 #include "common/text_sink.h"
 
@@ -23,16 +22,13 @@ namespace tlvx {
 namespace {
 
 struct Output {
-  explicit Output(const char* suffix) : tempSuffix(suffix) {}
-  const char* tempSuffix;  // its own, so that no two outputs (nor the report's
-                           // temporary files, "*.$$$") share a temporary name
   TextSink sink;
   std::string finalName;  // empty when written straight (standard output, a device)
   bool open = false;
 };
 
-Output jsonOut{".$$J"};
-Output htmlOut{".$$H"};
+Output jsonOut;
+Output htmlOut;
 JsonWriter json;
 HtmlPage html;
 int jsonStandardOutput = -1;  // the saved standard output with --json=-
@@ -66,20 +62,6 @@ void OpenOutput(Output& out, const std::string& name) {
     OpenOutputForWriting(out.sink, name);
   }
   out.open = true;
-}
-
-// An interrupt removes the unfinished outputs with the temporary files.
-void CleanUpOnInterrupt(bool withOutputs) {
-  static const char* names[9];
-  int count = 0;
-  for (const char* name : {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted,
-                           kDetailTemp, kRowTemp})
-    names[count++] = name;
-  if (withOutputs) {
-    for (Output* out : {&jsonOut, &htmlOut})
-      if (out->open && !out->finalName.empty()) names[count++] = out->sink.path.c_str();
-  }
-  SetInterruptCleanupFiles(names, count);
 }
 
 void FinishOutput(Output& out) {
@@ -158,7 +140,6 @@ void OpenExports() {
     html.sink = &htmlOut.sink;
     HtmlStartPage(html);
   }
-  CleanUpOnInterrupt(true);
   run.rows = SectionRowHandlers{Begin,       CallsRowOut, CallsTotalsOut, DetailRowOut,
                                 FileRowOut,  CostLineOut, SummaryOut,     End};
 }
@@ -169,14 +150,12 @@ void FinishExports() {
   if (htmlOut.open) HtmlFinishPage(html);
   FinishOutput(jsonOut);
   FinishOutput(htmlOut);
-  CleanUpOnInterrupt(false);
 }
 
 void AbandonExports() {
   run.rows = SectionRowHandlers{};
   AbandonOutput(jsonOut);
   AbandonOutput(htmlOut);
-  if (ExportsWanted()) CleanUpOnInterrupt(false);
 }
 
 }  // namespace tlvx

@@ -226,8 +226,8 @@ TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
   ASSERT_EQ(RunAnalyser(dir.path, CaseArguments("emptysort") + " --json=old.json --html=new.html"), 1);
   EXPECT_EQ(ReadBytes(dir.File("old.json")), "earlier");
   EXPECT_FALSE(Exists(dir.File("new.html")));
-  EXPECT_FALSE(Exists(dir.File("old.json.$$J")));
-  EXPECT_FALSE(Exists(dir.File("new.html.$$H")));
+  EXPECT_FALSE(Exists(dir.File("old.json.$$$")));
+  EXPECT_FALSE(Exists(dir.File("new.html.$$$")));
 }
 
 }  // namespace
