@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int exitCode = RunAnalyser(args);
   if (exitCode != 0) Fail("the run with the language file ended with exit code " + std::to_string(exitCode));
 
-  std::vector<std::string> results = {"Binkley.Log", "lang.lng", (choice & 8) ? "TLVXRpt.Bbs" : "TLVXRpt.Txt"};
+  // The lock file stays by design.
+  std::vector<std::string> results = {"Binkley.Log", "lang.lng", (choice & 8) ? "TLVXRpt.Bbs" : "TLVXRpt.Txt",
+                                      "TLVXRpt.Lck"};
   if (choice & 4) results.push_back("TLVXRpt.Dat");
   if (choice & 16) results.push_back("TLVXMDtl.$$$");
   const std::vector<std::string> left = OtherEntries(results);

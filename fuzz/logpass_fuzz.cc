@@ -47,14 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const int exitCode = RunAnalyser(args);
   if (exitCode == 1 && *tlvx::CompressionOf(log) != '\0') {
-    const std::vector<std::string> left = OtherEntries({"Binkley.Log"});
+    const std::vector<std::string> left = OtherEntries({"Binkley.Log", "TLVXRpt.Lck"});
     if (!left.empty()) Fail("left behind after a damaged compressed log: " + left.front());
     return 0;
   }
   if (exitCode != 0) Fail("the run over the log ended with exit code " + std::to_string(exitCode));
 
   const std::string report = bbs ? "TLVXRpt.Bbs" : "TLVXRpt.Txt";
-  std::vector<std::string> results = {"Binkley.Log", report};
+  // The lock file stays by design.
+  std::vector<std::string> results = {"Binkley.Log", report, "TLVXRpt.Lck"};
   if (dataFile) results.push_back("TLVXRpt.Dat");
   // -MD keeps the detail file when no message record was written.
   if (choice & 0x02) results.push_back("TLVXMDtl.$$$");
