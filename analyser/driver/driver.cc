@@ -26,6 +26,7 @@
 #include "analyser/driver/parallel_sections.h"
 #include "analyser/screens/console_screens.h"
 #include "analyser/screens/report_lister.h"
+#include "analyser/run/message_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/sysname/system_name_config.h"
@@ -108,7 +109,13 @@ void SetProgramDirectory() {
 // the handler; the others are made only on some runs.
 void CleanUp() {
   if (run.options.deleteTempFiles) {
-    DeleteFile(kMessageTemp);
+    // Held in memory, the message records left no file of this run, but one
+    // of an earlier run may be there.
+    if (MessageFileSpared()) {
+      DeleteIfPresent(kMessageTemp);
+    } else {
+      DeleteFile(kMessageTemp);
+    }
     DeleteFile(kFileTemp);
     DeleteFile(kCostTemp);
     if (run.state.messageRecordsWritten) {
@@ -145,6 +152,7 @@ void RunReportPhases() {
   FindPeriodStart();
   run.columnBar = o.highAscii ? "\xB3" : "|";
 
+  o.holdRecords = o.deleteTempFiles && o.internalSort;
   RunLogPass();
   try {
     OpenExports();

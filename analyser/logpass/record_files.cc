@@ -7,6 +7,9 @@
 // new line.
 #include "analyser/logpass/record_files.h"
 
+#include <cstring>
+
+#include "analyser/run/message_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "common/field_widths.h"
@@ -59,6 +62,32 @@ void CloseIfOpen(TextSink& sink) {
   if (sink.fd >= 0) CloseSink(sink);
 }
 
+// The seven counters of a message record, after its node field.
+void AppendMessageFields(std::string& out, const NodeCounters& c) {
+  AppendField(out, c.outCalls);
+  AppendField(out, c.connects);
+  AppendField(out, c.inCalls);
+  AppendField(out, c.bytesOut);
+  AppendField(out, c.bytesIn);
+  AppendField(out, c.secondsOut);
+  AppendField(out, c.secondsIn);
+}
+
+// The store is full: the records held so far go to the message file as the
+// pass would have written them, and the file takes the rest.
+void SpillHeldMessages() {
+  OpenForWriting(messageFile, kMessageTemp);
+  const std::vector<NodeFieldBytes>& nodes = HeldMessageNodes();
+  for (size_t i = 0; i < HeldMessageCount(); ++i) {
+    const NodeFieldBytes& node = nodes[HeldMessageNode(i)];
+    std::string& out = StartRecord(messageFile);
+    out.append(node.data(), node.size());
+    AppendMessageFields(out, HeldMessageCounters(i));
+    FinishRecord(messageFile);
+  }
+  ReleaseHeldMessages();
+}
+
 }  // namespace
 
 void AppendCleanText(std::string& out, std::string_view text, bool commaSeparated) {
@@ -81,8 +110,17 @@ void AppendCleanField(std::string& out, std::string_view text, size_t width, boo
   out.append(width - text.size(), ' ');
 }
 
+static_assert(kNodeWidth == std::tuple_size_v<NodeFieldBytes>);
+
 void CreateRecordFiles() {
-  OpenForWriting(messageFile, kMessageTemp);
+  // Nobody sees the message file without -KTF and an external sort: its
+  // records stay in memory, unless there are too many of them.
+  ReleaseHeldMessages();
+  if (run.options.holdRecords && run.options.deleteTempFiles && run.options.internalSort) {
+    StartHoldingMessages(run.options.heldRecordLimit > 0 ? run.options.heldRecordLimit : kMaxHeldMessages);
+  } else {
+    OpenForWriting(messageFile, kMessageTemp);
+  }
   OpenForWriting(fileFile, kFileTemp);
   OpenForWriting(costFile, kCostTemp);
   if (run.options.mailDetail) OpenForWriting(detailFile, kDetailTemp);
@@ -93,15 +131,18 @@ void CreateRecordFiles() {
 }
 
 void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
+  if (MessagesHeld()) {
+    std::string& field = line;
+    field.clear();
+    AppendCleanField(field, node, kNodeWidth, true);
+    NodeFieldBytes bytes;
+    std::memcpy(bytes.data(), field.data(), bytes.size());
+    if (HoldMessage(bytes, c)) return;
+    SpillHeldMessages();
+  }
   std::string& out = StartRecord(messageFile);
   AppendCleanField(out, node, kNodeWidth, true);
-  AppendField(out, c.outCalls);
-  AppendField(out, c.connects);
-  AppendField(out, c.inCalls);
-  AppendField(out, c.bytesOut);
-  AppendField(out, c.bytesIn);
-  AppendField(out, c.secondsOut);
-  AppendField(out, c.secondsIn);
+  AppendMessageFields(out, c);
   FinishRecord(messageFile);
 }
 
@@ -157,6 +198,7 @@ void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_
 }
 
 void WriteEndMarker() {
+  if (MessagesHeld()) return;  // the held records have no file to end
   std::string& out = StartRecord(messageFile);
   out.append(kNodeWidth, '\xFE');
   for (int i = 0; i < 7; ++i) AppendField(out, 0);

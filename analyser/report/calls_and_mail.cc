@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
+#include "analyser/run/message_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/report/record_fields.h"
@@ -79,9 +81,7 @@ void WriteRecordRows() {
   TextSink rowFile;
   if (builtIn) OpenForWriting(rowFile, kRowTemp);
 
-  TextSource sorted;
-  OpenForReading(sorted, kMessageSorted);
-  GroupMessageRecords(sorted, [&](const NodeCounts& node) {
+  const auto finish = [&](const NodeCounts& node) {
     if (AllZero(node.counts)) return;
     NodeFigures figures = FiguresOf(node.counts);
     std::string line = DataRecordLine(node, figures);
@@ -96,8 +96,16 @@ void WriteRecordRows() {
       SectionSpin();
     }
     AddToTotals(node, figures);
-  });
-  CloseSource(sorted);
+  };
+  if (MessagesHeld()) {
+    GroupHeldMessageRecords(finish);
+    FreeHeldMessages();  // nothing reads them again
+  } else {
+    TextSource sorted;
+    OpenForReading(sorted, kMessageSorted);
+    GroupMessageRecords(sorted, finish);
+    CloseSource(sorted);
+  }
 
   if (builtIn) {
     CloseSink(rowFile);
@@ -153,6 +161,40 @@ void GroupMessageRecords(TextSource& sorted,
     } else {
       if (holding) finish(current);
       current = next;
+      holding = true;
+    }
+  }
+  if (holding) finish(current);
+}
+
+void GroupHeldMessageRecords(const std::function<void(const NodeCounts&)>& finish) {
+  // Each node field as the reader of the sorted file would take it (from
+  // after its leading blanks, blank-filled again), and one number for all
+  // fields that read the same.
+  const std::vector<NodeFieldBytes>& fields = HeldMessageNodes();
+  std::vector<std::string> names(fields.size());
+  std::vector<uint32_t> sameAs(fields.size());
+  std::map<std::string, uint32_t> first;
+  for (size_t n = 0; n < fields.size(); ++n) {
+    std::string_view node(fields[n].data(), fields[n].size());
+    while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
+    names[n] = NodeField(node);
+    sameAs[n] = first.emplace(names[n], static_cast<uint32_t>(n)).first->second;
+  }
+  NodeCounts current;
+  uint32_t currentNode = 0;
+  bool holding = false;
+  for (const uint32_t record : SortedHeldMessages()) {
+    const uint32_t node = sameAs[HeldMessageNode(record)];
+    if (IsEndMarker(names[node])) break;  // records after a marker do not count
+    const NodeCounters counts = HeldMessageCounters(record);
+    if (holding && node == currentNode) {
+      AddCounters(current.counts, counts);
+    } else {
+      if (holding) finish(current);
+      current.node = names[node];
+      current.counts = counts;
+      currentNode = node;
       holding = true;
     }
   }

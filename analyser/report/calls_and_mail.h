@@ -39,6 +39,8 @@ bool IsEndMarker(std::string_view node);
 /// Reads `sorted` up to its end marker (or its end) and calls `finish` once
 /// for every run of consecutive records of one address.
 void GroupMessageRecords(TextSource& sorted, const std::function<void(const NodeCounts&)>& finish);
+/// The same over the records held in memory, in the order of their sort.
+void GroupHeldMessageRecords(const std::function<void(const NodeCounts&)>& finish);
 
 NodeFigures FiguresOf(const NodeCounters& counts);
 /// The twelve comma-separated fields of a node's data-file line (no line end).

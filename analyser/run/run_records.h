@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ struct RunOptions {
   std::string systemName;               // --system-name, code page 437
   bool systemNameGiven = false;         //   (wins over the name in the program file)
   std::vector<std::string> longLogs;    // --log, in the order given
+  // Set by the driver when nobody sees the message record file (no -KTF,
+  // the built-in sort): its records are then held in memory.
+  bool holdRecords = false;
+  size_t heldRecordLimit = 0;  // 0: the store's own bound (tests set a small one)
   int threads = 0;                      // --threads=N; 0: TOLVEX_THREADS, else every core
   std::string jsonFile;                 // --json=FILE ("-" for standard output)
   std::string htmlFile;                 // --html=FILE

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "analyser/screens/console_screens.h"
+#include "analyser/run/message_store.h"
 #include "analyser/run/run_records.h"
 #include "analyser/sort/crc16.h"
 #include "common/failure.h"
@@ -49,6 +50,9 @@ constexpr size_t kMinWindow = 4096;
 constexpr int64_t kWindowBytes = int64_t{12} << 20;  // aim for the store
 constexpr uint64_t kWindowIndexMask = (uint64_t{1} << kWindowBits) - 1;
 constexpr uint64_t kMaxWindowOffset = uint64_t{1} << (64 - kWindowBits);
+
+void SortMessageFile(size_t windowRecords);
+void SortHeldMessages();
 
 inline uint16_t KeyOf(uint64_t entry) { return static_cast<uint16_t>(entry >> kKeyShift); }
 inline int64_t OffsetOf(uint64_t entry) { return static_cast<int64_t>(entry & kOffsetMask); }
@@ -381,6 +385,19 @@ void SortMessageRecords(size_t windowRecords) {
 }
 
 void SortMessageRecordsSilently(size_t windowRecords) {
+  if (MessagesHeld()) {
+    SortHeldMessages();
+  } else {
+    SortMessageFile(windowRecords);
+  }
+  TextSink rows;
+  OpenForWriting(rows, kRowTemp);
+  CloseSink(rows);
+}
+
+namespace {
+
+void SortMessageFile(size_t windowRecords) {
   try {
     KeyedFile keyed;
     std::vector<uint64_t> entries = KeyRecords(kMessageTemp, run.passTotals.messageRecordCount, keyed);
@@ -389,9 +406,31 @@ void SortMessageRecordsSilently(size_t windowRecords) {
   } catch (const std::bad_alloc&) {
     RaiseFailure(kOutOfMemory);
   }
-  TextSink rows;
-  OpenForWriting(rows, kRowTemp);
-  CloseSink(rows);
 }
+
+// The held records get the same words as the lines of the file, with the
+// record's place where the line's offset would be: the sort compares the
+// keys alone, so the order that comes out is the file's.  A node's key is
+// worked out once, from the 15 bytes its lines would start with.
+void SortHeldMessages() {
+  try {
+    const std::vector<NodeFieldBytes>& nodes = HeldMessageNodes();
+    std::vector<uint64_t> nodeKeys(nodes.size());
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      nodeKeys[n] = uint64_t{AddressKey(std::string_view(nodes[n].data(), nodes[n].size()))} << kKeyShift;
+    }
+    const size_t count = HeldMessageCount();
+    std::vector<uint64_t> entries(count);
+    for (size_t i = 0; i < count; ++i) entries[i] = nodeKeys[HeldMessageNode(i)] | i;
+    SortPackedByKey(entries);
+    std::vector<uint32_t>& sorted = SortedHeldMessages();
+    sorted.resize(count);
+    for (size_t i = 0; i < count; ++i) sorted[i] = static_cast<uint32_t>(entries[i] & kOffsetMask);
+  } catch (const std::bad_alloc&) {
+    RaiseFailure(kOutOfMemory);
+  }
+}
+
+}  // namespace
 
 }  // namespace tlvx

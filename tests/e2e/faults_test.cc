@@ -238,7 +238,9 @@ TEST(FaultsDiskFull, EveryTemporaryFileRemovedAndTheEarlierReportKept) {
   const DiskCase cases[] = {
       {"report", "TLVXRpt.Txt", {"-ktf", "-d"}, none, false},
       {"BBS report", "TLVXRpt.Bbs", {"-bbs", "-d"}, none, false},
-      {"message records", "TLVXMTmp.$$$", {"-d"}, none, false},
+      // Without -KTF the built-in sort keeps them in memory; an external sort
+      // needs the file.
+      {"message records, external sort", "TLVXMTmp.$$$", {"sp=sort", "-d"}, none, false},
       {"message records, -KTF", "TLVXMTmp.$$$", {"-ktf", "-d"}, none, false},
       {"file records", "TLVXFTmp.$$$", {"-ktf", "-d"}, none, false},
       {"cost records", "TLVXCTmp.$$$", {"-d"}, none, false},
@@ -437,9 +439,10 @@ TEST(FaultsInterrupt, TemporaryFilesRemovedAndTheEarlierReportKept) {
       w.Write("HELD.SH", kHeldSort);
       chmod(w.File("HELD.SH").c_str(), 0755);
     } else {
-      // Held in the first write of the message records, half way through the pass.
+      // Held in the first write of the file records, half way through the
+      // pass (the message records reach a file only with -KTF).
       w.Write("Binkley.Log", LargeLog());
-      how.holdFile = "TLVXMTmp.$$$";
+      how.holdFile = "TLVXFTmp.$$$";
       how.holdMark = w.root.File("held");
     }
     const pid_t pid = Start(w, c.args, how);
@@ -514,7 +517,8 @@ const char* PlantText(Plant p) {
 TEST(FaultsPlanted, LinkPipeOrDirectoryUnderEveryNameWritten) {
   const std::vector<std::string> analyserArgs = {"-d", "-md"};
   const std::vector<PlantedName> names = {
-      {"TLVXMTmp.$$$", Program::kAnalyser, analyserArgs},
+      // Only -KTF (or an external sort) makes the message file.
+      {"TLVXMTmp.$$$", Program::kAnalyser, {"-d", "-md", "-ktf"}},
       {"TLVXFTmp.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXCTmp.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXMDtl.$$$", Program::kAnalyser, analyserArgs},

@@ -368,7 +368,7 @@ TEST(ScreensInAPipe, TerminationSignalsRemoveTheTemporaryFiles) {
     }
     bool started = false;
     for (int i = 0; i < 400 && !started; ++i) {
-      started = Exists(dir.File("TLVXMTmp.$$$"));
+      started = Exists(dir.File("TLVXCTmp.$$$"));  // made when the log pass begins
       if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     kill(pid, sig);

@@ -1,0 +1,124 @@
+// The nodes are found again by a hash table over their 15 bytes; a run
+// sees a few hundred of them, the records number millions.
+#include "analyser/run/message_store.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+namespace tlvx {
+
+namespace {
+
+// One record in 16 bytes.  With `wide` set, `bytesOut` is the index of the
+// counters in `wideCounters` and the other counter slots are unused.
+struct PackedMessage {
+  uint32_t bytesOut = 0;
+  uint32_t bytesIn = 0;
+  uint16_t secondsOut = 0;
+  uint16_t secondsIn = 0;
+  uint16_t node = 0;
+  uint8_t outCalls = 0;
+  uint8_t flags = 0;  // kConnects | kInCalls | kWide
+};
+static_assert(sizeof(PackedMessage) == 16);
+
+constexpr uint8_t kConnects = 1;
+constexpr uint8_t kInCalls = 2;
+constexpr uint8_t kWide = 4;
+
+struct MessageStore {
+  bool held = false;
+  bool spared = false;
+  size_t limit = 0;
+  std::vector<PackedMessage> records;
+  std::vector<NodeCounters> wideCounters;
+  std::vector<NodeFieldBytes> nodes;
+  std::unordered_map<std::string, uint16_t> nodeIndex;
+  std::vector<uint32_t> sorted;
+};
+
+MessageStore store;
+
+template <typename T>
+bool Fits(int64_t value) {
+  return value >= 0 && value <= static_cast<int64_t>(std::numeric_limits<T>::max());
+}
+
+bool FitsPacked(const NodeCounters& c) {
+  return Fits<uint8_t>(c.outCalls) && (c.connects == 0 || c.connects == 1) &&
+         (c.inCalls == 0 || c.inCalls == 1) && Fits<uint32_t>(c.bytesOut) && Fits<uint32_t>(c.bytesIn) &&
+         Fits<uint16_t>(c.secondsOut) && Fits<uint16_t>(c.secondsIn);
+}
+
+}  // namespace
+
+void StartHoldingMessages(size_t limit) {
+  store = MessageStore{};
+  store.limit = limit;
+  store.held = true;
+  store.spared = true;
+}
+
+void ReleaseHeldMessages() { store = MessageStore{}; }
+
+void FreeHeldMessages() {
+  store = MessageStore{};
+  store.spared = true;
+}
+
+bool MessagesHeld() { return store.held; }
+
+bool MessageFileSpared() { return store.spared; }
+
+bool HoldMessage(const NodeFieldBytes& node, const NodeCounters& c) {
+  if (store.records.size() >= store.limit) return false;
+  const std::string key(node.data(), node.size());
+  auto found = store.nodeIndex.find(key);
+  if (found == store.nodeIndex.end()) {
+    if (store.nodes.size() > std::numeric_limits<uint16_t>::max()) return false;
+    found = store.nodeIndex.emplace(key, static_cast<uint16_t>(store.nodes.size())).first;
+    store.nodes.push_back(node);
+  }
+  PackedMessage p;
+  p.node = found->second;
+  if (FitsPacked(c)) {
+    p.bytesOut = static_cast<uint32_t>(c.bytesOut);
+    p.bytesIn = static_cast<uint32_t>(c.bytesIn);
+    p.secondsOut = static_cast<uint16_t>(c.secondsOut);
+    p.secondsIn = static_cast<uint16_t>(c.secondsIn);
+    p.outCalls = static_cast<uint8_t>(c.outCalls);
+    p.flags = static_cast<uint8_t>((c.connects == 1 ? kConnects : 0) | (c.inCalls == 1 ? kInCalls : 0));
+  } else {
+    p.bytesOut = static_cast<uint32_t>(store.wideCounters.size());
+    p.flags = kWide;
+    store.wideCounters.push_back(c);
+  }
+  store.records.push_back(p);
+  return true;
+}
+
+size_t HeldMessageCount() { return store.records.size(); }
+
+uint32_t HeldMessageNode(size_t i) { return store.records[i].node; }
+
+NodeCounters HeldMessageCounters(size_t i) {
+  const PackedMessage& p = store.records[i];
+  if ((p.flags & kWide) != 0) return store.wideCounters[p.bytesOut];
+  NodeCounters c;
+  c.outCalls = p.outCalls;
+  c.connects = (p.flags & kConnects) != 0 ? 1 : 0;
+  c.inCalls = (p.flags & kInCalls) != 0 ? 1 : 0;
+  c.bytesOut = p.bytesOut;
+  c.bytesIn = p.bytesIn;
+  c.secondsOut = p.secondsOut;
+  c.secondsIn = p.secondsIn;
+  return c;
+}
+
+const std::vector<NodeFieldBytes>& HeldMessageNodes() { return store.nodes; }
+
+std::vector<uint32_t>& SortedHeldMessages() { return store.sorted; }
+
+}  // namespace tlvx

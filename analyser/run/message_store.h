@@ -1,0 +1,57 @@
+// The message records held in memory instead of TLVXMTmp.$$$, for a run in
+// which nobody sees that file (no -KTF, the built-in sort).  A record is
+// held in 16 bytes: its node as an index into a table of the node fields
+// (the 15 bytes the file would hold), and its counters, or, when one of
+// them does not fit its short slot, the place of the full counters in a
+// side table.  The values are exactly those the file would give back.
+// Past kMaxHeldMessages records (or 65536 nodes) the store says no and the
+// log pass goes over to the file, so the memory stays bounded whatever the
+// logs' size.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "analyser/run/node_counters.h"
+
+namespace tlvx {
+
+/// The most records held; about 24 MiB of records (and 12 MiB of sort
+/// words while they are sorted).
+inline constexpr size_t kMaxHeldMessages = size_t{3} << 19;
+
+/// A node field of the record file: 15 bytes, blank-filled, cleaned.
+using NodeFieldBytes = std::array<char, 15>;
+
+/// Starts holding the message records of this run (empties the store);
+/// at most `limit` records are held.
+void StartHoldingMessages(size_t limit = kMaxHeldMessages);
+/// Stops holding and releases the store: the records go to the file.
+void ReleaseHeldMessages();
+/// Releases the records once they have been used; the file stays spared.
+void FreeHeldMessages();
+/// True while the run's message records are held in memory.
+bool MessagesHeld();
+/// True when this run never wrote the message file: its records were held
+/// to the end.
+bool MessageFileSpared();
+/// Holds one record; false (nothing held) when the store is full.
+bool HoldMessage(const NodeFieldBytes& node, const NodeCounters& counts);
+
+/// Records held, in the order they were made.
+size_t HeldMessageCount();
+/// The node table index of record `i`.
+uint32_t HeldMessageNode(size_t i);
+/// The counters of record `i`.
+NodeCounters HeldMessageCounters(size_t i);
+/// The node fields, by table index.
+const std::vector<NodeFieldBytes>& HeldMessageNodes();
+
+/// The record order the sort found (indices into the records); empty
+/// before the sort.
+std::vector<uint32_t>& SortedHeldMessages();
+
+}  // namespace tlvx
