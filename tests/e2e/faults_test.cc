@@ -517,12 +517,13 @@ const char* PlantText(Plant p) {
 TEST(FaultsPlanted, LinkPipeOrDirectoryUnderEveryNameWritten) {
   const std::vector<std::string> analyserArgs = {"-d", "-md"};
   const std::vector<PlantedName> names = {
-      // Only -KTF (or an external sort) makes the message file.
-      {"TLVXMTmp.$$$", Program::kAnalyser, {"-d", "-md", "-ktf"}},
+      // Without -KTF only an external sort makes the message files: the
+      // built-in one keeps the records in memory.
+      {"TLVXMTmp.$$$", Program::kAnalyser, {"-d", "-md", "sp=sort"}},
       {"TLVXFTmp.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXCTmp.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXMDtl.$$$", Program::kAnalyser, analyserArgs},
-      {"TLVXMTmp.$$S", Program::kAnalyser, analyserArgs},
+      {"TLVXMTmp.$$S", Program::kAnalyser, {"-d", "-md", "sp=sort"}},
       {"TLVXFTmp.$$S", Program::kAnalyser, analyserArgs},
       {"TLVXRpt.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXMTmp.$$S", Program::kAnalyser, {"-d", "sp=sort"}},
