@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/failure.h"
-#include "tests/common/scratch_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -33,7 +33,7 @@ class UserPathTest : public ::testing::Test {
     dir.Write("Logs/a.LOG", "x");
     dir.Write("back\\slash", "x");
   }
-  testing::ScratchDir dir;
+  testing::TempDir dir;
 };
 
 TEST_F(UserPathTest, ComponentsMatchWithoutRegardToCase) {
@@ -53,7 +53,7 @@ TEST_F(UserPathTest, ComponentsMatchWithoutRegardToCase) {
       {"LOGS/NONE", "LOGS/NONE"},
   };
   for (const auto& [given, expected] : cases) {
-    EXPECT_EQ(dir.Path(expected), ResolveUserPath(dir.Path(given))) << given;
+    EXPECT_EQ(dir.File(expected), ResolveUserPath(dir.File(given))) << given;
   }
   EXPECT_EQ("", ResolveUserPath(""));
   EXPECT_EQ("/", ResolveUserPath("/"));
@@ -67,7 +67,7 @@ TEST(SameNameIgnoringCase, OnlyAsciiLettersFold) {
 }
 
 TEST(RawFiles, ReadByPositionAndInSequence) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string path = dir.Write("data", "hello world");
   const int fd = OpenRawRead(path);
   EXPECT_EQ(11, FileLength(fd));
@@ -84,10 +84,10 @@ TEST(RawFiles, ReadByPositionAndInSequence) {
 }
 
 TEST(RawFiles, OpenFailuresCarryTheirKind) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   dir.Write("file", "x");
   dir.MakeDir("folder");
-  ASSERT_EQ(0, mkfifo(dir.Path("pipe").c_str(), 0600));
+  ASSERT_EQ(0, mkfifo(dir.File("pipe").c_str(), 0600));
   const std::pair<std::string, int> cases[] = {
       {"missing", 53},
       {"nodir/x", 53},
@@ -97,13 +97,13 @@ TEST(RawFiles, OpenFailuresCarryTheirKind) {
       {std::string(300, 'n'), 64},
   };
   for (const auto& [name, number] : cases) {
-    EXPECT_EQ(number, FailureOf([&] { OpenRawRead(dir.Path(name)); })) << name;
+    EXPECT_EQ(number, FailureOf([&] { OpenRawRead(dir.File(name)); })) << name;
   }
 }
 
 TEST(RawFiles, PermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file, so access cannot be denied";
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string path = dir.Write("secret", "x");
   ASSERT_EQ(0, chmod(path.c_str(), 0));
   EXPECT_EQ(75, FailureOf([&] { OpenRawRead(path); }));
@@ -122,17 +122,17 @@ TEST(RawFiles, ReadErrorsRaise) {
 }
 
 TEST(Deletion, DeleteFileRaisesDeleteIfPresentNever) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string path = dir.Write("TLVXMTmp.$$$", "x");
   DeleteFile(path);
   EXPECT_NE(0, access(path.c_str(), F_OK));
   EXPECT_EQ(53, FailureOf([&] { DeleteFile(path); }));
   EXPECT_EQ(0, FailureOf([&] { DeleteIfPresent(path); }));
   dir.Write("TLVXRpt.$$$", "x");
-  DeleteIfPresent(dir.Path("TLVXRpt.$$$"));
-  EXPECT_NE(0, access(dir.Path("TLVXRpt.$$$").c_str(), F_OK));
+  DeleteIfPresent(dir.File("TLVXRpt.$$$"));
+  EXPECT_NE(0, access(dir.File("TLVXRpt.$$$").c_str(), F_OK));
   dir.MakeDir("folder");
-  EXPECT_EQ(75, FailureOf([&] { DeleteFile(dir.Path("folder")); }));
+  EXPECT_EQ(75, FailureOf([&] { DeleteFile(dir.File("folder")); }));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "tests/common/scratch_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -81,7 +81,7 @@ const ReaderCase kCases[] = {
 };
 
 TEST(ReadLogLine, Table) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   for (const ReaderCase& c : kCases) {
     const std::string path = dir.Write("log", c.content);
     EXPECT_EQ(c.lines, ReadAll(path)) << c.what;
@@ -90,7 +90,7 @@ TEST(ReadLogLine, Table) {
 }
 
 TEST(ReadLogLine, SameLinesForEveryChunkSize) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   for (const ReaderCase& c : kCases) {
     const std::string path = dir.Write("log", c.content);
     for (size_t chunk = 1; chunk <= 20; ++chunk) {
@@ -102,7 +102,7 @@ TEST(ReadLogLine, SameLinesForEveryChunkSize) {
 TEST(ReadLogLine, MixedBytesAcrossBoundaries) {
   // Random runs of the bytes that matter at a boundary, read at small chunk
   // sizes and at the real one.
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   std::mt19937 random(4096);
   const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\x1A'};
   for (int round = 0; round < 40; ++round) {
@@ -121,7 +121,7 @@ TEST(ReadLogLine, MixedBytesAcrossBoundaries) {
 TEST(ReadLogLine, LargeFileAcrossRealChunks) {
   // Several real chunks, lines straddling each boundary, and one line longer
   // than a whole chunk.
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   std::string content;
   std::mt19937 random(7);
   while (content.size() < 3 * kLogChunkSize) {
@@ -159,7 +159,7 @@ TEST(ReadLogLine, LinesPastTheLimitAreCut) {
       {"ends the file without a line end", "first\r\n" + over},
       {"two in a row", over + "\n" + over + "\r\n"},
   };
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   for (const LongCase& c : cases) {
     SCOPED_TRACE(c.what);
     Lines expected = SplitLines(c.content);
@@ -174,7 +174,7 @@ TEST(ReadLogLine, LinesPastTheLimitAreCut) {
 }
 
 TEST(ReadLogLine, BufferStaysBoundedWhateverTheLineLength) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string path = dir.Write("nul.log", std::string(16 * kMaxLineLength, '\0') + "\r\nend");
   LogReader reader;
   OpenLogReader(reader, path);
@@ -188,7 +188,7 @@ TEST(ReadLogLine, BufferStaysBoundedWhateverTheLineLength) {
 }
 
 TEST(ReadLogLine, ExactMultipleOfTheChunk) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string content = "1234567890\r\n1234567890\r\n";  // 24 bytes
   const std::string path = dir.Write("log", content);
   for (const size_t chunk : {6u, 8u, 12u, 24u}) {
@@ -197,7 +197,7 @@ TEST(ReadLogLine, ExactMultipleOfTheChunk) {
 }
 
 TEST(ReadLogLine, OneReaderForFilesInTurn) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string first = dir.Write("TolvexE.LNG", "RPTTI=Title\r\n");
   const std::string second = dir.Write("binkley.log", "one\r\ntwo");
   LogReader reader;
@@ -215,7 +215,7 @@ TEST(ReadLogLine, OneReaderForFilesInTurn) {
 }
 
 TEST(ReadLogLine, GoingAwayClosesTheFile) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   int fd = -1;
   {
     LogReader reader;
@@ -238,18 +238,18 @@ int FailureOf(const std::string& path) {
 }
 
 TEST(ReadLogLine, OpenFailures) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   dir.MakeDir("folder.log");
-  EXPECT_EQ(53, FailureOf(dir.Path("missing.log")));
-  EXPECT_EQ(75, FailureOf(dir.Path("folder.log")));  // refused, not read
+  EXPECT_EQ(53, FailureOf(dir.File("missing.log")));
+  EXPECT_EQ(75, FailureOf(dir.File("folder.log")));  // refused, not read
 }
 
 TEST(ReadLogLine, ReadErrorRaises) {
   // A descriptor that fails on read stands in for a failing disk.
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   LogReader reader;
   OpenLogReader(reader, dir.Write("log", "line\r\n"));
-  const int folder = open(dir.root().c_str(), O_RDONLY | O_DIRECTORY);
+  const int folder = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
   ASSERT_EQ(reader.input.fd, dup2(folder, reader.input.fd));
   close(folder);

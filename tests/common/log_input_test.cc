@@ -9,15 +9,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/failure.h"
 #include "common/line_reader.h"
-#include "tests/common/scratch_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -62,7 +60,7 @@ std::string SampleLog() {
 const char* const kFormats[] = {"gzip", "bzip2", "xz", "zstd"};
 
 TEST(LogInput, CompressedLogsGiveThePlainLines) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string plain = dir.Write("Binkley.Log", SampleLog());
   for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, kLogChunkSize}) {
     SCOPED_TRACE(chunk);
@@ -73,7 +71,7 @@ TEST(LogInput, CompressedLogsGiveThePlainLines) {
         ADD_FAILURE() << tool << " is not installed (.ci/run installs it)";
         continue;
       }
-      const std::string packed = dir.Path(std::string("log.") + tool);
+      const std::string packed = dir.File(std::string("log.") + tool);
       ASSERT_TRUE(Compress(tool, plain, packed));
       EXPECT_EQ(expected, ReadAll(packed, chunk));
     }
@@ -81,11 +79,11 @@ TEST(LogInput, CompressedLogsGiveThePlainLines) {
 }
 
 TEST(LogInput, FormatIsKnownByTheFirstBytesNotTheName) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string plain = dir.Write("plain.gz", "+ not compressed at all\r\n");
   EXPECT_EQ(Lines{"+ not compressed at all"}, ReadAll(plain));
-  ASSERT_TRUE(Compress("gzip", plain, dir.Path("Binkley.Log")));
-  EXPECT_EQ(Lines{"+ not compressed at all"}, ReadAll(dir.Path("Binkley.Log")));
+  ASSERT_TRUE(Compress("gzip", plain, dir.File("Binkley.Log")));
+  EXPECT_EQ(Lines{"+ not compressed at all"}, ReadAll(dir.File("Binkley.Log")));
   // Short logs, shorter than any signature, are plain.
   EXPECT_EQ(Lines{"BZ"}, ReadAll(dir.Write("short", "BZ")));
   EXPECT_EQ(Lines{"BZh9 not a block"}, ReadAll(dir.Write("bz-like", "BZh9 not a block")));
@@ -100,7 +98,7 @@ struct DamageCase {
 };
 
 TEST(LogInput, DamagedCompressedLogRaisesAFailureNamingIt) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string plain = dir.Write("Binkley.Log", SampleLog());
   const DamageCase cases[] = {
       {"gzip cut short", "gzip", 200, 0},
@@ -116,11 +114,9 @@ TEST(LogInput, DamagedCompressedLogRaisesAFailureNamingIt) {
       ADD_FAILURE() << c.tool << " is not installed (.ci/run installs it)";
       continue;
     }
-    const std::string packed = dir.Path("damaged");
+    const std::string packed = dir.File("damaged");
     ASSERT_TRUE(Compress(c.tool, plain, packed));
-    std::ifstream in(packed, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string bytes = testing::ReadFile(packed);
     if (c.keep != 0) bytes.resize(c.keep);
     if (c.flipAt != 0) bytes[c.flipAt] = static_cast<char>(~bytes[c.flipAt]);
     dir.Write("damaged", bytes);
@@ -137,19 +133,19 @@ TEST(LogInput, DamagedCompressedLogRaisesAFailureNamingIt) {
 
 // A FIFO is read as the stream it is, compressed or not.
 TEST(LogInput, FifoIsReadAsAStream) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string log = SampleLog();
   const std::string plain = dir.Write("plain", log);
-  ASSERT_TRUE(Compress("gzip", plain, dir.Path("packed")));
+  ASSERT_TRUE(Compress("gzip", plain, dir.File("packed")));
   for (const char* source : {"plain", "packed"}) {
     SCOPED_TRACE(source);
-    const std::string fifo = dir.Path("fifo");
+    const std::string fifo = dir.File("fifo");
     unlink(fifo.c_str());
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     EXPECT_TRUE(IsStreamLog(fifo));
     EXPECT_TRUE(LogExists(fifo));
     std::thread writer([&] {
-      std::system(("cat '" + dir.Path(source) + "' > '" + fifo + "'").c_str());
+      std::system(("cat '" + dir.File(source) + "' > '" + fifo + "'").c_str());
     });
     const Lines lines = ReadAll(fifo, 7);
     writer.join();
@@ -158,16 +154,16 @@ TEST(LogInput, FifoIsReadAsAStream) {
 }
 
 TEST(LogInput, WhatCountsAsALog) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   dir.Write("Binkley.Log", "x\r\n");
   dir.MakeDir("folder");
-  EXPECT_TRUE(LogExists(dir.Path("Binkley.Log")));
-  EXPECT_TRUE(LogExists(dir.Path("BINKLEY.LOG")));  // found without regard to case
+  EXPECT_TRUE(LogExists(dir.File("Binkley.Log")));
+  EXPECT_TRUE(LogExists(dir.File("BINKLEY.LOG")));  // found without regard to case
   EXPECT_TRUE(LogExists("-"));
   EXPECT_TRUE(IsStreamLog("-"));
-  EXPECT_FALSE(IsStreamLog(dir.Path("Binkley.Log")));
-  EXPECT_FALSE(LogExists(dir.Path("folder")));
-  EXPECT_FALSE(LogExists(dir.Path("missing.log")));
+  EXPECT_FALSE(IsStreamLog(dir.File("Binkley.Log")));
+  EXPECT_FALSE(LogExists(dir.File("folder")));
+  EXPECT_FALSE(LogExists(dir.File("missing.log")));
   EXPECT_FALSE(LogExists(""));
 }
 

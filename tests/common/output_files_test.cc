@@ -9,8 +9,7 @@
 
 #include "common/failure.h"
 #include "common/text_sink.h"
-#include "tests/common/scratch_dir.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -35,9 +34,9 @@ TEST(CreateFreshFile, ReplacesWhatStandsUnderTheName) {
   };
   for (const FreshCase& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::ScratchDir dir;
+    testing::TempDir dir;
     const std::string victim = dir.Write("victim", "not to be written\n");
-    const std::string path = dir.Path("TLVXMTmp.$$$");
+    const std::string path = dir.File("TLVXMTmp.$$$");
     switch (c.standing) {
       case Standing::kNothing: break;
       case Standing::kFile: dir.Write("TLVXMTmp.$$$", "an earlier run\n"); break;
@@ -84,10 +83,10 @@ TEST(CreateFreshFile, NeverRemovesADevice) {
 // only when committed; the earlier file stays until then, and for good when
 // the outputs are discarded.
 TEST(StagedOutputs, CommittedTogetherOrDiscarded) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const std::string report = dir.Write("TLVXRpt.Txt", "earlier report\r\n");
   const std::string data = dir.Write("TLVXRpt.Dat", "earlier data\r\n");
-  const std::string json = dir.Path("run.json");
+  const std::string json = dir.File("run.json");
   for (const bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "committed" : "discarded");
     TextSink a, b, c;
@@ -122,24 +121,24 @@ TEST(StagedOutputs, CommittedTogetherOrDiscarded) {
 }
 
 TEST(StagedOutputs, DirectoryOrReadOnlyFileUnderTheFinalName) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   dir.MakeDir("TLVXRpt.Txt");
   TextSink sink;
   try {
-    OpenOutputForWriting(sink, dir.Path("TLVXRpt.Txt"));
+    OpenOutputForWriting(sink, dir.File("TLVXRpt.Txt"));
     ADD_FAILURE() << "no failure raised";
   } catch (const RunFailure& f) {
     EXPECT_EQ(kAccessDenied, f.number);
   }
-  EXPECT_FALSE(testing::Exists(StagingName(dir.Path("TLVXRpt.Txt"))));
+  EXPECT_FALSE(testing::Exists(StagingName(dir.File("TLVXRpt.Txt"))));
 
   // A directory that appears while the output is written fails the commit,
   // and the staged file goes.
-  OpenOutputForWriting(sink, dir.Path("TLVXRpt.Dat"));
+  OpenOutputForWriting(sink, dir.File("TLVXRpt.Dat"));
   CloseSink(sink);
   dir.MakeDir("TLVXRpt.Dat");
   EXPECT_THROW(CommitOutputs(), RunFailure);
-  EXPECT_FALSE(testing::Exists(StagingName(dir.Path("TLVXRpt.Dat"))));
+  EXPECT_FALSE(testing::Exists(StagingName(dir.File("TLVXRpt.Dat"))));
 
   // A device is never replaced by a rename.
   EXPECT_THROW(OpenOutputForWriting(sink, "/dev/null"), RunFailure);
@@ -150,8 +149,8 @@ TEST(StagedOutputs, DirectoryOrReadOnlyFileUnderTheFinalName) {
 
   if (geteuid() == 0) return;  // root may write read-only files
   chmod(dir.Write("TLVXConn.Txt", "kept\r\n").c_str(), 0444);
-  EXPECT_THROW(OpenOutputForWriting(sink, dir.Path("TLVXConn.Txt")), RunFailure);
-  EXPECT_EQ("kept\r\n", testing::ReadFile(dir.Path("TLVXConn.Txt")));
+  EXPECT_THROW(OpenOutputForWriting(sink, dir.File("TLVXConn.Txt")), RunFailure);
+  EXPECT_EQ("kept\r\n", testing::ReadFile(dir.File("TLVXConn.Txt")));
 }
 
 }  // namespace

@@ -6,21 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/common/scratch_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(RunShellCommand, ExitStatus) {
   const std::pair<std::string, int> cases[] = {
@@ -33,29 +24,29 @@ TEST(RunShellCommand, ExitStatus) {
 }
 
 TEST(RunShellCommand, RedirectionAndByteOrderSort) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   dir.Write("in", "b\nB\na\n_\nA\n");
-  ASSERT_EQ(0, RunShellCommand("sort < '" + dir.Path("in") + "' > '" + dir.Path("out") + "'"));
-  EXPECT_EQ("A\nB\n_\na\nb\n", ReadWhole(dir.Path("out")));
-  ASSERT_EQ(0, RunShellCommand("echo \"$LC_ALL\" > '" + dir.Path("locale") + "'"));
-  EXPECT_EQ("C\n", ReadWhole(dir.Path("locale")));
+  ASSERT_EQ(0, RunShellCommand("sort < '" + dir.File("in") + "' > '" + dir.File("out") + "'"));
+  EXPECT_EQ("A\nB\n_\na\nb\n", testing::ReadFile(dir.File("out")));
+  ASSERT_EQ(0, RunShellCommand("echo \"$LC_ALL\" > '" + dir.File("locale") + "'"));
+  EXPECT_EQ("C\n", testing::ReadFile(dir.File("locale")));
 }
 
 TEST(RunShellCommand, GivenInputAndOutputInAGroupOfItsOwn) {
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   const int in = open(dir.Write("in", "b\na\n").c_str(), O_RDONLY);
-  const int out = open(dir.Path("out").c_str(), O_WRONLY | O_CREAT, 0600);
+  const int out = open(dir.File("out").c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(in, 0);
   ASSERT_GE(out, 0);
-  EXPECT_EQ(0, RunShellCommand("sort; ps -o pgid= -p $$ | tr -d ' ' > '" + dir.Path("group") + "'; echo $$ > '" +
-                                   dir.Path("pid") + "'",
+  EXPECT_EQ(0, RunShellCommand("sort; ps -o pgid= -p $$ | tr -d ' ' > '" + dir.File("group") + "'; echo $$ > '" +
+                                   dir.File("pid") + "'",
                                in, out));
   close(in);
   close(out);
-  EXPECT_EQ("a\nb\n", ReadWhole(dir.Path("out")));
+  EXPECT_EQ("a\nb\n", testing::ReadFile(dir.File("out")));
   // The shell leads a process group of its own.
-  EXPECT_EQ(ReadWhole(dir.Path("pid")), ReadWhole(dir.Path("group")));
-  EXPECT_NE(std::to_string(getpgrp()) + "\n", ReadWhole(dir.Path("group")));
+  EXPECT_EQ(testing::ReadFile(dir.File("pid")), testing::ReadFile(dir.File("group")));
+  EXPECT_NE(std::to_string(getpgrp()) + "\n", testing::ReadFile(dir.File("group")));
 }
 
 class ProgramSearchTest : public ::testing::Test {
@@ -69,7 +60,7 @@ class ProgramSearchTest : public ::testing::Test {
     MakeProgram("second/other", 0755);
     MakeProgram("second/ExAct", 0755);
     MakeProgram("first/exact", 0755);
-    setenv("PATH", (dir.Path("first") + ":" + dir.Path("second")).c_str(), 1);
+    setenv("PATH", (dir.File("first") + ":" + dir.File("second")).c_str(), 1);
   }
   void TearDown() override {
     if (hadPath) setenv("PATH", savedPath.c_str(), 1);
@@ -80,7 +71,7 @@ class ProgramSearchTest : public ::testing::Test {
     dir.MakeDir(folder);
     chmod(dir.Write(name, "#!/bin/sh\nexit 0\n").c_str(), mode);
   }
-  testing::ScratchDir dir;
+  testing::TempDir dir;
   bool hadPath = false;
   std::string savedPath;
 };
@@ -99,8 +90,8 @@ TEST_F(ProgramSearchTest, CaseInsensitiveLookup) {
 }
 
 TEST_F(ProgramSearchTest, NamesWithDirectoriesResolveAsUserPaths) {
-  EXPECT_EQ(dir.Path("first/qsort"), FindProgramOnPath(dir.Path("FIRST/QSORT")));
-  EXPECT_EQ(dir.Path("NONE/QSORT"), FindProgramOnPath(dir.Path("NONE/QSORT")));
+  EXPECT_EQ(dir.File("first/qsort"), FindProgramOnPath(dir.File("FIRST/QSORT")));
+  EXPECT_EQ(dir.File("NONE/QSORT"), FindProgramOnPath(dir.File("NONE/QSORT")));
 }
 
 TEST(FindProgramOnPath, SystemSort) {

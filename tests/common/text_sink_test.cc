@@ -6,13 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/failure.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -185,26 +183,11 @@ TEST(ConsoleFit, NotForDiskFiles) {
 
 class FileSinkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tlvx_sink_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
-  }
-  std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string dir_;
+  testing::TempDir dir_;
 };
 
 TEST_F(FileSinkTest, WritesEverythingAcrossBufferRefills) {
-  const std::string path = dir_ + "/TLVXRpt.Txt";
+  const std::string path = dir_.File("TLVXRpt.Txt");
   TextSink sink;
   OpenForWriting(sink, path);
   std::string expected;
@@ -216,26 +199,22 @@ TEST_F(FileSinkTest, WritesEverythingAcrossBufferRefills) {
   }
   CloseSink(sink);
   EXPECT_EQ(-1, sink.fd);
-  EXPECT_EQ(expected, Slurp(path));
+  EXPECT_EQ(expected, testing::ReadFile(path));
 }
 
 TEST_F(FileSinkTest, TruncatesAnExistingFile) {
-  const std::string path = dir_ + "/old.txt";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "a much longer old content";
-  }
+  const std::string path = dir_.Write("old.txt", "a much longer old content");
   TextSink sink;
   OpenForWriting(sink, path);
   WriteText(sink, "new");
   CloseSink(sink);
-  EXPECT_EQ("new", Slurp(path));
+  EXPECT_EQ("new", testing::ReadFile(path));
 }
 
 TEST_F(FileSinkTest, OpenFailureRaises) {
   TextSink sink;
   try {
-    OpenForWriting(sink, dir_ + "/no/such/dir/file.txt");
+    OpenForWriting(sink, dir_.File("no/such/dir/file.txt"));
     FAIL() << "no failure raised";
   } catch (const RunFailure& f) {
     EXPECT_EQ(FailureNumberFromErrno(ENOENT), f.number);
@@ -245,7 +224,7 @@ TEST_F(FileSinkTest, OpenFailureRaises) {
 TEST_F(FileSinkTest, FullDiskRaises61AndAbandonDoesNot) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
   TextSink sink;
-  OpenForWriting(sink, dir_ + "/full.txt");
+  OpenForWriting(sink, dir_.File("full.txt"));
   ASSERT_TRUE(testing::WriteToFullDisk(sink.fd));
   WriteText(sink, "report line");
   try {
@@ -256,7 +235,7 @@ TEST_F(FileSinkTest, FullDiskRaises61AndAbandonDoesNot) {
   }
   EXPECT_EQ(-1, sink.fd);
 
-  OpenForWriting(sink, dir_ + "/full.txt");
+  OpenForWriting(sink, dir_.File("full.txt"));
   ASSERT_TRUE(testing::WriteToFullDisk(sink.fd));
   try {
     for (int i = 0; i < 100000; ++i) WriteText(sink, "a line that fills the buffer\r\n");
@@ -271,7 +250,7 @@ TEST_F(FileSinkTest, FullDiskRaises61AndAbandonDoesNot) {
 // A sink left open (a failure unwinding past it) is abandoned: the file
 // is closed and keeps only what had been written out.
 TEST_F(FileSinkTest, GoingAwayOpenAbandonsTheBuffer) {
-  const std::string path = dir_ + "/TLVXMTmp.$$$";
+  const std::string path = dir_.File("TLVXMTmp.$$$");
   int fd = -1;
   {
     TextSink sink;
@@ -282,7 +261,7 @@ TEST_F(FileSinkTest, GoingAwayOpenAbandonsTheBuffer) {
     WriteText(sink, " still buffered");
   }
   EXPECT_EQ(-1, fcntl(fd, F_GETFD));
-  EXPECT_EQ("written out", Slurp(path));
+  EXPECT_EQ("written out", testing::ReadFile(path));
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/failure.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -54,7 +53,7 @@ TEST(ReadLine, LineEnds) {
   for (const auto& c : cases) {
     TextSource source;
     OpenMemorySource(source, c.bytes);
-    EXPECT_EQ(c.lines, AllLines(source)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(c.lines, AllLines(source)) << ::testing::PrintToString(c.bytes);
     // Reading into one reused string gives the same lines.
     OpenMemorySource(source, c.bytes);
     Lines reused;
@@ -63,7 +62,7 @@ TEST(ReadLine, LineEnds) {
       ReadLineInto(source, line);
       reused.push_back(line);
     }
-    EXPECT_EQ(c.lines, reused) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(c.lines, reused) << ::testing::PrintToString(c.bytes);
   }
 }
 
@@ -154,30 +153,17 @@ TEST(Fields, EmptyTextFieldsAndFixedWidth) {
 
 class FileSourceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tlvx_source_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
-  }
-  std::string dir_;
+  testing::TempDir dir_;
 };
 
 TEST_F(FileSourceTest, ReadsAcrossChunks) {
-  const std::string path = dir_ + "/TLVXRpt.Dat";
   std::string bytes;
   Lines expected;
   for (int i = 0; i < 30000; ++i) {
     expected.push_back("line " + std::to_string(i));
     bytes += expected.back() + (i % 2 ? "\r\n" : "\n");
   }
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes << '\x1A' << "after the end";
-  }
+  const std::string path = dir_.Write("TLVXRpt.Dat", bytes + "\x1A" + "after the end");
   TextSource source;
   OpenForReading(source, path);
   EXPECT_EQ(expected, AllLines(source));
@@ -186,8 +172,7 @@ TEST_F(FileSourceTest, ReadsAcrossChunks) {
 }
 
 TEST_F(FileSourceTest, GoingAwayClosesTheFile) {
-  const std::string path = dir_ + "/TLVXRpt.Dat";
-  std::ofstream(path, std::ios::binary) << "one line";
+  const std::string path = dir_.Write("TLVXRpt.Dat", "one line");
   int fd = -1;
   {
     TextSource source;
@@ -201,7 +186,7 @@ TEST_F(FileSourceTest, GoingAwayClosesTheFile) {
 TEST_F(FileSourceTest, MissingFileIs53) {
   TextSource source;
   try {
-    OpenForReading(source, dir_ + "/TLVXMTmp.$$$");
+    OpenForReading(source, dir_.File("TLVXMTmp.$$$"));
     FAIL() << "no failure raised";
   } catch (const RunFailure& f) {
     EXPECT_EQ(53, f.number);
@@ -211,7 +196,7 @@ TEST_F(FileSourceTest, MissingFileIs53) {
 TEST_F(FileSourceTest, DirectoryIsRefused) {
   TextSource source;
   try {
-    OpenForReading(source, dir_);
+    OpenForReading(source, dir_.path);
     FAIL() << "no failure raised";
   } catch (const RunFailure& f) {
     EXPECT_EQ(FailureNumberFromErrno(EISDIR), f.number);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/common/scratch_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -172,7 +172,7 @@ class FileExistsTest : public ::testing::Test {
     dir.Write("only/readme", "x");
     dir.MakeDir("dirs/inner.log");
   }
-  testing::ScratchDir dir;
+  testing::TempDir dir;
 };
 
 TEST_F(FileExistsTest, Table) {
@@ -206,10 +206,10 @@ TEST_F(FileExistsTest, Table) {
       {std::string(5000, 'A') + "/*", false},
   };
   for (const auto& [name, expected] : cases) {
-    EXPECT_EQ(expected, FileExists(dir.Path(name))) << name;
+    EXPECT_EQ(expected, FileExists(dir.File(name))) << name;
   }
   EXPECT_FALSE(FileExists(""));
-  EXPECT_TRUE(FileExists(dir.root() + "//LOGS//A.LOG"));
+  EXPECT_TRUE(FileExists(dir.path + "//LOGS//A.LOG"));
 }
 
 TEST_F(FileExistsTest, RelativeNamesInTheCurrentDirectory) {
@@ -217,7 +217,7 @@ TEST_F(FileExistsTest, RelativeNamesInTheCurrentDirectory) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    const bool ok = chdir(dir.root().c_str()) == 0 && FileExists("BINKLEY.LOG") &&
+    const bool ok = chdir(dir.path.c_str()) == 0 && FileExists("BINKLEY.LOG") &&
                     FileExists("*.txt") && FileExists("logs/A.log") && !FileExists("LOGS") &&
                     !FileExists("NONE.LOG");
     _exit(ok ? 0 : 1);

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/report_figures.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx::testing {
 namespace {
@@ -19,11 +19,6 @@ namespace {
 using nlohmann::json;
 
 const std::string kExportDir = std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/export/";
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 int64_t Number(const std::string& text) { return std::stoll(text); }
 
@@ -37,7 +32,7 @@ TEST(JsonGolden, DocumentsOfABinkleyAndABinkdRun) {
     TempDir dir;
     LayOutCase(name, dir.path);
     ASSERT_EQ(RunAnalyser(dir.path, CaseArguments(name) + " --json=run.json"), 0) << name;
-    EXPECT_EQ(ReadBytes(dir.File("run.json")), ReadBytes(kExportDir + name + ".json")) << name;
+    EXPECT_EQ(ReadFile(dir.File("run.json")), ReadFile(kExportDir + name + ".json")) << name;
   }
 }
 
@@ -65,11 +60,11 @@ TEST(JsonFigures, EqualTheTextReportOfTheSameRun) {
     TempDir dir;
     LayOutCase(c.name, dir.path);
     ASSERT_EQ(RunAnalyser(dir.path, CaseArguments(c.name) + " --json=run.json"), 0);
-    const std::string reportBytes = ReadBytes(dir.File(c.report));
+    const std::string reportBytes = ReadFile(dir.File(c.report));
     // The text outputs are those of a run without --json.
-    EXPECT_EQ(reportBytes, ReadBytes(kGoldenCases + c.name + "/expected." + c.report));
+    EXPECT_EQ(reportBytes, ReadFile(kGoldenCases + c.name + "/expected." + c.report));
     const ReportFigures report = ReadReport(reportBytes);
-    const json doc = json::parse(ReadBytes(dir.File("run.json")));
+    const json doc = json::parse(ReadFile(dir.File("run.json")));
 
     const bool detail = !doc["detail"].is_null();
     ASSERT_EQ(report.sections.size(), detail ? 4u : 3u);
@@ -198,9 +193,9 @@ TEST(JsonOutput, StandardOutputHoldsTheDocumentAlone) {
   LayOutCase("plain", dir.path);
   ASSERT_EQ(RunAnalyser(dir.path, "--json=-", dir.File("stdout.txt")), 0);
   // The progress lines went to standard error; what is left parses whole.
-  const json doc = json::parse(ReadBytes(dir.File("stdout.txt")));
+  const json doc = json::parse(ReadFile(dir.File("stdout.txt")));
   EXPECT_EQ(doc["schema"], 1);
-  EXPECT_EQ(ReadBytes(dir.File("TLVXRpt.Txt")), ReadBytes(kGoldenCases + "plain/expected.TLVXRpt.Txt"));
+  EXPECT_EQ(ReadFile(dir.File("TLVXRpt.Txt")), ReadFile(kGoldenCases + "plain/expected.TLVXRpt.Txt"));
 }
 
 TEST(JsonOutput, ADeviceIsWrittenStraightNotReplaced) {
@@ -214,9 +209,9 @@ TEST(JsonOutput, ADeviceIsWrittenStraightNotReplaced) {
   struct stat st;
   ASSERT_EQ(::stat(dir.File("pipe").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
-  for (int i = 0; i < 100 && ReadBytes(dir.File("read.json")).find("\"summary\"") == std::string::npos; ++i)
+  for (int i = 0; i < 100 && ReadFile(dir.File("read.json")).find("\"summary\"") == std::string::npos; ++i)
     ::usleep(20000);
-  EXPECT_EQ(json::parse(ReadBytes(dir.File("read.json")))["schema"], 1);
+  EXPECT_EQ(json::parse(ReadFile(dir.File("read.json")))["schema"], 1);
 }
 
 TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
@@ -224,7 +219,7 @@ TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
   LayOutCase("emptysort", dir.path);
   WriteFile(dir.File("old.json"), "earlier");
   ASSERT_EQ(RunAnalyser(dir.path, CaseArguments("emptysort") + " --json=old.json --html=new.html"), 1);
-  EXPECT_EQ(ReadBytes(dir.File("old.json")), "earlier");
+  EXPECT_EQ(ReadFile(dir.File("old.json")), "earlier");
   EXPECT_FALSE(Exists(dir.File("new.html")));
   EXPECT_FALSE(Exists(dir.File("old.json.$$$")));
   EXPECT_FALSE(Exists(dir.File("new.html.$$$")));

@@ -19,34 +19,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 const std::string kGoldenDir = std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/golden/";
 
-std::string ReadFile(const std::string& path, bool* found = nullptr) {
-  std::ifstream in(path, std::ios::binary);
-  if (found) *found = static_cast<bool>(in);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
+using tlvx::testing::Exists;
+using tlvx::testing::ReadFile;
+using tlvx::testing::TempDir;
+using tlvx::testing::WriteFile;
 
 std::vector<std::string> DirectoryEntries(const std::string& dir) {
   std::vector<std::string> names;
@@ -58,20 +46,6 @@ std::vector<std::string> DirectoryEntries(const std::string& dir) {
     ::closedir(d);
   }
   return names;
-}
-
-std::string MakeTempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tolvex-golden-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (::mkdtemp(buf.data()) == nullptr) return {};
-  return buf.data();
-}
-
-void RemoveTree(const std::string& dir) {
-  for (const std::string& name : DirectoryEntries(dir)) ::unlink((dir + "/" + name).c_str());
-  ::rmdir(dir.c_str());
 }
 
 // Runs the program in `dir` with `args`; returns its exit code (-1 when it
@@ -163,7 +137,8 @@ class GoldenReport : public testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenReport, MatchesHandWorkedReport) {
   const std::string caseDir = kGoldenDir + GetParam().name;
   ASSERT_TRUE(Exists(caseDir + "/args")) << caseDir;
-  const std::string work = MakeTempDir();
+  const TempDir dir;
+  const std::string& work = dir.path;
   ASSERT_FALSE(work.empty());
 
   std::vector<std::string> expectedNames;
@@ -181,10 +156,10 @@ TEST_P(GoldenReport, MatchesHandWorkedReport) {
   EXPECT_EQ(RunProgram(work, args), exitCode.empty() ? 0 : std::atoi(exitCode.c_str()))
       << GetParam().covers;
   for (const std::string& name : expectedNames) {
-    bool found = false;
-    std::string actual = ReadFile(work + "/" + name, &found);
+    const bool found = Exists(work + "/" + name);
     EXPECT_TRUE(found) << name << " was not written";
     if (!found) continue;
+    std::string actual = ReadFile(work + "/" + name);
     std::string difference = FirstDifference(ReadFile(caseDir + "/expected." + name), actual);
     EXPECT_TRUE(difference.empty()) << GetParam().name << "/" << name << ": " << difference;
   }
@@ -194,7 +169,6 @@ TEST_P(GoldenReport, MatchesHandWorkedReport) {
       EXPECT_FALSE(Exists(work + "/" + name)) << name << " should not exist";
     }
   }
-  RemoveTree(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReport, testing::ValuesIn(kCases),

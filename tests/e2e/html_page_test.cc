@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/report_figures.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx::testing {
 namespace {
@@ -73,9 +73,9 @@ TEST(HtmlPage, LoadsInABrowserWithTheReportsTotalsAndEveryChartsBars) {
   if (browser.empty()) GTEST_SKIP() << "chromium is not installed; the page was not loaded";
 
   TempDir dir;
-  WriteFile(dir.File("Binkley.Log"), ReadBytes(std::string(TOLVEX_SOURCE_DIR) + "/examples/Binkley.Log"));
+  WriteFile(dir.File("Binkley.Log"), ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/examples/Binkley.Log"));
   ASSERT_EQ(RunAnalyser(dir.path, "-MD --json=run.json --html=page.html"), 0);
-  const std::string page = ReadBytes(dir.File("page.html"));
+  const std::string page = ReadFile(dir.File("page.html"));
   // Self-contained: nothing to fetch, no script needed.
   for (const char* outside : {"http:", "https:", "<script", "<link", "src=", "url("})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
@@ -83,10 +83,10 @@ TEST(HtmlPage, LoadsInABrowserWithTheReportsTotalsAndEveryChartsBars) {
   ASSERT_EQ(RunBrowser(browser, dir, "--dump-dom --enable-logging=stderr --v=0", dir.File("page.html"),
                        dir.File("dom.html"), dir.File("dom.err")),
             0)
-      << ReadBytes(dir.File("dom.err"));
-  const std::string dom = ReadBytes(dir.File("dom.html"));
+      << ReadFile(dir.File("dom.err"));
+  const std::string dom = ReadFile(dir.File("dom.html"));
   ASSERT_NE(dom.find("Made by Tolvex Version 2.00"), std::string::npos) << "the page did not load whole";
-  const std::string log = ReadBytes(dir.File("dom.err"));
+  const std::string log = ReadFile(dir.File("dom.err"));
   for (const char* trouble : {"Failed to load resource", "net::ERR", "Uncaught", "CONSOLE("})
     EXPECT_EQ(log.find(trouble), std::string::npos) << trouble << "\n" << log;
 
@@ -94,12 +94,12 @@ TEST(HtmlPage, LoadsInABrowserWithTheReportsTotalsAndEveryChartsBars) {
                                          dir.File("page.png") + "'",
                        dir.File("page.html"), dir.File("shot.out"), dir.File("shot.err")),
             0);
-  const std::string png = ReadBytes(dir.File("page.png"));
+  const std::string png = ReadFile(dir.File("page.png"));
   ASSERT_GT(png.size(), 10000u) << "no screenshot";
   EXPECT_EQ(png.substr(1, 3), "PNG");
 
   // The totals shown are the report's.
-  const ReportFigures report = ReadReport(ReadBytes(dir.File("TLVXRpt.Txt")));
+  const ReportFigures report = ReadReport(ReadFile(dir.File("TLVXRpt.Txt")));
   ASSERT_EQ(report.totals.size(), 2u);
   const char* callTotals[] = {"outCalls", "connects", "inCalls", "bytesOut", "bytesIn", "cps", "minutes"};
   for (size_t i = 0; i < std::size(callTotals); ++i)
@@ -118,7 +118,7 @@ TEST(HtmlPage, LoadsInABrowserWithTheReportsTotalsAndEveryChartsBars) {
   }
 
   // Every chart has its bars, with the activity tables' values.
-  const json doc = json::parse(ReadBytes(dir.File("run.json")));
+  const json doc = json::parse(ReadFile(dir.File("run.json")));
   const json& a = doc["activity"];
   const std::string hours = Figure(dom, "chart-hours");
   const std::vector<int64_t> out = Bars(hours, "out"), in = Bars(hours, "in");

@@ -3,19 +3,18 @@
 // other on the sample log, the installed language-file template named with
 // LNG= (it must leave the report exactly as the built-in texts make it).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "tests/support/run_command.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 using tlvx::testing::Exists;
 using tlvx::testing::ReadFile;
+using tlvx::testing::TempDir;
 
 using tlvx::testing::CommandResult;
 using tlvx::testing::RunCommand;
@@ -27,20 +26,6 @@ bool OnPath(const std::string& program) {
 // The programs are built at the top of the build directory.
 std::string BuildDirectory() { return std::filesystem::path(TOLVEX_BIN).parent_path().string(); }
 
-// A scratch root whose name holds no "-": the analyser searches its whole
-// option line for switch texts, and a path given with LNG= is part of it.
-struct ScratchRoot {
-  std::string path;
-  ScratchRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tlvxinstXXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~ScratchRoot() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
 CommandResult RunIn(const std::string& dir, const std::string& program, const std::string& args) {
   return RunCommand("cd '" + dir + "' && exec '" + program + "' " + args + " </dev/null 2>&1");
 }
@@ -50,7 +35,8 @@ TEST(Install, InstalledProgramsManualPagesAndTemplateWork) {
   const std::string build = BuildDirectory();
   if (!Exists(build + "/cmake_install.cmake")) GTEST_SKIP() << "no install rules in " << build;
 
-  ScratchRoot root;
+  // Its name holds no "-", which matters for the path given with LNG=.
+  const TempDir root;
   ASSERT_FALSE(root.path.empty());
   const std::string prefix = root.path + "/prefix";
   const CommandResult install =

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 struct Sums {
@@ -102,9 +104,8 @@ std::vector<std::string> TotalsFigures(const std::string& report) {
 }
 
 TEST(LargeLog, HundredThousandSessionsAddUp) {
-  char dir[] = "/tmp/tolvex-large-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string work = dir;
+  const tlvx::testing::TempDir dir;
+  const std::string& work = dir.path;
   const Sums s = WriteLog(work + "/Binkley.Log", 100000);
 
   const std::string command =
@@ -113,10 +114,8 @@ TEST(LargeLog, HundredThousandSessionsAddUp) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  std::ifstream in(work + "/TLVXRpt.Txt", std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  const std::vector<std::string> figures = TotalsFigures(all.str());
+  const std::vector<std::string> figures =
+      TotalsFigures(tlvx::testing::ReadFile(dir.File("TLVXRpt.Txt")));
 
   const int64_t totalBytes = s.bytesOut + s.bytesIn;
   // Seconds are multiples of 6, so the minutes have an exact tenth.
@@ -127,8 +126,6 @@ TEST(LargeLog, HundredThousandSessionsAddUp) {
       std::to_string(totalBytes / s.seconds),
       std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)};
   EXPECT_EQ(figures, expected);
-
-  EXPECT_EQ(std::system(("rm -rf '" + work + "'").c_str()), 0);
 }
 
 }  // namespace

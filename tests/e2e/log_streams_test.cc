@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_command.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

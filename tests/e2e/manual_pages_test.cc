@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/run_command.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -14,8 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/run_command.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {

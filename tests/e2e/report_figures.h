@@ -8,27 +8,21 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace tlvx::testing {
 
 inline const std::string kGoldenCases = std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/golden/";
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 /// The args of a golden case, without its line end.
 inline std::string CaseArguments(const std::string& name) {
-  std::string args = ReadBytes(kGoldenCases + name + "/args");
+  std::string args = ReadFile(kGoldenCases + name + "/args");
   while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
   return args;
 }

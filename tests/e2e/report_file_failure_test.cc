@@ -6,21 +6,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using tlvx::testing::ReadFile;
+using tlvx::testing::TempDir;
 
 struct FailureCase {
   const char* what;
@@ -34,25 +30,23 @@ const FailureCase kCases[] = {
 };
 
 TEST(ReportFileFailure, EndsThroughTheErrorHandler) {
-  const std::string log = Slurp(std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/golden/plain/Binkley.Log");
+  const std::string log = ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/golden/plain/Binkley.Log");
   ASSERT_FALSE(log.empty());
   for (const FailureCase& c : kCases) {
-    char dir[] = "/tmp/tolvex-reportfail-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string work = dir;
-    std::ofstream(work + "/Binkley.Log", std::ios::binary) << log;
+    const TempDir dir;
+    const std::string& work = dir.path;
+    dir.Write("Binkley.Log", log);
     const std::string command = "cd '" + work + "' && " + c.setUp + " && exec '" + TOLVEX_BIN +
                                 "' </dev/null >console.txt 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.what;
     EXPECT_EQ(WEXITSTATUS(status), 1) << c.what;
-    EXPECT_NE(Slurp(work + "/console.txt").find(c.message), std::string::npos) << c.what;
+    EXPECT_NE(ReadFile(work + "/console.txt").find(c.message), std::string::npos) << c.what;
     for (const char* temp : {"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$", "TLVXMTmp.$$S",
                              "TLVXFTmp.$$S", "TLVXRpt.$$$"}) {
       struct stat st;
       EXPECT_NE(::lstat((work + "/" + temp).c_str(), &st), 0) << c.what << ": " << temp << " left";
     }
-    EXPECT_EQ(std::system(("rm -rf '" + work + "'").c_str()), 0);
   }
 }
 

@@ -16,12 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 using tlvx::testing::Exists;
 using tlvx::testing::ReadFile;
+using tlvx::testing::CommandResult;
+using tlvx::testing::RunCommand;
 using tlvx::testing::TempDir;
 using tlvx::testing::WriteFile;
 
@@ -32,18 +34,6 @@ std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
-}
-
-std::string Run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char block[4096];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, p)) > 0) out.append(block, got);
-  const int rc = pclose(p);
-  if (status != nullptr) *status = rc;
-  return out;
 }
 
 bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
@@ -63,7 +53,9 @@ class Pane {
   ~Pane() { Tmux("kill-server"); }
 
   std::string Tmux(const std::string& args) const {
-    return Run("LANG=C.UTF-8 tmux -u -f /dev/null -L " + socket_ + " " + args + " 2>/dev/null");
+    return RunCommand("LANG=C.UTF-8 tmux -u -f /dev/null -L " + socket_ + " " + args +
+                      " 2>/dev/null")
+        .output;
   }
   void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
 
@@ -320,31 +312,34 @@ TEST(ScreensOnATerminal, CtrlCRestoresTheTerminalAndRemovesTheTemporaryFiles) {
 // --- Standard output a pipe. ---
 
 // Standard output only: the lines on standard error are tested elsewhere.
-std::string RunPiped(const std::string& dir, const std::string& args, int* status) {
-  return Run("cd " + Quote(dir) + " && exec " + kProgram + " " + args + " </dev/null 2>/dev/null", status);
+std::string RunPiped(const std::string& dir, const std::string& args, int* exitCode) {
+  const CommandResult result = RunCommand("cd " + Quote(dir) + " && exec " + kProgram + " " +
+                                          args + " </dev/null 2>/dev/null");
+  *exitCode = result.exitCode;
+  return result.output;
 }
 
 TEST(ScreensInAPipe, PlainLinesWithoutEscapes) {
   TempDir dir;
   WriteFile(dir.File("Binkley.Log"), ExampleLog());
-  int status = 0;
-  const std::string run = RunPiped(dir.path, "", &status);
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  int exitCode = 0;
+  const std::string run = RunPiped(dir.path, "", &exitCode);
+  EXPECT_EQ(0, exitCode);
   EXPECT_EQ(kTitle + "\nReading Binkley.Log: 131\nSorting I...\nSorting II...\n"
                      "Finished Output: TLVXRpt.Txt\n",
             run);
 
-  const std::string help = RunPiped(dir.path, "-H", &status);
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  const std::string help = RunPiped(dir.path, "-H", &exitCode);
+  EXPECT_EQ(0, exitCode);
   EXPECT_NE(std::string::npos, help.find(" @     = ResponseFile<.ext>."));
 
-  const std::string listed = RunPiped(dir.path, "-LL", &status);
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  const std::string listed = RunPiped(dir.path, "-LL", &exitCode);
+  EXPECT_EQ(0, exitCode);
   EXPECT_EQ(ReadFile(dir.File("TLVXRpt.Txt")), listed);
 
   TempDir empty;
-  const std::string failed = RunPiped(empty.path, "", &status);
-  EXPECT_EQ(1, WEXITSTATUS(status));
+  const std::string failed = RunPiped(empty.path, "", &exitCode);
+  EXPECT_EQ(1, exitCode);
   EXPECT_EQ(kTitle + "\nDarn.  I think we just blew it!\n* ERROR * File not found\n"
                      "Binkley.Log not found - Tolvex terminated.\n",
             failed);

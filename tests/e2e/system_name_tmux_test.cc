@@ -11,12 +11,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -26,28 +24,12 @@ using tlvx::testing::WriteFile;
 const std::string kDelivered = "R^Not Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&";
 constexpr int kWaitMs = 20000;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using tlvx::testing::CommandResult;
+using tlvx::testing::ReadFile;
 
-struct Output {
-  int status = -1;  // exit code, -1 when the command did not end normally
-  std::string text;
-};
-
-Output Shell(const std::string& command) {
-  Output out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.text.append(chunk, got);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
-  return out;
+// The command's output and error output together.
+CommandResult Shell(const std::string& command) {
+  return tlvx::testing::RunCommand(command + " 2>&1");
 }
 
 void Pause() {
@@ -86,7 +68,7 @@ struct ProgramCopy {
 class SystemNameDialogue : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Shell("command -v tmux").status != 0) {
+    if (Shell("command -v tmux").exitCode != 0) {
       GTEST_SKIP() << "tmux is not installed: the -SN dialogue cannot be driven end to end";
     }
     ASSERT_NE(std::string::npos, copy.field);
@@ -112,13 +94,13 @@ class SystemNameDialogue : public ::testing::Test {
     const std::string script = copy.dir.File("start.sh");
     WriteFile(script, "cd '" + copy.dir.path + "' || exit\n" + "TERM=screen " + command +
                           "\necho $? > rc\nexec sleep 600\n");
-    const Output started =
+    const CommandResult started =
         Shell(Tmux() + " new-session -d -x 80 -y 25 -s sn \"sh '" + script + "'\"");
-    ASSERT_EQ(0, started.status) << started.text;
+    ASSERT_EQ(0, started.exitCode) << started.output;
   }
 
   std::vector<std::string> Screen() const {
-    std::vector<std::string> rows = Lines(Shell(Tmux() + " capture-pane -p -t sn").text, "\n");
+    std::vector<std::string> rows = Lines(Shell(Tmux() + " capture-pane -p -t sn").output, "\n");
     for (std::string& row : rows) {
       while (!row.empty() && row.back() == ' ') row.pop_back();
     }
@@ -169,8 +151,8 @@ const std::string kLog =
 // The head of the report that the program at `program` writes in `dir`.
 std::vector<std::string> ReportHead(const std::string& dir, const std::string& program) {
   WriteFile(dir + "/Binkley.Log", kLog);
-  const Output run = Shell("cd '" + dir + "' && exec '" + program + "' </dev/null");
-  EXPECT_EQ(0, run.status) << run.text;
+  const CommandResult run = Shell("cd '" + dir + "' && exec '" + program + "' </dev/null");
+  EXPECT_EQ(0, run.exitCode) << run.output;
   std::vector<std::string> lines = Lines(ReadFile(dir + "/TLVXRpt.Txt"), "\r\n");
   lines.resize(6);
   return lines;
@@ -249,9 +231,9 @@ TEST_F(SystemNameDialogue, InputNotATerminalEndsWithExitCodeOne) {
 
 TEST(SystemNameWithoutTerminal, OutputNotATerminalEndsWithExitCodeOne) {
   ProgramCopy copy;
-  const Output run = Shell("cd '" + copy.dir.path + "' && exec ./tolvex -SN </dev/null");
-  EXPECT_EQ(1, run.status);
-  EXPECT_NE(std::string::npos, run.text.find("standard output is not a terminal")) << run.text;
+  const CommandResult run = Shell("cd '" + copy.dir.path + "' && exec ./tolvex -SN </dev/null");
+  EXPECT_EQ(1, run.exitCode);
+  EXPECT_NE(std::string::npos, run.output.find("standard output is not a terminal")) << run.output;
   EXPECT_EQ(copy.image, ReadFile(copy.path));
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {

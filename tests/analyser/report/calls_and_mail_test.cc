@@ -12,7 +12,7 @@
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "common/output_files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {

@@ -14,7 +14,7 @@
 #include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "common/text_sink.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx::testing {
 

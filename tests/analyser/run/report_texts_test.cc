@@ -4,15 +4,12 @@
 #include "analyser/run/report_texts.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "analyser/run/run_records.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -170,24 +167,13 @@ TEST(DefaultTexts, PatternsCarryTheTagOfEitherMailer) {
 // Language files are written into a fresh directory of their own.
 class LanguageFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tlvx_lng_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ResetRunRecords();
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-    ResetRunRecords();
-  }
+  void SetUp() override { ResetRunRecords(); }
+  void TearDown() override { ResetRunRecords(); }
   void Load(const std::string& bytes) {
-    path_ = dir_ + "/TolvexE.LNG";
-    std::ofstream(path_, std::ios::binary) << bytes;
-    run.options.languageFile = path_;
+    run.options.languageFile = dir_.Write("TolvexE.LNG", bytes);
     LoadLanguageFile();
   }
-  std::string dir_, path_;
+  testing::TempDir dir_;
 };
 
 TEST_F(LanguageFile, KeywordForms) {

@@ -9,7 +9,7 @@
 #include "analyser/screens/text_viewer.h"
 #include "common/keys.h"
 #include "common/terminal.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analyser/run/run_records.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {

@@ -9,9 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "analyser/run/run_records.h"
 #include "common/failure.h"
 #include "common/utilities.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -66,36 +64,20 @@ class RunSortsTest : public ::testing::Test {
   void SetUp() override {
     ResetRunRecords();
     SetExitCode(0);
-    char pattern[] = "/tmp/tlvx-sorts-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     const char* path = getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
   }
   void TearDown() override {
     setenv("PATH", savedPath_.c_str(), 1);
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(dir_);
     ResetRunRecords();
     SetExitCode(0);
   }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  bool Exists(const std::string& name) { return std::filesystem::exists(name); }
-
   // The record files as the log pass leaves them.
   void WriteRecordFiles(const std::string& fileRecords) {
-    Write(kMessageTemp, Lines(kMessages) + kMarker + "\r\n");
-    Write(kFileTemp, fileRecords);
-    Write(kCostTemp, "heading\r\n");
+    testing::WriteFile(kMessageTemp, Lines(kMessages) + kMarker + "\r\n");
+    testing::WriteFile(kFileTemp, fileRecords);
+    testing::WriteFile(kCostTemp, "heading\r\n");
     run.state.messageRecordsWritten = true;
     run.state.fileRecordsWritten = true;
     run.passTotals.messageRecordCount = static_cast<int64_t>(kMessages.size());
@@ -103,10 +85,10 @@ class RunSortsTest : public ::testing::Test {
 
   // A program in the test directory, found on PATH by its lower-case name.
   void AddProgram(const std::string& name, const std::string& script) {
-    const std::string path = dir_ + "/" + name;
-    Write(path, "#!/bin/sh\n" + script + "\n");
+    const std::string path = dir_.File(name);
+    testing::WriteFile(path, "#!/bin/sh\n" + script + "\n");
     chmod(path.c_str(), 0755);
-    setenv("PATH", (dir_ + ":" + savedPath_).c_str(), 1);
+    setenv("PATH", (dir_.path + ":" + savedPath_).c_str(), 1);
   }
 
   void UseExternal(const std::string& program) {
@@ -114,8 +96,7 @@ class RunSortsTest : public ::testing::Test {
     run.options.sortProgram = program;
   }
 
-  std::string dir_;
-  std::filesystem::path home_;
+  testing::TempDir dir_{true};
   std::string savedPath_;
 };
 
@@ -136,28 +117,28 @@ TEST_F(RunSortsTest, InternalSortsWriteBothSortedFiles) {
 
   RunSorts();
 
-  EXPECT_EQ(Lines(kMessagesByKey) + kMarker + "\r\n", Read(kMessageSorted));
+  EXPECT_EQ(Lines(kMessagesByKey) + kMarker + "\r\n", testing::ReadFile(kMessageSorted));
   const std::string expectedFiles = Lines({kFiles[4], kFiles[2], kFiles[1], kFiles[3], kFiles[0]});
-  EXPECT_EQ(expectedFiles, Read(kFileSorted));
+  EXPECT_EQ(expectedFiles, testing::ReadFile(kFileSorted));
   EXPECT_EQ(SortedFileRecords(), expectedFiles);
-  ASSERT_TRUE(Exists(kRowTemp));
-  EXPECT_EQ("", Read(kRowTemp));
+  ASSERT_TRUE(testing::Exists(kRowTemp));
+  EXPECT_EQ("", testing::ReadFile(kRowTemp));
   EXPECT_FALSE(run.state.externalSortStarted);
 }
 
 TEST_F(RunSortsTest, InternalSortOfOneRecordAndOnlyWhatWasWritten) {
-  Write(kMessageTemp, Message("1:105/42", 1) + "\r\n" + kMarker + "\r\n");
+  testing::WriteFile(kMessageTemp, Message("1:105/42", 1) + "\r\n" + kMarker + "\r\n");
   run.state.messageRecordsWritten = true;
   run.passTotals.messageRecordCount = 1;
 
   RunSorts();
 
-  EXPECT_EQ(Message("1:105/42", 1) + "\r\n" + kMarker + "\r\n", Read(kMessageSorted));
-  EXPECT_FALSE(Exists(kFileSorted));  // no file records, no file sort
+  EXPECT_EQ(Message("1:105/42", 1) + "\r\n" + kMarker + "\r\n", testing::ReadFile(kMessageSorted));
+  EXPECT_FALSE(testing::Exists(kFileSorted));  // no file records, no file sort
 }
 
 TEST_F(RunSortsTest, MissingRecordLineIsInputPastEnd) {
-  Write(kMessageTemp, Message("1:105/42", 1) + "\r\n");
+  testing::WriteFile(kMessageTemp, Message("1:105/42", 1) + "\r\n");
   run.state.messageRecordsWritten = true;
   run.passTotals.messageRecordCount = 2;
   try {
@@ -192,11 +173,11 @@ TEST_F(RunSortsTest, MessageLinesKeepTheLineRules) {
        Lines({a, longLine, b})},
   };
   for (const Case& c : cases) {
-    Write(kMessageTemp, c.bytes);
+    testing::WriteFile(kMessageTemp, c.bytes);
     run.state.messageRecordsWritten = true;
     run.passTotals.messageRecordCount = c.count;
     RunSorts();
-    EXPECT_EQ(c.sorted + kMarker + "\r\n", Read(kMessageSorted)) << c.what;
+    EXPECT_EQ(c.sorted + kMarker + "\r\n", testing::ReadFile(kMessageSorted)) << c.what;
   }
 }
 
@@ -219,10 +200,10 @@ TEST_F(RunSortsTest, FileRecordsInByteOrder) {
   }
   std::vector<std::string> sorted = lines;
   std::sort(sorted.begin(), sorted.end());  // std::string compares unsigned bytes
-  Write(kFileTemp, Lines(lines));
+  testing::WriteFile(kFileTemp, Lines(lines));
   run.state.fileRecordsWritten = true;
   RunSorts();
-  EXPECT_EQ(Lines(sorted), Read(kFileSorted));
+  EXPECT_EQ(Lines(sorted), testing::ReadFile(kFileSorted));
 }
 
 // A byte-order line sort groups each address and keeps the end marker last;
@@ -235,10 +216,10 @@ TEST_F(RunSortsTest, ExternalSortProgramNamedInUpperCase) {
 
   std::vector<std::string> byText = kMessages;
   std::sort(byText.begin(), byText.end());
-  EXPECT_EQ(Lines(byText) + kMarker + "\r\n", Read(kMessageSorted));
-  EXPECT_EQ(SortedFileRecords(), Read(kFileSorted));
+  EXPECT_EQ(Lines(byText) + kMarker + "\r\n", testing::ReadFile(kMessageSorted));
+  EXPECT_EQ(SortedFileRecords(), testing::ReadFile(kFileSorted));
   EXPECT_TRUE(run.state.externalSortStarted);
-  EXPECT_FALSE(Exists(kRowTemp));
+  EXPECT_FALSE(testing::Exists(kRowTemp));
   EXPECT_EQ(0, ExitCode());
 }
 
@@ -251,14 +232,14 @@ TEST_F(RunSortsTest, UnknownProgramFallsBackToSort) {
   EXPECT_EQ("SORT", run.options.sortProgram);
   std::vector<std::string> byText = kMessages;
   std::sort(byText.begin(), byText.end());
-  EXPECT_EQ(Lines(byText) + kMarker + "\r\n", Read(kMessageSorted));
-  EXPECT_EQ(SortedFileRecords(), Read(kFileSorted));
+  EXPECT_EQ(Lines(byText) + kMarker + "\r\n", testing::ReadFile(kMessageSorted));
+  EXPECT_EQ(SortedFileRecords(), testing::ReadFile(kFileSorted));
 }
 
 TEST_F(RunSortsTest, SortItselfMissingIsFileNotFound) {
   WriteRecordFiles(Lines(kFiles));
   UseExternal("NOSUCHPROG");
-  setenv("PATH", dir_.c_str(), 1);  // no sort program anywhere
+  setenv("PATH", dir_.path.c_str(), 1);  // no sort program anywhere
   try {
     RunSorts();
     FAIL() << "no failure";
@@ -269,18 +250,18 @@ TEST_F(RunSortsTest, SortItselfMissingIsFileNotFound) {
 }
 
 TEST_F(RunSortsTest, OnlyFileRecordsRunOnlyTheFileCommand) {
-  Write(kMessageTemp, kMarker + "\r\n");
-  Write(kFileTemp, Lines(kFiles));
+  testing::WriteFile(kMessageTemp, kMarker + "\r\n");
+  testing::WriteFile(kFileTemp, Lines(kFiles));
   run.state.fileRecordsWritten = true;
-  AddProgram("record", "echo \"$0\" >> '" + dir_ + "/calls'; sort");
+  AddProgram("record", "echo \"$0\" >> '" + dir_.File("calls") + "'; sort");
   UseExternal("RECORD");
 
   RunSorts();
 
   EXPECT_FALSE(run.state.externalSortStarted);
-  EXPECT_FALSE(Exists(kMessageSorted));
-  EXPECT_EQ(SortedFileRecords(), Read(kFileSorted));
-  const std::string calls = Read(dir_ + "/calls");
+  EXPECT_FALSE(testing::Exists(kMessageSorted));
+  EXPECT_EQ(SortedFileRecords(), testing::ReadFile(kFileSorted));
+  const std::string calls = testing::ReadFile(dir_.File("calls"));
   EXPECT_EQ(1, std::count(calls.begin(), calls.end(), '\n'));
 }
 
@@ -290,7 +271,7 @@ TEST_F(RunSortsTest, EmptySortedMessageFileEndsTheRun) {
   for (const char* program : {"NOTHING", "SORT"}) {
     SCOPED_TRACE(program);
     WriteRecordFiles(Lines(kFiles));
-    Write(kDetailTemp, "");
+    testing::WriteFile(kDetailTemp, "");
     AddProgram("nothing", "cat > /dev/null");
     AddProgram("sort", "cat > /dev/null");
     UseExternal(program);
@@ -302,7 +283,7 @@ TEST_F(RunSortsTest, EmptySortedMessageFileEndsTheRun) {
 
     EXPECT_EQ(1, ExitCode());
     for (const char* name : {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted, kDetailTemp}) {
-      EXPECT_FALSE(Exists(name)) << name;
+      EXPECT_FALSE(testing::Exists(name)) << name;
     }
     EXPECT_NE(std::string::npos, screen.find("Sort file TLVXMTmp.$$S is Nul (Zero length). Deleting file."));
     EXPECT_NE(std::string::npos, screen.find("You may have run out of disk space or sort memory."));

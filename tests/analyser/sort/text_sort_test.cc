@@ -1,15 +1,12 @@
 #include "analyser/sort/text_sort.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "analyser/sort/file_sort.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -40,27 +37,7 @@ TEST(TextBefore, Pairs) {
   EXPECT_FALSE(TextBefore("b", "abc"));
 }
 
-class CountLinesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tlvx-count-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string Write(const std::string& bytes) {
-    path_ = dir_ + "/lines";
-    std::ofstream(path_, std::ios::binary) << bytes;
-    return path_;
-  }
-  std::string dir_;
-  std::string path_;
-};
-
-TEST_F(CountLinesTest, CountsCarriageReturnsAndAnUnendedLastLine) {
+TEST(CountLines, CountsCarriageReturnsAndAnUnendedLastLine) {
   struct Case {
     std::string bytes;
     int64_t count;
@@ -74,12 +51,14 @@ TEST_F(CountLinesTest, CountsCarriageReturnsAndAnUnendedLastLine) {
       {"\n", 1},
       {"abc", 1},
   };
+  testing::TempDir dir;
   for (const Case& c : cases) {
     // Small pieces, so that lines cross the piece boundaries.
-    EXPECT_EQ(c.count, CountLines(Write(c.bytes), 2)) << ::testing::PrintToString(c.bytes);
-    EXPECT_EQ(c.count, CountLines(Write(c.bytes))) << ::testing::PrintToString(c.bytes);
+    const std::string path = dir.Write("lines", c.bytes);
+    EXPECT_EQ(c.count, CountLines(path, 2)) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(c.count, CountLines(path)) << ::testing::PrintToString(c.bytes);
   }
-  EXPECT_EQ(-1, CountLines(dir_ + "/missing"));
+  EXPECT_EQ(-1, CountLines(dir.File("missing")));
 }
 
 TEST(CutIntoLines, FollowsTheLineReadingRules) {

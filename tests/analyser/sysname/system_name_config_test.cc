@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,25 +19,18 @@
 #include "common/keys.h"
 #include "common/diagnostics.h"
 #include "common/terminal.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
 
+using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
 const std::string kDelivered = "R^Not Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&";
 constexpr int kGrey = 7;
 constexpr int kBlackOnGrey = 112;
-
-// Whole files, read in one go (the program images are megabytes).
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::vector<int> Typed(const std::string& text) {
   std::vector<int> keys;

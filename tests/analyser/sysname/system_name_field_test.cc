@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -27,25 +26,19 @@ TEST(SystemNameField, DeliveredFieldIsCarriedAsItStands) {
 // so nothing before it may hold "R^", and the delivered text must exist
 // once only (a second copy would not be updated).
 TEST(SystemNameField, FieldIsTheFirstMarkerInTheProgramFile) {
-  std::ifstream in(TOLVEX_BIN, std::ios::binary);
-  ASSERT_TRUE(in) << TOLVEX_BIN;
-  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string image = testing::ReadFile(TOLVEX_BIN);
+  ASSERT_FALSE(image.empty()) << TOLVEX_BIN;
   const size_t first = image.find(SystemNameMarker());
   ASSERT_NE(std::string::npos, first);
   EXPECT_EQ(kDelivered, image.substr(first, kSystemNameFieldSize));
   EXPECT_EQ(std::string::npos, image.find(kDelivered, first + 1));
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Started as a patched copy of this test program by the test below: the
 // copy writes the field as it sees it to the named file and stops.
 const bool probeDone = [] {
   if (const char* out = getenv("TLVX_FIELD_PROBE")) {
-    std::ofstream(out, std::ios::binary) << SystemNameField();
+    testing::WriteFile(out, std::string(SystemNameField()));
     std::_Exit(0);
   }
   return false;
@@ -54,24 +47,21 @@ const bool probeDone = [] {
 // The field must be taken from the program file at run time: a copy whose
 // name area was rewritten on disk shows the new bytes.
 TEST(SystemNameField, RunningProgramReadsTheFieldFromItsFile) {
-  char pattern[] = "/tmp/tlvx-field-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  const std::string dir = pattern;
-  const std::string copy = dir + "/patched";
-  std::string image = ReadBytes("/proc/self/exe");
+  testing::TempDir dir;
+  const std::string copy = dir.File("patched");
+  std::string image = testing::ReadFile("/proc/self/exe");
   const size_t first = image.find(SystemNameMarker());
   ASSERT_NE(std::string::npos, first);
   ASSERT_EQ(kDelivered, image.substr(first, kSystemNameFieldSize));
   image.replace(first + kSystemNameAreaOffset, 4, "Abc@");
-  std::ofstream(copy, std::ios::binary) << image;
+  testing::WriteFile(copy, image);
   chmod(copy.c_str(), 0755);
 
-  const std::string probe = dir + "/field";
+  const std::string probe = dir.File("field");
   const std::string command = "TLVX_FIELD_PROBE='" + probe + "' '" + copy +
                               "' > /dev/null 2>&1";
   EXPECT_EQ(0, std::system(command.c_str()));
-  EXPECT_EQ("R^Abc@Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&", ReadBytes(probe));
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ("R^Abc@Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&", testing::ReadFile(probe));
 }
 
 std::string WithName(const std::string& field, const std::string& stored) {
