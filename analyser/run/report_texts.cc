@@ -210,18 +210,12 @@ void BuildLogPatterns(std::string_view mailerTag) {
 void LoadLanguageFile() {
   LogReader reader;
   OpenLogReader(reader, ResolveUserPath(run.options.languageFile));
-  try {
-    std::string_view line;
-    int state;
-    do {
-      state = ReadLogLine(reader, line);
-      ApplyLanguageLine(line);
-    } while (state != -1);
-  } catch (...) {
-    CloseLogReader(reader);
-    throw;
-  }
-  CloseLogReader(reader);
+  std::string_view line;
+  int state;
+  do {
+    state = ReadLogLine(reader, line);
+    ApplyLanguageLine(line);
+  } while (state != -1);
 }
 
 void PlainReportTexts() {

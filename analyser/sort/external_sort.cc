@@ -57,20 +57,13 @@ std::string SortFailureReason(int status) {
 
 void RunSortCommand(const std::string& input, const std::string& output) {
   const std::string program = FindProgramOnPath(run.options.sortProgram);
-  const int in = OpenRawRead(input);
-  int out = -1;
   int status;
-  try {
-    out = CreateFreshFile(output, 0600);
+  {
+    const RawFile in(OpenRawRead(input));
+    const RawFile out(CreateFreshFile(output, 0600));
     // An empty name runs an empty command, which leaves the output empty.
-    status = RunShellCommand(program.empty() ? std::string() : ShellQuoted(program), in, out);
-  } catch (...) {
-    CloseFile(in);
-    CloseFile(out);
-    throw;
+    status = RunShellCommand(program.empty() ? std::string() : ShellQuoted(program), in.fd, out.fd);
   }
-  CloseFile(in);
-  CloseFile(out);
   if (status == 0) return;
   if (status == kShellNotFound) RaiseFailure(kFileNotFound, run.options.sortProgram);
   const std::string reason = SortFailureReason(status);
