@@ -61,7 +61,11 @@ extern "C" void OnInterrupt(int) {
   WriteRestore();
   if (modesInForce != 0) tcsetattr(inputFd, TCSANOW, &originalModes);
   // The child first, so that it writes nothing more into the files.
-  if (childGroup > 0) kill(-childGroup, SIGTERM);
+  // A stopped child gets the SIGTERM only once continued.
+  if (childGroup > 0) {
+    kill(-childGroup, SIGTERM);
+    kill(-childGroup, SIGCONT);
+  }
   for (int i = 0; i < cleanupCount; ++i) unlink(cleanupNames[i]);
   DiscardOutputsInSignalHandler();
   _exit(1);
