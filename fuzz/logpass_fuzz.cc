@@ -1,6 +1,7 @@
 // The whole report run over a log of arbitrary bytes: log pass, record
 // files, sorts, every report section and the clean-up.  The first byte
-// chooses switches; the rest is "Binkley.Log".  Whatever the log holds, the
+// chooses switches (and whether the JSON document and the HTML page are
+// written too); the rest is "Binkley.Log".  Whatever the log holds, the
 // run must end normally (exit code 0) with its report written and no
 // temporary file left: log content is data, never a reason to fail (but for
 // a damaged compressed log, which fails and still leaves nothing).
@@ -26,6 +27,8 @@ const SwitchBit kSwitches[] = {
     {0x40, "-SUP,.ZIP,A"},
 };
 
+constexpr unsigned kExports = 0x80;  // --json and --html beside the report
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args = {"tolvex"};
   for (const SwitchBit& s : kSwitches) {
     if (choice & s.bit) args.push_back(s.text);
+  }
+  const bool exports = (choice & kExports) != 0;
+  if (exports) {
+    args.push_back("--json=run.json");
+    args.push_back("--html=run.html");
   }
   const bool bbs = (choice & 0x10) != 0;
   const bool dataFile = (choice & 0x04) != 0;
@@ -57,11 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The lock file stays by design.
   std::vector<std::string> results = {"Binkley.Log", report, "TLVXRpt.Lck"};
   if (dataFile) results.push_back("TLVXRpt.Dat");
+  if (exports) {
+    results.push_back("run.json");
+    results.push_back("run.html");
+  }
   // -MD keeps the detail file when no message record was written.
   if (choice & 0x02) results.push_back("TLVXMDtl.$$$");
   const std::vector<std::string> left = OtherEntries(results);
   if (!left.empty()) Fail("left behind: " + left.front());
   if (ReadBytes(report).empty()) Fail("no report");
+  if (exports) {
+    const std::string json = ReadBytes("run.json");
+    if (json.size() < 2 || json.compare(json.size() - 2, 2, "}\n") != 0) Fail("the JSON document is cut short");
+    const std::string html = ReadBytes("run.html");
+    if (html.find("</html>") == std::string::npos) Fail("the HTML page is cut short");
+  }
 
   for (const std::string& name : OtherEntries({})) std::filesystem::remove(name);
   return 0;
