@@ -30,6 +30,7 @@
 #include "analyser/report/report_writer.h"
 #include "analyser/report/section_progress.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/run_threads.h"
 #include "analyser/screens/console_screens.h"
 #include "analyser/sort/file_sort.h"
 #include "analyser/sort/message_sort.h"
@@ -201,16 +202,7 @@ void SortAndWriteInParallel() {
 
 }  // namespace
 
-int ReportThreads() {
-  if (run.options.threads > 0) return run.options.threads;
-  if (const char* text = std::getenv("TOLVEX_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n > 0) return n > 1024 ? 1024 : static_cast<int>(n);
-  }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 1 ? static_cast<int>(cores) : 1;
-}
+int ReportThreads() { return RunThreads(); }
 
 // The JSON and HTML outputs take the sections' rows in report order, which
 // only the single-thread run gives them.

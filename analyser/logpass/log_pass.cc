@@ -14,8 +14,10 @@
 
 #include "analyser/screens/console_screens.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/run_threads.h"
 #include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/line_events.h"
+#include "analyser/logpass/line_feed.h"
 #include "analyser/logpass/log_format.h"
 #include "analyser/logpass/period_start.h"
 #include "common/line_reader.h"
@@ -66,9 +68,9 @@ struct RecordFilesGuard {
 // Reads one log into `read` (its lines and format).  `watchStart`: the
 // period start is still to be taken from this log.
 void ReadOneLog(const std::string& name, const std::string& path, LogRead& read, bool watchStart) {
-  LogReader reader;
+  LineFeed feed;
   ProgressOpenLog(name);
-  OpenLogReader(reader, path);
+  OpenLineFeed(feed, path, RunThreads() > 1);
   FormatDetector detector;
   StartFormatDetection(detector);
   std::string_view line;
@@ -76,7 +78,7 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read,
   const int64_t taggedBefore = passState.taggedLines;
   int state;
   do {
-    state = ReadLogLine(reader, line);
+    state = NextFeedLine(feed, line);
     ++lineCount;
     ProgressReading(name, lineCount);
     const LogFormat format = FormatForLine(detector, line);
@@ -89,7 +91,7 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read,
   const LogFormat format = detector.decided != LogFormat::kAuto ? detector.decided : detector.fallback;
   read.format = FormatName(format);
   // A wrong file or another mailer's log gives an empty report: say why.
-  if (format != LogFormat::kBinkd && reader.consumed > 0 && passState.taggedLines == taggedBefore) {
+  if (format != LogFormat::kBinkd && FeedBytesRead(feed) > 0 && passState.taggedLines == taggedBefore) {
     Diagnose(name, "no " + std::string(MailerTagOf(format)) + " lines: a log of another mailer? see --help");
   }
 }
