@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-
 namespace tlvx {
 
 namespace {
@@ -27,12 +26,15 @@ void AppendVisible(std::string& out, std::string_view text) {
 // may come before standard output is where the screens will go.
 bool ErrorsOnTheScreen() {
   if (!isatty(STDOUT_FILENO) || !isatty(STDERR_FILENO)) return false;
-  struct stat out {}, err {};
+  struct stat out {
+  }, err{};
   if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return true;
   return out.st_rdev == err.st_rdev;
 }
 
-void Emit(std::string_view name, std::string_view text) { WriteErrorLine(DiagnosticLine(name, text)); }
+void Emit(std::string_view name, std::string_view text) {
+  WriteErrorLine(DiagnosticLine(name, text));
+}
 
 }  // namespace
 

@@ -12,10 +12,10 @@
 #include "common/log_input.h"
 
 #include <archive.h>
-#include <zlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -173,8 +173,10 @@ void StartDecoder(LogInput& in, int (*enable)(archive*)) {
   in.decoder = archive_read_new();
   if (in.decoder == nullptr) RaiseFailure(kOutOfMemory, in.name);
   // ARCHIVE_WARN only says an outside program will do the work.
-  if (enable(in.decoder) < ARCHIVE_WARN || archive_read_support_format_raw(in.decoder) != ARCHIVE_OK) {
-    RaiseFailure(kDeviceUnavailable, in.name, std::string("cannot read ") + in.format + " data here");
+  if (enable(in.decoder) < ARCHIVE_WARN ||
+      archive_read_support_format_raw(in.decoder) != ARCHIVE_OK) {
+    RaiseFailure(kDeviceUnavailable, in.name,
+                 std::string("cannot read ") + in.format + " data here");
   }
   in.chunk.assign(kDecoderChunk, '\0');
   if (archive_read_open(in.decoder, &in, nullptr, FeedDecoder, nullptr) != ARCHIVE_OK) {

@@ -19,18 +19,18 @@ inline constexpr std::string_view kStandardInputName = "-";
 
 struct LogInput {
   int fd = -1;
-  bool ownsFd = false;       // false for standard input, which stays open
-  std::string name;          // for messages: the path, or "standard input"
-  std::string head;          // bytes read to recognise the format, not yet handed on
+  bool ownsFd = false;  // false for standard input, which stays open
+  std::string name;     // for messages: the path, or "standard input"
+  std::string head;     // bytes read to recognise the format, not yet handed on
   size_t headUsed = 0;
-  const char* format = "";     // "gzip", "bzip2", "xz", "zstd"; "" when plain
+  const char* format = "";         // "gzip", "bzip2", "xz", "zstd"; "" when plain
   z_stream_s* inflater = nullptr;  // gzip
   archive* decoder = nullptr;      // bzip2, xz, zstd
-  std::string chunk;           // compressed bytes on their way to the decoder
-  int readError = 0;           // errno of a failed read under libarchive
-  bool inputEnded = false;     // gzip: the compressed bytes are all read
-  bool memberEnded = false;    // gzip: between two members
-  bool stream = false;         // no file to read again from its start
+  std::string chunk;               // compressed bytes on their way to the decoder
+  int readError = 0;               // errno of a failed read under libarchive
+  bool inputEnded = false;         // gzip: the compressed bytes are all read
+  bool memberEnded = false;        // gzip: between two members
+  bool stream = false;             // no file to read again from its start
 };
 
 /// True when the log's bytes are decompressed on the way.

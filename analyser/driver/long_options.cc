@@ -63,7 +63,8 @@ std::string SetSystemName(RunOptions& options, std::string_view value) {
   const size_t at = name.find('@');
   if (at != std::string::npos) name.erase(at);
   const size_t first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+  name = first == std::string::npos ? std::string()
+                                    : name.substr(first, name.find_last_not_of(' ') - first + 1);
   for (char c : name) {
     if (static_cast<unsigned char>(c) < 32) return "holds a control character";
   }
@@ -154,7 +155,8 @@ void ExplainRefusal(std::string_view element, bool valueMissing) {
     UsageError(given, "unknown option");
   } else if (matches.size() > 1) {
     std::string names = "ambiguous: --";
-    for (size_t i = 0; i < matches.size(); ++i) names += std::string(i ? ", --" : "") + matches[i]->name;
+    for (size_t i = 0; i < matches.size(); ++i)
+      names += std::string(i ? ", --" : "") + matches[i]->name;
     UsageError(given, names);
   } else if (valueMissing) {
     UsageError(std::string("--") + matches[0]->name,
@@ -216,7 +218,8 @@ bool ParseLongOptions(int argc, char** argv, std::vector<std::string>& dosArgume
       return false;
     }
   }
-  for (int i = optind; i < count; ++i) dosArguments.push_back(restore(pointers[static_cast<size_t>(i)]));
+  for (int i = optind; i < count; ++i)
+    dosArguments.push_back(restore(pointers[static_cast<size_t>(i)]));
   return true;
 }
 

@@ -23,9 +23,9 @@ using LongOptionCheck = std::string (*)(RunOptions& options, std::string_view va
 
 /// Where a long option goes: a flag (takes no value), a text, a list, a
 /// number from 1 up, or a check of its own.
-using LongOptionTarget = std::variant<bool RunOptions::*, std::string RunOptions::*,
-                                      std::vector<std::string> RunOptions::*, int RunOptions::*,
-                                      LongOptionCheck>;
+using LongOptionTarget =
+    std::variant<bool RunOptions::*, std::string RunOptions::*,
+                 std::vector<std::string> RunOptions::*, int RunOptions::*, LongOptionCheck>;
 
 struct LongOption {
   const char* name;       // without the leading "--"

@@ -88,11 +88,14 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read,
   ProgressLogDone(name, lineCount);
   passState.line = {};  // the reader's buffer goes with the reader
   read.lines = lineCount;
-  const LogFormat format = detector.decided != LogFormat::kAuto ? detector.decided : detector.fallback;
+  const LogFormat format =
+      detector.decided != LogFormat::kAuto ? detector.decided : detector.fallback;
   read.format = FormatName(format);
   // A wrong file or another mailer's log gives an empty report: say why.
-  if (format != LogFormat::kBinkd && FeedBytesRead(feed) > 0 && passState.taggedLines == taggedBefore) {
-    Diagnose(name, "no " + std::string(MailerTagOf(format)) + " lines: a log of another mailer? see --help");
+  if (format != LogFormat::kBinkd && FeedBytesRead(feed) > 0 &&
+      passState.taggedLines == taggedBefore) {
+    Diagnose(name, "no " + std::string(MailerTagOf(format)) +
+                       " lines: a log of another mailer? see --help");
   }
 }
 

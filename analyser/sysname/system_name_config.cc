@@ -1,6 +1,7 @@
 // The dialogue needs a screen to draw on and a keyboard, and a program file
-// it may replace: without them it says why and changes nothing.  The entry is edited until the user says Y
-// or gives up with Esc; only then is the program file touched.  The field
+// it may replace: without them it says why and changes nothing.  The entry
+// is edited until the user says Y or gives up with Esc; only then is the
+// program file touched.  The field
 // is found as the first marker in the file and rewritten through a patched
 // copy (program_patch), so the file is either wholly old or wholly new.
 #include "analyser/sysname/system_name_config.h"
@@ -147,8 +148,8 @@ int ConfigureSystemNameIn(const std::string& programPath) {
   } catch (const RunFailure& failure) {
     Line(18, {"Failed to update ", programPath});
     ConsolePrintLine(ErrorText(failure.number) + " - the program file was left unchanged.");
-    Diagnose(failure.detail.empty() ? programPath : failure.detail,
-             (failure.reason.empty() ? ErrorText(failure.number) : failure.reason) + "; not changed");
+    const std::string what = failure.reason.empty() ? ErrorText(failure.number) : failure.reason;
+    Diagnose(failure.detail.empty() ? programPath : failure.detail, what + "; not changed");
     exitCode = 1;
   }
   ConsoleFlush();
