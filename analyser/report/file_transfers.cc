@@ -78,7 +78,53 @@ FileRecord ParseFileRow(std::string_view line) {
   return row;
 }
 
+bool AllPrintable(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 32) return false;
+  }
+  return true;
+}
+
+// The usual row: one-byte edges, a node and a file name of printable bytes
+// at their full widths, every figure within its mask.  Then each column is
+// reached with the blanks written here and the row goes out in one piece;
+// anything else takes the tabulations one by one.
+bool WriteUsualFileRow(TextSink& sink, const FileRecord& row, float minutes) {
+  if (sink.consoleFit || sink.column != 0 || run.columnBar.size() != 1 ||
+      static_cast<unsigned char>(run.columnBar[0]) < 32 || row.node.size() != kNodeWidth ||
+      row.fileName.size() != kFileNameWidth || !AllPrintable(row.node) || !AllPrintable(row.fileName)) {
+    return false;
+  }
+  static thread_local std::string out;
+  out.clear();
+  out += run.columnBar;
+  out += row.node;
+  out.append(4, ' ');  // to column 21
+  out += row.fileName;
+  out.append(4, ' ');  // to column 37
+  size_t at = out.size();
+  AppendMasked(out, kMaskBytes, row.bytesOut);
+  if (out.size() - at != 11) return false;
+  out.append(3, ' ');  // to column 51
+  at = out.size();
+  AppendMasked(out, kMaskBytes, row.bytesIn);
+  if (out.size() - at != 11) return false;
+  out.append(3, ' ');  // to column 65
+  at = out.size();
+  AppendMasked(out, kMaskFour, row.cps);
+  if (out.size() - at != 4) return false;
+  out.append(2, ' ');  // to column 71
+  at = out.size();
+  AppendMasked(out, kMaskTenths, minutes);
+  if (out.size() - at != 5) return false;
+  out += run.columnBar;  // column 76
+  WriteText(sink, out);
+  EndLine(sink);
+  return true;
+}
+
 void WriteFileRow(TextSink& sink, const FileRecord& row, float minutes) {
+  if (WriteUsualFileRow(sink, row, minutes)) return;
   WriteText(sink, run.columnBar);
   WriteText(sink, row.node);
   TabTo(sink, 21);

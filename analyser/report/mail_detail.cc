@@ -15,6 +15,8 @@
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
+#include "common/field_widths.h"
+#include "common/number_format.h"
 
 namespace tlvx {
 
@@ -30,20 +32,45 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 void WriteDetailRow(TextSink& sink, std::string_view record) {
   std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
-  WriteText(sink, run.columnBar);
-  WriteText(sink, NodeField(WithoutLeadingBlanks(fields[0])));
-  WriteByte(sink, ' ');
-  WriteText(sink, WithoutLeadingBlanks(fields[1]));
-  Spaces(sink, 4);
-  WriteMasked(sink, kMaskBytes, IntegerValue(fields[2]));
-  Spaces(sink, 4);
-  WriteMasked(sink, kMaskFour, IntegerValue(fields[3]));
-  Spaces(sink, 6);
-  WriteMasked(sink, kMaskBytes, IntegerValue(fields[4]));
-  Spaces(sink, 3);
-  WriteMasked(sink, kMaskFour, IntegerValue(fields[5]));
-  Spaces(sink, 3);
-  WriteText(sink, run.columnBar);
+  // No piece of the row depends on the column (the gaps are fixed), so the
+  // row is put together apart and written in one piece; the column comes
+  // out the same.  Only the console's fit rule looks at each piece.
+  static thread_local std::string out;
+  if (sink.consoleFit) {
+    WriteText(sink, run.columnBar);
+    WriteText(sink, NodeField(WithoutLeadingBlanks(fields[0])));
+    WriteByte(sink, ' ');
+    WriteText(sink, WithoutLeadingBlanks(fields[1]));
+    Spaces(sink, 4);
+    WriteMasked(sink, kMaskBytes, IntegerValue(fields[2]));
+    Spaces(sink, 4);
+    WriteMasked(sink, kMaskFour, IntegerValue(fields[3]));
+    Spaces(sink, 6);
+    WriteMasked(sink, kMaskBytes, IntegerValue(fields[4]));
+    Spaces(sink, 3);
+    WriteMasked(sink, kMaskFour, IntegerValue(fields[5]));
+    Spaces(sink, 3);
+    WriteText(sink, run.columnBar);
+  } else {
+    out.clear();
+    out += run.columnBar;
+    const std::string_view node = WithoutLeadingBlanks(fields[0]).substr(0, kNodeWidth);
+    out += node;
+    out.append(kNodeWidth - node.size(), ' ');
+    out += ' ';
+    out += WithoutLeadingBlanks(fields[1]);
+    out.append(4, ' ');
+    AppendMasked(out, kMaskBytes, IntegerValue(fields[2]));
+    out.append(4, ' ');
+    AppendMasked(out, kMaskFour, IntegerValue(fields[3]));
+    out.append(6, ' ');
+    AppendMasked(out, kMaskBytes, IntegerValue(fields[4]));
+    out.append(3, ' ');
+    AppendMasked(out, kMaskFour, IntegerValue(fields[5]));
+    out.append(3, ' ');
+    out += run.columnBar;
+    WriteText(sink, out);
+  }
   EndLine(sink);
   if (run.rows.detailRow) {
     const std::string node = NodeField(WithoutLeadingBlanks(fields[0]));
