@@ -222,6 +222,25 @@ TEST_F(SystemNameDialogue, EscLeavesTheProgramUnchanged) {
   EXPECT_EQ(std::string(19, ' ') + "Binkley Log Statistics for the period", head[3]);
 }
 
+// A user who may not replace the program file (an install under /usr, for
+// a normal user) is told so before typing anything.
+TEST_F(SystemNameDialogue, ProgramFileNotOursIsToldBeforeTheNameIsAsked) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  if (Shell("command -v setpriv").exitCode != 0) GTEST_SKIP() << "setpriv is not installed";
+  chmod(copy.dir.path.c_str(), 0755);  // others may run the copy, not write beside it
+  Start("setpriv --reuid=65534 --regid=65534 --clear-groups ./tolvex -SN 2>errors");
+  ASSERT_EQ(1, WaitForExit()) << ScreenText();
+  const std::string program = RealPath(copy.path);
+  const std::vector<std::string> screen = Screen();
+  EXPECT_EQ("Cannot change " + program + ": Access denied.", screen[7]) << ScreenText();
+  EXPECT_EQ("System Name not changed.  --system-name=TEXT gives a run its name.", screen[8]);
+  for (const std::string& row : screen) EXPECT_EQ(std::string::npos, row.find("Your System Name:"));
+  EXPECT_EQ("tolvex: " + program +
+                ": cannot be replaced (Permission denied); use --system-name=TEXT for a run's name\n",
+            ReadFile(copy.dir.File("errors")));
+  EXPECT_EQ(copy.image, ReadFile(copy.path));
+}
+
 TEST_F(SystemNameDialogue, InputNotATerminalEndsWithExitCodeOne) {
   Start("./tolvex -SN </dev/null");
   ASSERT_EQ(1, WaitForExit()) << ScreenText();
