@@ -10,6 +10,7 @@
 #include "analyser/driver/long_options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <iterator>
@@ -18,6 +19,9 @@
 #include "analyser/sysname/system_name_field.h"
 #include "common/cp437.h"
 #include "common/diagnostics.h"
+#include "common/files.h"
+#include "common/output_files.h"
+#include "common/run_lock.h"
 
 namespace tlvx {
 
@@ -25,6 +29,8 @@ namespace {
 
 std::string SetSystemName(RunOptions& options, std::string_view value);
 std::string SetLogFormat(RunOptions& options, std::string_view value);
+std::string SetJsonFile(RunOptions& options, std::string_view value);
+std::string SetHtmlFile(RunOptions& options, std::string_view value);
 
 // One row per option; adding an option is one row here and one field in
 // RunOptions.
@@ -37,8 +43,8 @@ constexpr LongOption kLongOptions[] = {
     {"log-format", "FORMAT", "read every log as binkley, milq or binkd (default auto)",
      SetLogFormat},
     {"threads", "N", "threads the report may use (default: every core)", &RunOptions::threads},
-    {"json", "FILE", "also write the run as a JSON document (- = stdout)", &RunOptions::jsonFile},
-    {"html", "FILE", "also write a web page with the report and charts", &RunOptions::htmlFile},
+    {"json", "FILE", "also write the run as a JSON document (- = stdout)", SetJsonFile},
+    {"html", "FILE", "also write a web page with the report and charts", SetHtmlFile},
 };
 
 constexpr const char* kHint = "Try 'tolvex --help' for more information.";
@@ -92,6 +98,56 @@ std::string SetLogFormat(RunOptions& options, std::string_view value) {
     }
   }
   return "is none of auto, binkley, milq, binkd";
+}
+
+// True when `path` names an entry of the current directory: the run's own
+// files live there.
+bool InCurrentDirectory(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string_view::npos) return true;
+  const std::string dir(slash == 0 ? "/" : std::string(path.substr(0, slash)));
+  struct stat here {}, there {};
+  return stat(".", &here) == 0 && stat(dir.c_str(), &there) == 0 && here.st_dev == there.st_dev &&
+         here.st_ino == there.st_ino;
+}
+
+// An export named like one of the files the run makes in its directory, or
+// whose staging name is one of them, would replace that file or be removed
+// with it ("--json=TLVXRpt" stages as the row file TLVXRpt.$$$).
+std::string CheckExportName(std::string_view value) {
+  if (value.empty()) return "needs a file name";
+  if (value == "-" || !InCurrentDirectory(value)) return {};
+  const size_t slash = value.find_last_of("/\\");
+  const std::string_view base = slash == std::string_view::npos ? value : value.substr(slash + 1);
+  const std::string staged = StagingName(base);
+  for (const char* own : {kMessageTemp, kFileTemp, kCostTemp, kDetailTemp, kMessageSorted,
+                          kFileSorted, kRowTemp, kDataFile, kPlainReport, kBbsReport, kLockFile}) {
+    const std::string ownStaged = StagingName(own);
+    for (std::string_view taken : {std::string_view(own), std::string_view(ownStaged)}) {
+      if (SameNameIgnoringCase(base, taken) || SameNameIgnoringCase(staged, taken)) {
+        return std::string("would take the place of the run's own file ") + own;
+      }
+    }
+  }
+  return {};
+}
+
+std::string SetExportFile(std::string& file, const std::string& other, const char* otherName,
+                          std::string_view value) {
+  std::string problem = CheckExportName(value);
+  if (problem.empty() && value != "-" && !other.empty() && SameNameIgnoringCase(value, other)) {
+    problem = std::string("names the same file as ") + otherName;
+  }
+  if (problem.empty()) file = std::string(value);
+  return problem;
+}
+
+std::string SetJsonFile(RunOptions& options, std::string_view value) {
+  return SetExportFile(options.jsonFile, options.htmlFile, "--html", value);
+}
+
+std::string SetHtmlFile(RunOptions& options, std::string_view value) {
+  return SetExportFile(options.htmlFile, options.jsonFile, "--json", value);
 }
 
 // Applies one option; returns what is wrong with its value.

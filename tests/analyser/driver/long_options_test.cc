@@ -109,6 +109,14 @@ TEST(LongOptions, UsageErrorsAreOneLineAndAHint) {
       {{"--log-format"}, "tolvex: --log-format: needs a value: --log-format=FORMAT"},
       {{"--threads=0"}, "tolvex: --threads: needs a number from 1 up"},
       {{"--threads=two"}, "tolvex: --threads: needs a number from 1 up"},
+      // An export must not take the place of a file the run makes.
+      {{"--json=TLVXRpt.Txt"}, "tolvex: --json: would take the place of the run's own file TLVXRpt.Txt"},
+      {{"--html=./tlvxrpt.dat"}, "tolvex: --html: would take the place of the run's own file TLVXRpt.Dat"},
+      {{"--json=TLVXRpt"}, "tolvex: --json: would take the place of the run's own file TLVXRpt.$$$"},
+      {{"--json=TLVXRpt.Lck"}, "tolvex: --json: would take the place of the run's own file TLVXRpt.Lck"},
+      {{"--html=TLVXRpt.Bbs.$$$"}, "tolvex: --html: would take the place of the run's own file TLVXRpt.Bbs"},
+      {{"--json="}, "tolvex: --json: needs a file name"},
+      {{"--json=out", "--html=OUT"}, "tolvex: --html: names the same file as --json"},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.message);
