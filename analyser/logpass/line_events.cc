@@ -278,10 +278,13 @@ void PrepareLineEvents(std::string_view mailerTag) {
 }
 
 void HandleLogLine(std::string_view line) {
+  // No mailer tag from column 19: not a line of the mailer's.
+  if (ScanLine(line)) HandleTaggedLine(line);
+}
+
+void HandleTaggedLine(std::string_view line) {
   PassState& s = passState;
   NodeCounters& c = s.session.counts;
-  // No mailer tag from column 19: not a line of the mailer's.
-  if (!ScanLine(line)) return;
   ++s.taggedLines;
   // "end": the mailer stopped; the last such line gives the period end.
   if (From19(kEndbk)) {

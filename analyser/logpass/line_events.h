@@ -13,6 +13,9 @@ namespace tlvx {
 void PrepareLineEvents(std::string_view mailerTag);
 /// Runs the tests on one line (without its line end).
 void HandleLogLine(std::string_view line);
+/// Runs the tests on the current line of the pattern search, a line that
+/// has the mailer tag from column 19 (ScanLine returned true for it).
+void HandleTaggedLine(std::string_view line);
 /// True when the extension after the line's last "." names a mail packet or
 /// bundle (first two letters, either case).
 bool IsMailFile(std::string_view line);

@@ -7,6 +7,13 @@
 // one still open after the last log is not written.  When anything fails, the record
 // files are closed unwritten and the failure goes on to the error handler,
 // which removes them.
+//
+// With more than one thread, a log that is a regular file is read and cut
+// into lines on one thread (line_feed.h) and scanned on another
+// (scan_ahead.h); this one handles the events and writes the records, the
+// console lines and everything else in the same order as with one thread.
+// A failure of the reading reaches this thread after the lines read before
+// it, as it would have with one thread.
 #include "analyser/logpass/log_pass.h"
 
 #include <string>
@@ -19,7 +26,9 @@
 #include "analyser/logpass/line_events.h"
 #include "analyser/logpass/line_feed.h"
 #include "analyser/logpass/log_format.h"
+#include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/period_start.h"
+#include "analyser/logpass/scan_ahead.h"
 #include "common/line_reader.h"
 #include "common/log_input.h"
 #include "analyser/logpass/record_files.h"
@@ -65,26 +74,65 @@ struct RecordFilesGuard {
   }
 };
 
+// Stops the scanning thread however the log's reading ends.
+struct ScanAheadGuard {
+  ScanAhead& ahead;
+  ~ScanAheadGuard() { StopScanAhead(ahead); }
+};
+
+// The lines of a log scanned ahead; `lineCount` counts them.
+void HandleScannedLines(LineFeed& feed, FormatDetector& detector, const std::string& name,
+                        bool watchStart, int64_t& lineCount, size_t batchLines) {
+  ScanAhead ahead;
+  ScanAheadGuard guard{ahead};
+  StartScanAhead(ahead, feed, detector, preparedFormat, batchLines);
+  for (;;) {
+    const ScanBatch& batch = NextScanBatch(ahead);
+    for (const ScannedLine& entry : batch.lines) {
+      const std::string_view line = LineOf(batch, entry);
+      ++lineCount;
+      ProgressReading(name, lineCount);
+      if (watchStart && TakePeriodStart(line, entry.format)) watchStart = false;
+      passState.line = line;
+      if (entry.format == LogFormat::kBinkd) {
+        HandleBinkdLine(line);
+      } else if (entry.tagged) {
+        TakeScannedLine(line, entry.found);
+        HandleTaggedLine(line);
+      }
+    }
+    if (batch.failure) std::rethrow_exception(batch.failure);
+    if (batch.last) break;
+  }
+  passState.line = {};  // the batches go with the scanning thread
+}
+
 // Reads one log into `read` (its lines and format).  `watchStart`: the
 // period start is still to be taken from this log.
-void ReadOneLog(const std::string& name, const std::string& path, LogRead& read, bool watchStart) {
+void ReadOneLog(const std::string& name, const std::string& path, LogRead& read, bool watchStart,
+                const LogPassThreads& threads) {
   LineFeed feed;
   ProgressOpenLog(name);
-  OpenLineFeed(feed, path, RunThreads() > 1);
+  const int count = threads.threads > 0 ? threads.threads : RunThreads();
+  OpenLineFeed(feed, path, count > 1);
   FormatDetector detector;
   StartFormatDetection(detector);
-  std::string_view line;
   int64_t lineCount = 0;
   const int64_t taggedBefore = passState.taggedLines;
-  int state;
-  do {
-    state = NextFeedLine(feed, line);
-    ++lineCount;
-    ProgressReading(name, lineCount);
-    const LogFormat format = FormatForLine(detector, line);
-    if (watchStart && TakePeriodStart(line, format)) watchStart = false;
-    ReadInFormat(format, line);
-  } while (state != -1);
+  if (feed.ahead) {
+    HandleScannedLines(feed, detector, name, watchStart, lineCount, threads.batchLines);
+  } else {
+    std::string_view line;
+    int state;
+    do {
+      state = NextFeedLine(feed, line);
+      ++lineCount;
+      ProgressReading(name, lineCount);
+      const LogFormat format = FormatForLine(detector, line);
+      if (watchStart && TakePeriodStart(line, format)) watchStart = false;
+      ReadInFormat(format, line);
+    } while (state != -1);
+  }
   ProgressLogDone(name, lineCount);
   passState.line = {};  // the reader's buffer goes with the reader
   read.lines = lineCount;
@@ -101,7 +149,7 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read,
 
 }  // namespace
 
-void RunLogPass() {
+void RunLogPass(const LogPassThreads& threads) {
   run.passTotals = LogPassTotals{};
   const bool counting = run.activity.counting;
   run.activity = ActivityTables{};
@@ -125,7 +173,7 @@ void RunLogPass() {
       continue;
     }
     read.found = true;
-    ReadOneLog(name, path, read, i == 0 && PeriodStartPending());
+    ReadOneLog(name, path, read, i == 0 && PeriodStartPending(), threads);
   }
   WriteEndMarker();
   CloseRecordFiles();

@@ -2,8 +2,18 @@
 // files, run.passTotals, the RunState flags and the period end.
 #pragma once
 
+#include <cstddef>
+
+#include "analyser/logpass/scan_ahead.h"
+
 namespace tlvx {
 
-void RunLogPass();
+struct LogPassThreads {
+  int threads = 0;  // 0: RunThreads(); more than one: a regular log is read and scanned ahead
+  size_t batchLines = kScanBatchLines;  // lines handed over at a time (tests vary it)
+};
+
+/// The whole pass over run.options' logs.
+void RunLogPass(const LogPassThreads& threads = {});
 
 }  // namespace tlvx

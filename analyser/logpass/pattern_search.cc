@@ -30,7 +30,7 @@
 namespace tlvx {
 
 namespace pattern_search_detail {
-uint32_t foundFrom19 = 0;
+thread_local uint32_t foundFrom19 = 0;
 }
 
 namespace {
@@ -65,9 +65,12 @@ std::array<uint8_t, 256> groupCount;
 uint32_t emptyMessages = 0;   // patterns that are tagBlank alone
 uint32_t wholePatterns = 0;   // patterns searched for whole
 
-std::string_view current;
-bool headScanned = false;    // foundBefore19 holds for the current line
-uint32_t foundBefore19 = 0;  // patterns (not searched whole) beginning before column 19
+// The current line is each thread's own: the log pass may scan lines on one
+// thread and ask about them on another.  The tables above are only read
+// during a pass.
+thread_local std::string_view current;
+thread_local bool headScanned = false;    // foundBefore19 holds for the current line
+thread_local uint32_t foundBefore19 = 0;  // patterns (not searched whole) beginning before column 19
 uint32_t tagWord = 0;  // the tag as a word, when it is four bytes long
 
 bool TagAt(const char* at) {
@@ -263,6 +266,7 @@ bool ScanLine(std::string_view line) {
   current = line;
   foundFrom19 = 0;
   headScanned = false;
+  uint32_t found = 0;  // gathered here, kept in the thread's own word at the end
   if (tag.empty()) {
     if (line.size() < kFrom) return false;
   } else {
@@ -273,20 +277,29 @@ bool ScanLine(std::string_view line) {
                        ? kFrom
                        : FindPlace(line, kFrom);
     if (place != std::string_view::npos) {
-      foundFrom19 = MatchesAt(place + k + 1);
+      found = MatchesAt(place + k + 1);
       if (AnyPlaceFrom(line, place + 1)) {
         for (place = FindPlace(line, place + 1); place != std::string_view::npos;
              place = FindPlace(line, place + 1))
-          foundFrom19 |= MatchesAt(place + k + 1);
+          found |= MatchesAt(place + k + 1);
       }
     }
   }
   if (wholePatterns != 0) {
     for (int p = 0; p < kPatternCount; ++p)
       if ((wholePatterns >> p) & 1u && Find(line, run.patterns.text[p], kFrom) != std::string_view::npos)
-        foundFrom19 |= 1u << p;
+        found |= 1u << p;
   }
+  foundFrom19 = found;
   return true;
+}
+
+uint32_t FoundPatterns() { return foundFrom19; }
+
+void TakeScannedLine(std::string_view line, uint32_t found) {
+  current = line;
+  foundFrom19 = found;
+  headScanned = false;
 }
 
 bool FoundAnywhere(Pattern p) {

@@ -17,10 +17,16 @@ void PreparePatternSearch(std::string_view mailerTag);
 
 /// Makes `line` the current line.  Returns false when the mailer tag does
 /// not occur from column 19, in which case no pattern can be asked about.
+/// The current line and its answers belong to the calling thread.
 bool ScanLine(std::string_view line);
+/// The patterns found from column 19 in the current line, a bit per pattern.
+uint32_t FoundPatterns();
+/// Makes `line` the current line with the answers `found` that ScanLine
+/// gave for it (on another thread, over another copy of its bytes).
+void TakeScannedLine(std::string_view line, uint32_t found);
 
 namespace pattern_search_detail {
-extern uint32_t foundFrom19;  // bit p: pattern p occurs from column 19 in the current line
+extern thread_local uint32_t foundFrom19;  // bit p: pattern p occurs from column 19 in the current line
 }
 
 /// Whether the pattern occurs in the current line starting at column 19 or later.

@@ -31,6 +31,8 @@ struct LogShape {
   int nodes;
   bool milqueToast;  // the tag MILQ instead of BINK, read with -MT
   bool twoLogs;      // the log cut in two, both named with LOG=
+  bool binkd = false;  // a binkd log (LF line ends, interleaved pids)
+  bool mixed = false;  // a Binkley log, then a binkd log of the same seed
 };
 
 const LogShape kShapes[] = {
@@ -42,6 +44,9 @@ const LogShape kShapes[] = {
     {"many-nodes", 13, "200K", 5000, false, false},
     {"milq", 5, "90K", 60, true, false},
     {"two-logs", 17, "100K", 80, false, true},
+    {"binkd", 19, "150K", 200, false, false, true},
+    {"binkd-two-logs", 23, "120K", 40, false, true, true},
+    {"binkley-then-binkd", 29, "80K", 60, false, false, false, true},
 };
 
 const char* const kSwitchSets[] = {
@@ -53,11 +58,11 @@ const char* const kSwitchSets[] = {
     "SP=sort -D",
 };
 
-std::string Generate(const LogShape& shape, const std::string& dir) {
+std::string Generate(const LogShape& shape, const std::string& dir, bool binkd) {
   const std::string path = dir + "/generated.log";
   const std::string command = std::string("'") + LOGGEN_BIN + "' --seed " + std::to_string(shape.seed) +
                               " --size " + shape.size + " --nodes " + std::to_string(shape.nodes) +
-                              " --out '" + path + "' 2>&1";
+                              (binkd ? " --format binkd" : "") + " --out '" + path + "' 2>&1";
   const testing::CommandResult made = RunCommand(command);
   EXPECT_EQ(0, made.exitCode) << made.output;
   std::string bytes = ReadFile(path);
@@ -94,18 +99,40 @@ std::map<std::string, std::string> FilesIn(const std::string& dir) {
   return files;
 }
 
-RunResult RunIn(const std::string& log, bool twoLogs, const std::string& args, int threads) {
+// The logs of a shape: one, or two that LOG= names in order.
+struct ShapeLogs {
+  std::string first;
+  std::string second;
+  bool two = false;
+};
+
+ShapeLogs Logs(const LogShape& shape, const std::string& dir) {
+  ShapeLogs logs;
+  logs.first = Generate(shape, dir, shape.binkd);
+  if (shape.mixed) {
+    logs.second = Generate(shape, dir, true);
+    logs.two = true;
+  } else if (shape.twoLogs) {
+    // Cut at a line end in the middle, so a session may run on into the second log.
+    const std::string& log = logs.first;
+    size_t cut = log.find('\n', log.size() / 2);
+    cut = cut == std::string::npos ? log.size() : cut + 1;
+    logs.second = log.substr(cut);
+    logs.first.resize(cut);
+    logs.two = true;
+  }
+  return logs;
+}
+
+RunResult RunIn(const ShapeLogs& logs, const std::string& args, int threads) {
   TempDir dir;
   std::string logArg;
-  if (twoLogs) {
-    // Cut at a line end in the middle, so a session may run on into the second log.
-    size_t cut = log.find("\r\n", log.size() / 2);
-    cut = cut == std::string::npos ? log.size() : cut + 2;
-    WriteFile(dir.File("Log1.Log"), log.substr(0, cut));
-    WriteFile(dir.File("Log2.Log"), log.substr(cut));
+  if (logs.two) {
+    WriteFile(dir.File("Log1.Log"), logs.first);
+    WriteFile(dir.File("Log2.Log"), logs.second);
     logArg = "LOG=Log1.Log,Log2.Log";
   } else {
-    WriteFile(dir.File("Log1.Log"), log);
+    WriteFile(dir.File("Log1.Log"), logs.first);
     logArg = "LOG=Log1.Log";
   }
   const std::string command = "cd '" + dir.path + "' && LC_ALL=C TOLVEX_THREADS=" + std::to_string(threads) +
@@ -142,16 +169,16 @@ std::string Difference(const RunResult& a, const RunResult& b) {
 TEST(PathsAgree, OneThreadAndSeveralLeaveTheSameBytes) {
   for (const LogShape& shape : kShapes) {
     TempDir scratch;
-    const std::string log = Generate(shape, scratch.path);
-    ASSERT_FALSE(log.empty()) << shape.name;
+    const ShapeLogs logs = Logs(shape, scratch.path);
+    ASSERT_FALSE(logs.first.empty()) << shape.name;
     for (const char* switches : kSwitchSets) {
       for (const char* keep : {"-KTF", ""}) {
         std::string args = std::string(switches) + " " + keep;
         if (shape.milqueToast) args += " -MT";
-        const RunResult single = RunIn(log, shape.twoLogs, args, 1);
+        const RunResult single = RunIn(logs, args, 1);
         EXPECT_EQ(0, single.exitCode) << shape.name << " [" << args << "] " << single.console;
         EXPECT_FALSE(single.files.empty()) << shape.name << " [" << args << "]";
-        const RunResult several = RunIn(log, shape.twoLogs, args, 4);
+        const RunResult several = RunIn(logs, args, 4);
         EXPECT_EQ("", Difference(single, several)) << shape.name << " [" << args << "]";
       }
     }
@@ -163,12 +190,12 @@ TEST(PathsAgree, OneThreadAndSeveralLeaveTheSameBytes) {
 TEST(PathsAgree, KeptRecordFilesChangeNothingElse) {
   for (const LogShape& shape : kShapes) {
     TempDir scratch;
-    const std::string log = Generate(shape, scratch.path);
+    const ShapeLogs logs = Logs(shape, scratch.path);
     for (const char* switches : kSwitchSets) {
       std::string args = switches;
       if (shape.milqueToast) args += " -MT";
-      const RunResult kept = RunIn(log, shape.twoLogs, args + " -KTF", 4);
-      RunResult plain = RunIn(log, shape.twoLogs, args, 4);
+      const RunResult kept = RunIn(logs, args + " -KTF", 4);
+      RunResult plain = RunIn(logs, args, 4);
       RunResult keptResults = kept;
       for (auto it = keptResults.files.begin(); it != keptResults.files.end();) {
         it = it->first.find('$') != std::string::npos ? keptResults.files.erase(it) : std::next(it);

@@ -1,0 +1,321 @@
+// A log read and scanned ahead on threads of their own must leave exactly
+// what the pass on one thread leaves, wherever the batches handed between
+// the threads are cut: every record file, every total and flag, the period texts, the
+// activity tables and the logs' line counts and formats, or the same
+// failure.  Each tricky log is run once on one thread and then with batches
+// of every size from one line up to more than the log holds, so that a cut
+// falls between every pair of lines once.
+#include "analyser/logpass/scan_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analyser/logpass/period_start.h"
+#include "analyser/run/activity.h"
+#include "common/failure.h"
+#include "tests/analyser/logpass/pass_fixture.h"
+
+namespace tlvx {
+namespace {
+
+/// A binkd line: mark, stamp, "[pid]", message.
+std::string K(int pid, const std::string& message, const std::string& time = "08:05:12") {
+  return "+ 14 Mar " + time + " [" + std::to_string(pid) + "] " + message;
+}
+
+std::string M(const std::string& message, const std::string& time = "18:47:01") {
+  return "+ 14 Mar " + time + " MILQ " + message;
+}
+
+void Describe(std::string& out, const char* what, const ActivityCounts& c) {
+  out += what;
+  for (int64_t v : {c.outCalls, c.connects, c.inCalls, c.mailBytesOut, c.mailBytesIn, c.files,
+                    c.fileBytesOut, c.fileBytesIn})
+    out += " " + std::to_string(v);
+  out += "\n";
+}
+
+// Everything a pass leaves behind, as text, so that two passes compare in
+// one assertion that shows where they part.
+std::string Outcome(const std::string& failure) {
+  std::string out = "failure: " + failure + "\n";
+  for (const char* file : {kMessageTemp, kFileTemp, kCostTemp, kDetailTemp})
+    out += std::string(file) + ":\n" + testing::ReadFile(file) + "\n";
+  const LogPassTotals& t = run.passTotals;
+  out += "totals:";
+  for (int64_t v : {t.bbs14400, t.bbs9600, t.bbs2400, t.bbs1200, t.bbsOther, t.passwordErrors,
+                    t.nuisanceCallers, t.messageRecordCount})
+    out += " " + std::to_string(v);
+  char cost[40];
+  std::snprintf(cost, sizeof cost, " cost %a\n", static_cast<double>(t.totalSessionCost));
+  out += cost;
+  out += "written: " + std::to_string(run.state.messageRecordsWritten) +
+         std::to_string(run.state.fileRecordsWritten) + std::to_string(run.state.costRecordsWritten) + "\n";
+  out += "period: " + run.texts.strlg + " / " + run.texts.endlg + "\n";
+  out += "procn: " + run.patterns.text[kProcn] + "\n";
+  for (const std::string& name : run.options.logNames)
+    if (!name.empty()) out += "log name: " + name + "\n";
+  const ActivityTables& a = run.activity;
+  for (const LogRead& log : a.logs)
+    out += "read: " + log.name + " " + log.format + " " + std::to_string(log.found) + " " +
+           std::to_string(log.lines) + "\n";
+  for (int h = 0; h < 24; ++h) Describe(out, ("hour " + std::to_string(h)).c_str(), a.hours[h]);
+  for (const ActivityDay& d : a.days) Describe(out, d.day.c_str(), d.counts);
+  for (const NodeActivity& n : a.nodes) {
+    Describe(out, n.node.c_str(), n.counts);
+    for (const NodeHour& h : n.hours)
+      out += " " + std::to_string(h.outCalls) + "/" + std::to_string(h.inCalls) + "/" +
+             std::to_string(h.bytes);
+    out += "\n";
+  }
+  Describe(out, "unstamped", a.unstamped);
+  return out;
+}
+
+struct ScanAheadCase {
+  const char* what;
+  std::function<void()> setUp;  // writes the logs and sets the options
+  int lines;                    // lines of all logs together, about
+};
+
+void PrintTo(const ScanAheadCase& c, std::ostream* os) { *os << c.what; }
+
+std::string Raw(const Lines& lines) { return JoinCrLf(lines); }
+
+// A night of Binkley sessions: calls open across lines, transfers measured
+// by the CPS line before them, a resumed transfer, costs, hand-overs to the
+// BBS, a timed-out incoming call whose node later records take, two "end"
+// lines.
+Lines BinkleyNight() {
+  return {B("begin, BinkleyTerm 2.60", "00:00:01"),
+          B("Processing node 1:3624/1", "00:01:00"),
+          B("No Carrier", "00:01:10"),
+          B("No Carrier", "00:01:20"),
+          B("Connect 14400/ARQ", "00:01:30"),
+          B("CPS: 100 (3000 bytes)", "00:01:40"),
+          B("Sent-Z C:\\OUT\\0E280001.MO0", "00:01:41"),
+          B("Synchronizing to Offset 500", "00:01:42"),
+          B("CPS: 200 (4000 bytes)", "00:01:43"),
+          B("Sent-Z C:\\FILES\\NODELIST.ZIP", "00:01:44"),
+          B("Session with 1:3624/1 Time: 00:03:20 Cost: $0.35", "00:01:45"),
+          "+ 14 Mar 00:02:00 BINK Session with 1:3624/2 Time: 00:01:00 Cost: $1.10",
+          B("Connect 2400", "01:00:00"),
+          B("Exiting to BBS with 2400 baud", "01:00:01"),
+          B("Spawning BBS", "01:10:01"),
+          B("Connect 9600/V42", "02:00:00"),
+          B("remote is Somebody (2:5020/99@fidonet)", "02:00:01"),
+          B("CPS: 50 (1000 bytes)", "02:00:02"),
+          B("Received-Z 0000F3A1.SU1", "02:00:03"),
+          B("Synchronizing to Offset 77", "02:00:04"),
+          B("CPS: 10 (20 bytes)", "02:00:05"),
+          B("Received-Z FILES.req", "02:00:06"),
+          B("Timeout", "02:00:07"),
+          B("Password Error from 1:1/1", "02:10:00"),
+          B("Disconnecting nuisance caller", "02:20:00"),
+          B("No YOOHOO/2U2", "02:30:00"),
+          B("end, BinkleyTerm", "03:00:00"),
+          B("Processing node 1:2/3@fidonet", "04:00:00"),
+          B("Too many errors", "04:00:10"),
+          B("Processing node 1:2/4", "05:00:00"),
+          B("Incoming call, dial aborted", "05:00:01"),
+          B("Connect 38400", "06:00:00"),
+          B("Exiting to BBS", "06:00:01"),
+          B("Exiting to BBS", "06:00:02"),
+          B("Processing node 1:2/5", "07:00:00"),
+          B("CPS: 300 (900 bytes)", "07:00:10"),
+          B("Sent-Z C:\\OUT\\README.TXT", "07:00:11"),
+          B("End of EMSI Session", "07:00:12"),
+          B("end, BinkleyTerm", "08:00:00"),
+          B("Processing node 1:2/6", "09:00:00")};
+}
+
+void OneLog(const std::string& bytes) {
+  testing::WriteFile("Binkley.Log", bytes);
+}
+
+const ScanAheadCase kCases[] = {
+    {"a Binkley night with the mail detail",
+     [] {
+       OneLog(Raw(BinkleyNight()));
+       run.options.mailDetail = true;
+     },
+     40},
+    {"the same night with nodes excluded and files suppressed",
+     [] {
+       OneLog(Raw(BinkleyNight()));
+       run.options.excludeList[1] = "1:2/4";
+       run.options.excludeCount = 1;
+       run.options.excludeActive = true;
+       run.options.suppressList[1] = ".ZIP";
+       run.options.suppressCount = 1;
+       run.options.suppressActive = true;
+     },
+     40},
+    {"line ends: CR LF, LF, a CR inside, empty and short lines, no final line end",
+     [] {
+       std::string log = B("begin", "00:00:00") + "\r\n\r\n" + "short\r\n" +
+                         B("Processing node 1:1/1", "00:00:01") + "\n" +
+                         B("CPS: 10 (100 bytes)\rstill the line", "00:00:02") + "\r\n" +
+                         B("Sent-Z C:\\OUT\\00000001.PKT", "00:00:03") + "\r\n" +
+                         std::string("+ 14 Mar 00:00:04 BINK No\0 Carrier", 34) + "\r\n\r" +
+                         B("End of EMSI", "00:00:05") + "\r\n" + B("end", "00:00:06");
+       OneLog(log);
+     },
+     10},
+    {"a binkd log with interleaved pids",
+     [] {
+       OneLog(Raw({"", K(41, "call to 1:1/1@fidonet", "10:00:00"),
+                   K(42, "incoming from bbs.example.org [203.0.113.5]", "10:00:01"),
+                   K(42, "addr: 2:2/2@fidonet", "10:00:01"),
+                   K(41, "sending /outb/1.out as 00000001.pkt (100)", "10:00:02"),
+                   K(42, "sending /outb/2.hut as 00000002.pkt (300)", "10:00:02"),
+                   K(41, "rcvd: 0000000a.pkt (1000, 1000.00 CPS, 1:1/1@fidonet)", "10:00:03"),
+                   K(42, "sent: /outb/2.hut (300, 300.00 CPS, 2:2/2@fidonet)", "10:00:03"),
+                   K(41, "sent: /outb/1.out (100, 100.00 CPS, 1:1/1@fidonet)", "10:00:04"),
+                   K(43, "call to 3:3/3", "10:00:04"),
+                   K(42, "rcvd: nodelist.zip (2000, 1000.00 CPS, 2:2/2@fidonet)", "10:00:04"),
+                   K(41, "rcvd: 0000000c.pkt (500, 500.00 CPS, 1:1/1@fidonet)", "10:00:05"),
+                   K(42, "done (from 2:2/2@fidonet, OK, S/R: 1/1 (300/2000 bytes))", "10:00:06"),
+                   K(41, "done (to 1:1/1@fidonet, OK, S/R: 1/2 (100/1500 bytes))", "10:00:07"),
+                   K(44, "call to 4:4/4", "10:00:08")}));
+       run.options.mailDetail = true;
+     },
+     16},
+    {"a run of formats: binkd, a missing log, Binkley, and MilqueToast decided late",
+     [] {
+       testing::WriteFile("binkd.log",
+                          Raw({K(77, "call to 2:5099/10@fidonet", "23:00:00"),
+                               K(77, "rcvd: 0000f3a1.pkt (5120, 5120.00 CPS, 2:5099/10)", "23:00:01"),
+                               K(77, "done (to 2:5099/10@fidonet, OK, S/R: 0/1 (0/5120 bytes))", "23:00:03"),
+                               K(78, "call to 1:1/1", "23:00:04")}));
+       testing::WriteFile("Binkley.Log", Raw({B("begin", "07:00:00"), B("Processing node 1:3624/1"),
+                                              B("Connect 14400/ARQ"), B("CPS: 100 (300 bytes)"),
+                                              B("Sent-Z C:\\OUT\\0E280001.OUT"), B("Timeout"),
+                                              B("End of EMSI Session"), B("end", "08:00:00")}));
+       // Lines before the first stamped one are read in the fallback format.
+       testing::WriteFile("MILQ.LOG", Raw({"MilqueToast log", "", M("begin", "09:00:00"),
+                                           M("Processing node 1:2/3", "09:00:01"),
+                                           M("No Dial Tone", "09:00:02"),
+                                           B("Processing node 9:9/9", "09:00:03"),
+                                           M("Session with 1:2/3 Time: 00:00:10 Cost: $0.01"),
+                                           M("end", "09:30:00")}));
+       run.options.logNames[0] = "binkd.log";
+       run.options.logNames[1] = "missing.log";
+       run.options.logNames[2] = "Binkley.Log";
+       run.options.logNames[3] = "MILQ.LOG";
+       run.options.lastLogIndex = 3;
+     },
+     22},
+    {"a log that names no mailer at all",
+     [] { OneLog(Raw({"+ 14 Mar 07:58:12 TERM x", "+ 14 Mar 07:58:13 TERM y", "z"})); },
+     4},
+};
+
+class ScanAheadPass : public LogPassTest, public ::testing::WithParamInterface<ScanAheadCase> {
+ protected:
+  std::string Pass(int threads, size_t batchLines) {
+    ResetRunRecords();
+    run.activity.counting = true;
+    GetParam().setUp();
+    std::string failure = "none";
+    try {
+      FindPeriodStart();
+      RunLogPass(LogPassThreads{threads, batchLines});
+    } catch (const RunFailure& f) {
+      failure = std::to_string(f.number) + " " + f.detail + " " + f.reason;
+    }
+    return Outcome(failure);
+  }
+};
+
+TEST_P(ScanAheadPass, SameAsOneThreadWhereverTheBatchesAreCut) {
+  const std::string alone = Pass(1, kScanBatchLines);
+  for (size_t batch = 1; batch <= static_cast<size_t>(GetParam().lines) + 2; ++batch) {
+    SCOPED_TRACE("batches of " + std::to_string(batch) + " lines");
+    EXPECT_EQ(alone, Pass(2, batch));
+  }
+  EXPECT_EQ(alone, Pass(2, kScanBatchLines));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ScanAheadCase>& info) {
+  std::string name;
+  for (const char* p = info.param.what; *p && name.size() < 40; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrickyLogs, ScanAheadPass, ::testing::ValuesIn(kCases), CaseName);
+
+bool HaveGzip() { return std::system("command -v gzip >/dev/null 2>&1") == 0; }
+
+// A compressed first log (its period start taken in the pass itself) and a
+// damaged one after it: the failure comes after the lines before it were
+// handled, as on one thread.
+class ScanAheadFailure : public LogPassTest {};
+
+TEST_F(ScanAheadFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
+  if (!HaveGzip()) {
+    ADD_FAILURE() << "gzip is not installed (.ci/run installs it)";
+    return;
+  }
+  Lines night;
+  for (int i = 0; i < 300; ++i)
+    for (const std::string& line : BinkleyNight()) night.push_back(line);
+  WriteLog("plain", night);
+  ASSERT_EQ(0, std::system("gzip -c < plain > first.gz && gzip -c < plain > damaged.gz"));
+  std::string damaged = testing::ReadFile("damaged.gz");
+  damaged.resize(damaged.size() / 2);
+  testing::WriteFile("damaged.gz", damaged);
+  auto pass = [&](int threads, size_t batchLines) {
+    ResetRunRecords();
+    run.activity.counting = true;
+    run.options.logNames[0] = "first.gz";
+    run.options.logNames[1] = "damaged.gz";
+    run.options.lastLogIndex = 1;
+    std::string failure = "none";
+    try {
+      FindPeriodStart();
+      RunLogPass(LogPassThreads{threads, batchLines});
+    } catch (const RunFailure& f) {
+      failure = std::to_string(f.number) + " " + f.detail + " " + f.reason;
+    }
+    return failure + "\n" + run.texts.strlg + "\n" + run.texts.endlg + "\n" +
+           std::to_string(run.passTotals.messageRecordCount) + "\n" +
+           std::to_string(run.activity.hours[0].outCalls);
+  };
+  const std::string alone = pass(1, kScanBatchLines);
+  EXPECT_NE(alone.find("damaged.gz"), std::string::npos) << alone;
+  for (size_t batch : {size_t{1}, size_t{7}, size_t{100}, kScanBatchLines}) {
+    SCOPED_TRACE(batch);
+    EXPECT_EQ(alone, pass(2, batch));
+  }
+}
+
+// When the handling thread stops early (its own failure), the scanning
+// thread, waiting for a free batch, ends and is joined.
+TEST_F(ScanAheadFailure, StopWhileTheScannerWaitsForABatch) {
+  Lines log(5000, B("Processing node 1:1/1"));
+  WriteLog("Binkley.Log", log);
+  LineFeed feed;
+  OpenLineFeed(feed, "Binkley.Log", true);
+  FormatDetector detector;
+  StartFormatDetection(detector);
+  LogFormat prepared = LogFormat::kAuto;
+  ScanAhead ahead;
+  StartScanAhead(ahead, feed, detector, prepared, 1);
+  const ScanBatch& first = NextScanBatch(ahead);
+  ASSERT_EQ(first.lines.size(), 1u);
+  EXPECT_EQ(LineOf(first, first.lines[0]), log[0]);
+  EXPECT_TRUE(first.lines[0].tagged);
+  StopScanAhead(ahead);
+  EXPECT_FALSE(ahead.thread.joinable());
+}
+
+}  // namespace
+}  // namespace tlvx
