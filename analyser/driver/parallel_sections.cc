@@ -16,6 +16,8 @@
 // waits for the file sort before it writes anything.
 #include "analyser/driver/parallel_sections.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "analyser/report/report_sections.h"
 #include "analyser/report/report_writer.h"
 #include "analyser/report/section_progress.h"
+#include "analyser/run/message_store.h"
 #include "analyser/run/run_records.h"
 #include "analyser/run/run_threads.h"
 #include "analyser/screens/console_screens.h"
@@ -204,10 +207,36 @@ void SortAndWriteInParallel() {
 
 int ReportThreads() { return RunThreads(); }
 
+namespace {
+
+// Side by side the two sorts hold their memory at the same time.  What
+// they hold is known from the record counts: the message sort 28 bytes a
+// held record (record, word, place), or 8 bytes a line and its copy window
+// for the file; the file sort the file and 32 bytes a line (at most a
+// line per 40 bytes); Part II kPartTwoHeld more.  Only when that stays
+// within 64 MiB and 16 bytes a file record do they run side by side.
+bool SortsFitSideBySide() {
+  constexpr int64_t kMiB = int64_t{1} << 20;
+  int64_t messageSide = 0;
+  if (MessagesHeld()) {
+    messageSide = static_cast<int64_t>(HeldMessageCount()) * 28;
+  } else if (run.state.messageRecordsWritten) {
+    messageSide = run.passTotals.messageRecordCount * 8 + 13 * kMiB;
+  }
+  int64_t fileBytes = 0;
+  struct stat st {};
+  if (run.state.fileRecordsWritten && ::stat(kFileTemp, &st) == 0) fileBytes = st.st_size;
+  const int64_t fileLines = fileBytes / 40;
+  const int64_t together = messageSide + fileBytes + fileLines * 32 + static_cast<int64_t>(kPartTwoHeld);
+  return together <= 64 * kMiB + 16 * fileLines;
+}
+
+}  // namespace
+
 // The JSON and HTML outputs take the sections' rows in report order, which
 // only the single-thread run gives them.
 bool SectionsInParallel() {
-  return run.options.internalSort && ReportThreads() > 1 && !ExportsWanted();
+  return run.options.internalSort && ReportThreads() > 1 && !ExportsWanted() && SortsFitSideBySide();
 }
 
 void SortAndWriteSections() {

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <vector>
 
 #include "analyser/run/message_store.h"
@@ -168,37 +167,12 @@ void GroupMessageRecords(TextSource& sorted,
 }
 
 void GroupHeldMessageRecords(const std::function<void(const NodeCounts&)>& finish) {
-  // Each node field as the reader of the sorted file would take it (from
-  // after its leading blanks, blank-filled again), and one number for all
-  // fields that read the same.
-  const std::vector<NodeFieldBytes>& fields = HeldMessageNodes();
-  std::vector<std::string> names(fields.size());
-  std::vector<uint32_t> sameAs(fields.size());
-  std::map<std::string, uint32_t> first;
-  for (size_t n = 0; n < fields.size(); ++n) {
-    std::string_view node(fields[n].data(), fields[n].size());
-    while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
-    names[n] = NodeField(node);
-    sameAs[n] = first.emplace(names[n], static_cast<uint32_t>(n)).first->second;
+  NodeCounts node;
+  for (const HeldRun& r : HeldMessageRuns()) {
+    node.node = r.node;
+    node.counts = r.counts;
+    finish(node);
   }
-  NodeCounts current;
-  uint32_t currentNode = 0;
-  bool holding = false;
-  for (const uint32_t record : SortedHeldMessages()) {
-    const uint32_t node = sameAs[HeldMessageNode(record)];
-    if (IsEndMarker(names[node])) break;  // records after a marker do not count
-    const NodeCounters counts = HeldMessageCounters(record);
-    if (holding && node == currentNode) {
-      AddCounters(current.counts, counts);
-    } else {
-      if (holding) finish(current);
-      current.node = names[node];
-      current.counts = counts;
-      currentNode = node;
-      holding = true;
-    }
-  }
-  if (holding) finish(current);
 }
 
 NodeFigures FiguresOf(const NodeCounters& c) {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace tlvx {
 
@@ -36,7 +38,7 @@ struct MessageStore {
   std::vector<NodeCounters> wideCounters;
   std::vector<NodeFieldBytes> nodes;
   std::unordered_map<std::string, uint16_t> nodeIndex;
-  std::vector<uint32_t> sorted;
+  std::vector<HeldRun> runs;
 };
 
 MessageStore store;
@@ -119,6 +121,41 @@ NodeCounters HeldMessageCounters(size_t i) {
 
 const std::vector<NodeFieldBytes>& HeldMessageNodes() { return store.nodes; }
 
-std::vector<uint32_t>& SortedHeldMessages() { return store.sorted; }
+void GroupSortedMessages(const std::vector<uint32_t>& sorted) {
+  // Each node field once as the reader takes it, and one number for all
+  // fields that read the same.
+  const size_t width = std::tuple_size_v<NodeFieldBytes>;
+  std::vector<std::string> names(store.nodes.size());
+  std::vector<uint32_t> sameAs(store.nodes.size());
+  std::unordered_map<std::string, uint32_t> first;
+  for (size_t n = 0; n < store.nodes.size(); ++n) {
+    std::string_view node(store.nodes[n].data(), width);
+    while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
+    names[n] = std::string(node);
+    names[n].resize(width, ' ');
+    sameAs[n] = first.emplace(names[n], static_cast<uint32_t>(n)).first->second;
+  }
+  const std::string endMarker(width, '\xFE');
+  std::vector<HeldRun> runs;
+  uint32_t current = 0;
+  for (const uint32_t record : sorted) {
+    const uint32_t node = sameAs[store.records[record].node];
+    if (names[node] == endMarker) break;  // records after a marker do not count
+    const NodeCounters counts = HeldMessageCounters(record);
+    if (!runs.empty() && node == current) {
+      AddCounters(runs.back().counts, counts);
+    } else {
+      runs.push_back({names[node], counts});
+      current = node;
+    }
+  }
+  const bool spared = store.spared;
+  store = MessageStore{};
+  store.held = true;
+  store.spared = spared;
+  store.runs = std::move(runs);
+}
+
+const std::vector<HeldRun>& HeldMessageRuns() { return store.runs; }
 
 }  // namespace tlvx

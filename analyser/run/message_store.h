@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,8 +51,20 @@ NodeCounters HeldMessageCounters(size_t i);
 /// The node fields, by table index.
 const std::vector<NodeFieldBytes>& HeldMessageNodes();
 
-/// The record order the sort found (indices into the records); empty
-/// before the sort.
-std::vector<uint32_t>& SortedHeldMessages();
+/// One run of consecutive records of one node in the sorted order, added
+/// up: the node as the reader of the sorted file takes it (from after its
+/// leading blanks, blank-filled to 15) and the sums of its counters.
+struct HeldRun {
+  std::string node;
+  NodeCounters counts;
+};
+
+/// Groups the records in the order the sort found (`sorted`: record
+/// indices) into runs, up to a record with the end-marker node as the
+/// sorted file would stop there, and releases the records: only the runs
+/// are kept.
+void GroupSortedMessages(const std::vector<uint32_t>& sorted);
+/// The runs, in order; empty before GroupSortedMessages.
+const std::vector<HeldRun>& HeldMessageRuns();
 
 }  // namespace tlvx

@@ -423,9 +423,12 @@ void SortHeldMessages() {
     std::vector<uint64_t> entries(count);
     for (size_t i = 0; i < count; ++i) entries[i] = nodeKeys[HeldMessageNode(i)] | i;
     SortPackedByKey(entries);
-    std::vector<uint32_t>& sorted = SortedHeldMessages();
-    sorted.resize(count);
+    std::vector<uint32_t> sorted(count);
     for (size_t i = 0; i < count; ++i) sorted[i] = static_cast<uint32_t>(entries[i] & kOffsetMask);
+    entries = {};
+    // Part I needs the runs of each node alone; the records go now, before
+    // the file sort needs its memory.
+    GroupSortedMessages(sorted);
   } catch (const std::bad_alloc&) {
     RaiseFailure(kOutOfMemory);
   }

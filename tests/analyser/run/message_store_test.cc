@@ -66,5 +66,32 @@ TEST(MessageStore, RefusesPastItsBound) {
   ReleaseHeldMessages();
 }
 
+// Runs follow the sorted order: one run per stretch of one node, fields
+// that read the same after their leading blanks are one node, and a record
+// with the end-marker node ends the runs as the marker line ends the file.
+TEST(MessageStore, SortedRecordsGroupIntoRuns) {
+  StartHoldingMessages();
+  const std::string marker(15, '\xFE');
+  const char* const nodes[] = {"1:1/1", "2:2/2", " 1:1/1", "1:1/1", "3:3/3", "", "4:4/4"};
+  for (int i = 0; i < 7; ++i) {
+    NodeCounters c;
+    c.bytesOut = 1 << i;
+    ASSERT_TRUE(HoldMessage(Field(i == 5 ? marker : nodes[i]), c));
+  }
+  GroupSortedMessages({0, 2, 1, 3, 4, 5, 6});
+  const std::vector<HeldRun>& runs = HeldMessageRuns();
+  ASSERT_EQ(4u, runs.size());
+  EXPECT_EQ(std::string("1:1/1          "), runs[0].node);
+  EXPECT_EQ(1 + 4, runs[0].counts.bytesOut);
+  EXPECT_EQ(std::string("2:2/2          "), runs[1].node);
+  EXPECT_EQ(2, runs[1].counts.bytesOut);
+  EXPECT_EQ(std::string("1:1/1          "), runs[2].node);
+  EXPECT_EQ(8, runs[2].counts.bytesOut);
+  EXPECT_EQ(std::string("3:3/3          "), runs[3].node);
+  EXPECT_EQ(0u, HeldMessageCount());  // the records are gone, the runs stay
+  EXPECT_TRUE(MessagesHeld());
+  ReleaseHeldMessages();
+}
+
 }  // namespace
 }  // namespace tlvx
