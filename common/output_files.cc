@@ -70,6 +70,11 @@ void Forget(const std::vector<std::string>& finalNames) {
   stagedCount = kept;
 }
 
+// The owner the file system gives the run's new files: the effective user,
+// or another one where the file system maps it (root on a squashing
+// network file system).
+std::atomic<uid_t> freshOwner{geteuid()};
+
 }  // namespace
 
 int CreateFreshFile(const std::string& path, mode_t mode) {
@@ -83,11 +88,33 @@ int CreateFreshFile(const std::string& path, mode_t mode) {
     }
     if (unlink(path.c_str()) != 0 && errno != ENOENT) RaiseErrno(errno, path);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      if (fstat(fd, &st) == 0) freshOwner = st.st_uid;
+      return fd;
+    }
     // Something new stood there between the two steps: try again, briefly.
     if (errno == EINTR || (errno == EEXIST && attempt < 3)) continue;
     RaiseErrno(errno, path);
   }
+}
+
+int OpenOwnRead(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ELOOP) RaiseFailure(kAccessDenied, path);  // a link stands there now
+    RaiseErrno(errno, path);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      st.st_uid != freshOwner.load()) {
+    close(fd);
+    RaiseFailure(kAccessDenied, path);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 std::string StagingName(std::string_view finalName) { return std::string(finalName) + ".$$$"; }

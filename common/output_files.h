@@ -5,7 +5,9 @@
 // is ever written through.  A finished output (the report, the data file,
 // the companions' files) is written under a staging name beside it and put
 // in place by a rename only when it is complete and on disk; until then the
-// earlier output stays exactly as it was.
+// earlier output stays exactly as it was.  The run's own temporary files
+// are read back through OpenOwnRead, which refuses anything that took
+// their place meanwhile.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +23,13 @@ namespace tlvx {
 /// regular file there with `mode` less the umask; returns its descriptor.
 /// Raises a RunFailure on failure.
 int CreateFreshFile(const std::string& path, mode_t mode);
+
+/// Opens a file this run made with CreateFreshFile for raw reading.  No link
+/// is followed, and the file must be a regular file with no second name
+/// and the owner the run's new files get, so nobody who can write the
+/// directory can swap another file in between its writing and its reading;
+/// 75 "Access denied" otherwise, and the failures of OpenRawRead.
+int OpenOwnRead(const std::string& path);
 
 /// The name an output is written under until CommitOutputs: the final name
 /// followed by ".$$$".

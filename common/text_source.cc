@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "common/failure.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -175,6 +176,12 @@ void OpenForReading(TextSource& source, const std::string& path) {
     CloseSource(source);
     RaiseErrno(EISDIR, path);
   }
+}
+
+void OpenOwnForReading(TextSource& source, const std::string& path) {
+  CloseSource(source);
+  source.path = path;
+  source.fd = OpenOwnRead(path);
 }
 
 void OpenMemorySource(TextSource& source, std::string text) {

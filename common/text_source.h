@@ -28,6 +28,9 @@ struct TextSource {
 
 /// Opens `path` for reading; raises RunFailure 53 when it is missing.
 void OpenForReading(TextSource& source, const std::string& path);
+/// The same for a file this run made (see OpenOwnRead): nothing that took
+/// its place is read.
+void OpenOwnForReading(TextSource& source, const std::string& path);
 /// Reads from `text` instead of a file.
 void OpenMemorySource(TextSource& source, std::string text);
 void CloseSource(TextSource& source);

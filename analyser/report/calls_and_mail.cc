@@ -32,6 +32,7 @@
 #include "common/number_format.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -59,7 +60,7 @@ void CloseDataFile() {
 // The rows of the built-in sort path, printed from the sorted row file.
 void PrintRowFile() {
   TextSource rows;
-  OpenForReading(rows, kRowTemp);
+  OpenOwnForReading(rows, kRowTemp);
   std::vector<std::string> lines;
   while (!AtEnd(rows)) lines.push_back(ReadLine(rows));
   CloseSource(rows);
@@ -101,7 +102,7 @@ void WriteRecordRows() {
     FreeHeldMessages();  // nothing reads them again
   } else {
     TextSource sorted;
-    OpenForReading(sorted, kMessageSorted);
+    OpenOwnForReading(sorted, kMessageSorted);
     GroupMessageRecords(sorted, finish);
     CloseSource(sorted);
   }

@@ -31,6 +31,7 @@
 #include "common/text_source.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 namespace {
@@ -182,7 +183,7 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   }
 
   TextSource records;
-  OpenForReading(records, kFileSorted);
+  OpenOwnForReading(records, kFileSorted);
   std::string line;
   while (!AtEnd(records)) {
     ReadLineInto(records, line);

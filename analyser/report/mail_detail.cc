@@ -17,6 +17,7 @@
 #include "analyser/report/section_lines.h"
 #include "common/field_widths.h"
 #include "common/number_format.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -100,7 +101,7 @@ void WriteMailDetail() {
     EndLine(sink);
   }
   TextSource detail;
-  OpenForReading(detail, kDetailTemp);
+  OpenOwnForReading(detail, kDetailTemp);
   if (WriteDetailRows(detail, sink) == 0) WriteNoRecordsLine(sink);
   CloseSource(detail);
   WriteText(sink, run.texts.rpt[8]);

@@ -11,6 +11,7 @@
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
 #include "common/text_source.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -21,7 +22,7 @@ void WritePartThree() {
 
   if (run.state.costRecordsWritten) {
     TextSource costs;
-    OpenForReading(costs, kCostTemp);
+    OpenOwnForReading(costs, kCostTemp);
     EndLine(sink);
     std::string line;
     int lineNumber = 0;

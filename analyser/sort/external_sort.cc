@@ -59,7 +59,7 @@ void RunSortCommand(const std::string& input, const std::string& output) {
   const std::string program = FindProgramOnPath(run.options.sortProgram);
   int status;
   {
-    const RawFile in(OpenRawRead(input));
+    const RawFile in(OpenOwnRead(input));
     const RawFile out(CreateFreshFile(output, 0600));
     // An empty name runs an empty command, which leaves the output empty.
     status = RunShellCommand(program.empty() ? std::string() : ShellQuoted(program), in.fd, out.fd);
@@ -88,7 +88,7 @@ void RunExternalSort(bool resumed) {
 
 void EndRunIfSortedMessagesEmpty() {
   if (!run.state.messageRecordsWritten) return;
-  const int fd = OpenRawRead(kMessageSorted);
+  const int fd = OpenOwnRead(kMessageSorted);
   const int64_t length = FileLength(fd);
   CloseFile(fd);
   if (length != 0) return;

@@ -24,6 +24,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/text_sink.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -32,7 +33,7 @@ namespace {
 constexpr char kCtrlZ = 26;
 
 std::string ReadWholeFile(const std::string& path) {
-  const RawFile file(OpenRawRead(path));
+  const RawFile file(OpenOwnRead(path));
   std::string bytes(static_cast<size_t>(FileLength(file.fd)), '\0');
   bytes.resize(ReadAt(file.fd, bytes.data(), bytes.size(), 0));
   return bytes;

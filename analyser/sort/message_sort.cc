@@ -33,6 +33,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/text_sink.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -183,7 +184,7 @@ std::vector<uint64_t> KeyRecords(const std::string& path, int64_t count, KeyedFi
   std::vector<uint64_t> entries;
   if (count < 0) count = 0;
   entries.reserve(static_cast<size_t>(count));
-  const RawFile file(OpenRawRead(path));
+  const RawFile file(OpenOwnRead(path));
   BlockReader in;
   in.fd = file.fd;
   std::string scratch;
@@ -312,7 +313,7 @@ size_t WindowSize(int64_t spanned, size_t count) {
 
 void WriteSorted(const std::string& from, const std::string& to, const std::vector<uint64_t>& entries,
                  const KeyedFile& keyed, size_t windowRecords) {
-  const RawFile in(OpenRawRead(from));
+  const RawFile in(OpenOwnRead(from));
   TextSink out;
   OpenForWriting(out, to);
   const size_t windowSize = windowRecords > 0 ? std::min(windowRecords, kMaxWindow)

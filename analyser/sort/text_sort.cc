@@ -8,6 +8,7 @@
 
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -23,7 +24,7 @@ bool TextBefore(std::string_view a, std::string_view b) {
 int64_t CountLines(const std::string& fileName, size_t bufferSize) {
   int fd = -1;
   try {
-    fd = OpenRawRead(fileName);
+    fd = OpenOwnRead(fileName);
     std::vector<char> buffer(std::max<size_t>(bufferSize, 1));
     int64_t carriageReturns = 0;
     bool anyByte = false;

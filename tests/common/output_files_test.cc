@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/files.h"
 #include "common/text_sink.h"
 #include "tests/support/test_support.h"
 
@@ -77,6 +78,52 @@ TEST(CreateFreshFile, NeverRemovesADevice) {
   struct stat st {};
   ASSERT_EQ(0, lstat("/dev/null", &st));
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A file the run made is read back only if it is still that file: whatever
+// took its place after the writing (a link to a file the run's user may
+// read but the directory's other users may not, a second name, a pipe) is
+// refused, and what it pointed at is not read.
+TEST(OpenOwnRead, RefusesWhatTookTheFilesPlace) {
+  const struct {
+    const char* what;
+    Standing swapped;  // kNothing: our own file is still there
+    bool hardLink;
+  } cases[] = {
+      {"our own file", Standing::kNothing, false},
+      {"a link to a secret", Standing::kLink, false},
+      {"a second name of a secret", Standing::kNothing, true},
+      {"a named pipe", Standing::kFifo, false},
+      {"a directory", Standing::kDirectory, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string secret = dir.Write("secret", "not for the report\n");
+    const std::string path = dir.File("TLVXCTmp.$$$");
+    const int fd = CreateFreshFile(path, 0600);
+    ASSERT_EQ(4, write(fd, "our\n", 4));
+    close(fd);
+    if (c.swapped != Standing::kNothing || c.hardLink) ASSERT_EQ(0, unlink(path.c_str()));
+    switch (c.swapped) {
+      case Standing::kLink: ASSERT_EQ(0, symlink(secret.c_str(), path.c_str())); break;
+      case Standing::kFifo: ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); break;
+      case Standing::kDirectory: dir.MakeDir("TLVXCTmp.$$$"); break;
+      default: break;
+    }
+    if (c.hardLink) ASSERT_EQ(0, link(secret.c_str(), path.c_str()));
+    const bool ours = c.swapped == Standing::kNothing && !c.hardLink;
+    try {
+      const RawFile file(OpenOwnRead(path));
+      char bytes[8] = {};
+      EXPECT_TRUE(ours);
+      EXPECT_EQ(4, read(file.fd, bytes, sizeof bytes));
+      EXPECT_EQ(std::string("our\n"), bytes);
+    } catch (const RunFailure& f) {
+      EXPECT_FALSE(ours);
+      EXPECT_EQ(kAccessDenied, f.number);
+    }
+  }
 }
 
 // Outputs are written under their staging names and appear under their own
