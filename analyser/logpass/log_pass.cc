@@ -119,7 +119,8 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read,
   StartFormatDetection(detector);
   int64_t lineCount = 0;
   const int64_t taggedBefore = passState.taggedLines;
-  if (feed.ahead) {
+  // The scanning thread is a third one, beside the reading thread.
+  if (feed.ahead && count > 2) {
     HandleScannedLines(feed, detector, name, watchStart, lineCount, threads.batchLines);
   } else {
     std::string_view line;

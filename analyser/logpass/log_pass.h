@@ -9,7 +9,7 @@
 namespace tlvx {
 
 struct LogPassThreads {
-  int threads = 0;  // 0: RunThreads(); more than one: a regular log is read and scanned ahead
+  int threads = 0;  // 0: RunThreads(); from 2 a regular log is read ahead, from 3 also scanned
   size_t batchLines = kScanBatchLines;  // lines handed over at a time (tests vary it)
 };
 

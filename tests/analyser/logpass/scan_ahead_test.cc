@@ -238,8 +238,10 @@ TEST_P(ScanAheadPass, SameAsOneThreadWhereverTheBatchesAreCut) {
   const std::string alone = Pass(1, kScanBatchLines);
   for (size_t batch = 1; batch <= static_cast<size_t>(GetParam().lines) + 2; ++batch) {
     SCOPED_TRACE("batches of " + std::to_string(batch) + " lines");
-    EXPECT_EQ(alone, Pass(2, batch));
+    EXPECT_EQ(alone, Pass(3, batch));
   }
+  EXPECT_EQ(alone, Pass(3, kScanBatchLines));
+  // Two threads: the lines are read ahead but scanned here.
   EXPECT_EQ(alone, Pass(2, kScanBatchLines));
 }
 
@@ -293,7 +295,7 @@ TEST_F(ScanAheadFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
   EXPECT_NE(alone.find("damaged.gz"), std::string::npos) << alone;
   for (size_t batch : {size_t{1}, size_t{7}, size_t{100}, kScanBatchLines}) {
     SCOPED_TRACE(batch);
-    EXPECT_EQ(alone, pass(2, batch));
+    EXPECT_EQ(alone, pass(3, batch));
   }
 }
 
