@@ -70,8 +70,10 @@ std::string DiagnosticLine(std::string_view name, std::string_view text) {
   return line;
 }
 
+bool DiagnosticsShown() { return captured != nullptr || !ErrorsOnTheScreen(); }
+
 void Diagnose(std::string_view name, std::string_view text) {
-  if (captured == nullptr && ErrorsOnTheScreen()) return;
+  if (!DiagnosticsShown()) return;
   Emit(name, text);
 }
 

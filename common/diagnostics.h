@@ -21,6 +21,9 @@ void DiagnoseAlways(std::string_view name, std::string_view text);
 void WriteErrorLine(std::string_view line);
 /// The line Diagnose writes, without its line end.
 std::string DiagnosticLine(std::string_view name, std::string_view text);
+/// True when Diagnose writes its lines (standard error is not the screens'
+/// terminal, or the lines are captured).
+bool DiagnosticsShown();
 /// Tests: the lines go to `capture` instead (nullptr: to standard error again).
 void CaptureDiagnostics(std::string* capture);
 

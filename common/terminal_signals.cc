@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "common/diagnostics.h"
 #include "common/output_files.h"
 #include "common/terminal.h"
 
@@ -38,6 +40,15 @@ const char* const* cleanupNames = nullptr;
 volatile sig_atomic_t cleanupCount = 0;
 volatile sig_atomic_t childGroup = 0;  // the running child's process group, or 0
 
+// The line each interrupting signal leaves on standard error, made when
+// the handlers are installed; empty when standard error is the screen.
+struct InterruptLine {
+  int signal;
+  char text[160];
+  size_t length;
+};
+InterruptLine interruptLines[] = {{SIGINT, {}, 0}, {SIGTERM, {}, 0}, {SIGHUP, {}, 0}};
+
 volatile sig_atomic_t repaintPending = 0;
 volatile sig_atomic_t resizePending = 0;
 
@@ -57,7 +68,7 @@ void WriteRestore() {
   WriteAll(t.restore, t.restoreLength);
 }
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int sig) {
   WriteRestore();
   if (modesInForce != 0) tcsetattr(inputFd, TCSANOW, &originalModes);
   // The child first, so that it writes nothing more into the files.
@@ -68,6 +79,12 @@ extern "C" void OnInterrupt(int) {
   }
   for (int i = 0; i < cleanupCount; ++i) unlink(cleanupNames[i]);
   DiscardOutputsInSignalHandler();
+  for (const InterruptLine& line : interruptLines) {
+    if (line.signal == sig && line.length > 0) {
+      const ssize_t ignored = ::write(STDERR_FILENO, line.text, line.length);
+      (void)ignored;
+    }
+  }
   _exit(1);
 }
 
@@ -163,6 +180,15 @@ void PublishSignalTexts(std::string_view restore, std::string_view resume) {
 void MarkDisplayInUse() { displayInUse = 1; }
 
 void CatchInterrupts() {
+  const bool shown = DiagnosticsShown();
+  for (InterruptLine& line : interruptLines) {
+    const char* name = line.signal == SIGINT ? "SIGINT" : line.signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    std::string text = DiagnosticLine("", std::string("ended by ") + name +
+                                              "; its unfinished files removed, earlier outputs kept");
+    text += '\n';
+    line.length = shown && text.size() <= sizeof line.text ? text.size() : 0;
+    if (line.length > 0) std::memcpy(line.text, text.data(), text.size());
+  }
   Catch(SIGINT, OnInterrupt);
   Catch(SIGTERM, OnInterrupt);
   Catch(SIGHUP, OnInterrupt);

@@ -457,6 +457,9 @@ TEST(FaultsInterrupt, TemporaryFilesRemovedAndTheEarlierReportKept) {
     kill(pid, c.signal);
     const Ending e = Wait(pid);
     EXPECT_EQ(1, e.exitCode) << Describe(e) << "\n" << w.Output();
+    // Standard error, not a terminal here, says why the run ended.
+    const std::string signalName = c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    EXPECT_NE(std::string::npos, w.Output().find("tolvex: ended by " + signalName + ";")) << w.Output();
     for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
     EXPECT_EQ(kEarlierReport, ReadFile(w.File(report)));
     EXPECT_EQ(kEarlierData, ReadFile(w.File("TLVXRpt.Dat")));

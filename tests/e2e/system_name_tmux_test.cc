@@ -169,6 +169,8 @@ TEST_F(SystemNameDialogue, TypedNameConfirmedAppearsInTheNextReport) {
   ASSERT_TRUE(WaitForText("OK?  N")) << ScreenText();
   Press("y");
   ASSERT_EQ(0, WaitForExit()) << ScreenText();
+  // tmux may not have drawn the last bytes yet when the exit code is there.
+  ASSERT_TRUE(WaitForText("Update completed")) << ScreenText();
 
   const std::vector<std::string> rows = Screen();
   EXPECT_EQ("Your System Name:My BBS", rows[12]);
@@ -212,6 +214,7 @@ TEST_F(SystemNameDialogue, EscLeavesTheProgramUnchanged) {
     }
     Press("Escape");
     ASSERT_EQ(0, WaitForExit()) << ScreenText();
+    ASSERT_TRUE(WaitForText("Aborted - System Name not changed.")) << ScreenText();
     EXPECT_EQ("Aborted - System Name not changed.", Screen()[16]);
     EXPECT_EQ(copy.image, ReadFile(copy.path));
     Shell(Tmux() + " kill-session -t sn");
@@ -230,6 +233,7 @@ TEST_F(SystemNameDialogue, ProgramFileNotOursIsToldBeforeTheNameIsAsked) {
   chmod(copy.dir.path.c_str(), 0755);  // others may run the copy, not write beside it
   Start("setpriv --reuid=65534 --regid=65534 --clear-groups ./tolvex -SN 2>errors");
   ASSERT_EQ(1, WaitForExit()) << ScreenText();
+  ASSERT_TRUE(WaitForText("--system-name=TEXT gives a run its name.")) << ScreenText();
   const std::string program = RealPath(copy.path);
   const std::vector<std::string> screen = Screen();
   EXPECT_EQ("Cannot change " + program + ": Access denied.", screen[7]) << ScreenText();
