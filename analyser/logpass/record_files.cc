@@ -62,6 +62,17 @@ void CloseIfOpen(TextSink& sink) {
   if (sink.fd >= 0) CloseSink(sink);
 }
 
+int64_t fileRecordCount = 0;  // file records written in this pass
+
+// The held message records may take 48 MiB, and 16 bytes more for each file
+// record written so far: with what the rest of the run needs this keeps
+// the whole within 64 MiB and 16 bytes a file record.
+size_t HeldMessageBudget() {
+  if (run.options.heldRecordLimit > 0) return run.options.heldRecordLimit;
+  constexpr int64_t kMiB = int64_t{1} << 20;
+  return static_cast<size_t>((48 * kMiB + 16 * fileRecordCount) / static_cast<int64_t>(kHeldMessageBytes));
+}
+
 // The seven counters of a message record, after its node field.
 void AppendMessageFields(std::string& out, const NodeCounters& c) {
   AppendField(out, c.outCalls);
@@ -116,8 +127,9 @@ void CreateRecordFiles() {
   // Nobody sees the message file without -KTF and an external sort: its
   // records stay in memory, unless there are too many of them.
   ReleaseHeldMessages();
+  fileRecordCount = 0;
   if (run.options.holdRecords && run.options.deleteTempFiles && run.options.internalSort) {
-    StartHoldingMessages(run.options.heldRecordLimit > 0 ? run.options.heldRecordLimit : kMaxHeldMessages);
+    StartHoldingMessages();
   } else {
     OpenForWriting(messageFile, kMessageTemp);
   }
@@ -137,6 +149,7 @@ void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
     AppendCleanField(field, node, kNodeWidth, true);
     NodeFieldBytes bytes;
     std::memcpy(bytes.data(), field.data(), bytes.size());
+    SetHeldMessageLimit(HeldMessageBudget());
     if (HoldMessage(bytes, c)) return;
     SpillHeldMessages();
   }
@@ -148,6 +161,7 @@ void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
 
 void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
                      int64_t bytesIn, int64_t cps) {
+  ++fileRecordCount;
   std::string& out = StartRecord(fileFile);
   AppendCleanField(out, node, kNodeWidth, true);
   out += ',';

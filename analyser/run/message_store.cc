@@ -3,6 +3,7 @@
 #include "analyser/run/message_store.h"
 
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -34,7 +35,7 @@ struct MessageStore {
   bool held = false;
   bool spared = false;
   size_t limit = 0;
-  std::vector<PackedMessage> records;
+  std::deque<PackedMessage> records;  // grows in blocks, never by copying all
   std::vector<NodeCounters> wideCounters;
   std::vector<NodeFieldBytes> nodes;
   std::unordered_map<std::string, uint16_t> nodeIndex;
@@ -56,12 +57,14 @@ bool FitsPacked(const NodeCounters& c) {
 
 }  // namespace
 
-void StartHoldingMessages(size_t limit) {
+void StartHoldingMessages() {
   store = MessageStore{};
-  store.limit = limit;
+  store.limit = std::numeric_limits<size_t>::max();
   store.held = true;
   store.spared = true;
 }
+
+void SetHeldMessageLimit(size_t limit) { store.limit = limit; }
 
 void ReleaseHeldMessages() { store = MessageStore{}; }
 
@@ -121,7 +124,7 @@ NodeCounters HeldMessageCounters(size_t i) {
 
 const std::vector<NodeFieldBytes>& HeldMessageNodes() { return store.nodes; }
 
-void GroupSortedMessages(const std::vector<uint32_t>& sorted) {
+void GroupSortedMessages(const std::vector<uint64_t>& sorted, uint64_t indexMask) {
   // Each node field once as the reader takes it, and one number for all
   // fields that read the same.
   const size_t width = std::tuple_size_v<NodeFieldBytes>;
@@ -138,7 +141,8 @@ void GroupSortedMessages(const std::vector<uint32_t>& sorted) {
   const std::string endMarker(width, '\xFE');
   std::vector<HeldRun> runs;
   uint32_t current = 0;
-  for (const uint32_t record : sorted) {
+  for (const uint64_t word : sorted) {
+    const size_t record = static_cast<size_t>(word & indexMask);
     const uint32_t node = sameAs[store.records[record].node];
     if (names[node] == endMarker) break;  // records after a marker do not count
     const NodeCounters counts = HeldMessageCounters(record);

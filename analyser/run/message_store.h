@@ -4,9 +4,9 @@
 // (the 15 bytes the file would hold), and its counters, or, when one of
 // them does not fit its short slot, the place of the full counters in a
 // side table.  The values are exactly those the file would give back.
-// Past kMaxHeldMessages records (or 65536 nodes) the store says no and the
-// log pass goes over to the file, so the memory stays bounded whatever the
-// logs' size.
+// Past its limit (which the log pass sets from the memory it may use) or
+// 65536 nodes the store says no and the log pass goes over to the file, so
+// the memory stays bounded whatever the logs' size.
 #pragma once
 
 #include <array>
@@ -20,16 +20,16 @@
 
 namespace tlvx {
 
-/// The most records held; about 24 MiB of records (and 12 MiB of sort
-/// words while they are sorted).
-inline constexpr size_t kMaxHeldMessages = size_t{3} << 19;
+/// What a held record costs while it is sorted: the record and its word.
+inline constexpr size_t kHeldMessageBytes = 24;
 
 /// A node field of the record file: 15 bytes, blank-filled, cleaned.
 using NodeFieldBytes = std::array<char, 15>;
 
-/// Starts holding the message records of this run (empties the store);
-/// at most `limit` records are held.
-void StartHoldingMessages(size_t limit = kMaxHeldMessages);
+/// Starts holding the message records of this run (empties the store).
+void StartHoldingMessages();
+/// At most `limit` records are held from now on.
+void SetHeldMessageLimit(size_t limit);
 /// Stops holding and releases the store: the records go to the file.
 void ReleaseHeldMessages();
 /// Releases the records once they have been used; the file stays spared.
@@ -59,11 +59,11 @@ struct HeldRun {
   NodeCounters counts;
 };
 
-/// Groups the records in the order the sort found (`sorted`: record
-/// indices) into runs, up to a record with the end-marker node as the
+/// Groups the records in the order the sort found (`sorted`: the record
+/// indices in the bits of `indexMask`) into runs, up to a record with the end-marker node as the
 /// sorted file would stop there, and releases the records: only the runs
 /// are kept.
-void GroupSortedMessages(const std::vector<uint32_t>& sorted);
+void GroupSortedMessages(const std::vector<uint64_t>& sorted, uint64_t indexMask);
 /// The runs, in order; empty before GroupSortedMessages.
 const std::vector<HeldRun>& HeldMessageRuns();
 

@@ -424,12 +424,9 @@ void SortHeldMessages() {
     std::vector<uint64_t> entries(count);
     for (size_t i = 0; i < count; ++i) entries[i] = nodeKeys[HeldMessageNode(i)] | i;
     SortPackedByKey(entries);
-    std::vector<uint32_t> sorted(count);
-    for (size_t i = 0; i < count; ++i) sorted[i] = static_cast<uint32_t>(entries[i] & kOffsetMask);
-    entries = {};
     // Part I needs the runs of each node alone; the records go now, before
     // the file sort needs its memory.
-    GroupSortedMessages(sorted);
+    GroupSortedMessages(entries, kOffsetMask);
   } catch (const std::bad_alloc&) {
     RaiseFailure(kOutOfMemory);
   }

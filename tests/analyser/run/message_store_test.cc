@@ -56,7 +56,8 @@ TEST(MessageStore, CountersComeBackAsGiven) {
 }
 
 TEST(MessageStore, RefusesPastItsBound) {
-  StartHoldingMessages(3);
+  StartHoldingMessages();
+  SetHeldMessageLimit(3);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(HoldMessage(Field("1:1/1"), NodeCounters{}));
   EXPECT_FALSE(HoldMessage(Field("1:1/1"), NodeCounters{}));
   EXPECT_EQ(3u, HeldMessageCount());
@@ -78,7 +79,7 @@ TEST(MessageStore, SortedRecordsGroupIntoRuns) {
     c.bytesOut = 1 << i;
     ASSERT_TRUE(HoldMessage(Field(i == 5 ? marker : nodes[i]), c));
   }
-  GroupSortedMessages({0, 2, 1, 3, 4, 5, 6});
+  GroupSortedMessages({0, 2, 1, 3, 4, 5, 6}, ~uint64_t{0});
   const std::vector<HeldRun>& runs = HeldMessageRuns();
   ASSERT_EQ(4u, runs.size());
   EXPECT_EQ(std::string("1:1/1          "), runs[0].node);
