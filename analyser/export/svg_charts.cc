@@ -178,7 +178,7 @@ void PairChart(std::string& out, const PairSeries& s, std::string_view label) {
 }
 
 std::string TwoDigits(int n) {
-  char text[8];
+  char text[12];  // room for any int, so no compiler can see a truncation
   std::snprintf(text, sizeof text, "%02d", n);
   return text;
 }
