@@ -78,7 +78,8 @@ bool MessagesHeld() { return store.held; }
 bool MessageFileSpared() { return store.spared; }
 
 bool HoldMessage(const NodeFieldBytes& node, const NodeCounters& c) {
-  if (store.records.size() >= store.limit) return false;
+  // The sort's word has 32 bits for a record's place.
+  if (store.records.size() >= store.limit || store.records.size() >= kHeldWordIndexMask) return false;
   const std::string key(node.data(), node.size());
   auto found = store.nodeIndex.find(key);
   if (found == store.nodeIndex.end()) {
@@ -124,33 +125,84 @@ NodeCounters HeldMessageCounters(size_t i) {
 
 const std::vector<NodeFieldBytes>& HeldMessageNodes() { return store.nodes; }
 
-void GroupSortedMessages(const std::vector<uint64_t>& sorted, uint64_t indexMask) {
+namespace {
+
+// True when no counter is negative or anywhere near the ends of the range,
+// so that no sum is held at an end and the order of the additions cannot
+// matter.
+bool Plain(const NodeCounters& c) {
+  constexpr int64_t kLarge = int64_t{1} << 40;
+  for (const int64_t v : {c.outCalls, c.connects, c.inCalls, c.bytesOut, c.bytesIn, c.secondsOut, c.secondsIn}) {
+    if (v < 0 || v >= kLarge) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void GroupSortedMessages(const std::vector<uint64_t>& sorted) {
   // Each node field once as the reader takes it, and one number for all
   // fields that read the same.
   const size_t width = std::tuple_size_v<NodeFieldBytes>;
-  std::vector<std::string> names(store.nodes.size());
-  std::vector<uint32_t> sameAs(store.nodes.size());
+  const size_t nodeCount = store.nodes.size();
+  std::vector<std::string> names(nodeCount);
+  std::vector<uint32_t> sameAs(nodeCount);
   std::unordered_map<std::string, uint32_t> first;
-  for (size_t n = 0; n < store.nodes.size(); ++n) {
+  for (size_t n = 0; n < nodeCount; ++n) {
     std::string_view node(store.nodes[n].data(), width);
     while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
     names[n] = std::string(node);
     names[n].resize(width, ' ');
     sameAs[n] = first.emplace(names[n], static_cast<uint32_t>(n)).first->second;
   }
+
+  // Most keys belong to one node field: all of its records then follow one
+  // another in the sorted order and make (part of) one run, so the node's
+  // sums, added up in log order, stand for them and the records are not
+  // looked at again one by one.  Keys that several fields share take their
+  // records one by one, in the sorted order.
+  std::vector<NodeCounters> totals(nodeCount);
+  bool plain = true;
+  for (size_t i = 0; i < store.records.size(); ++i) {
+    const NodeCounters c = HeldMessageCounters(i);
+    plain = plain && Plain(c);
+    AddCounters(totals[store.records[i].node], c);
+  }
+  std::vector<int32_t> keyNode(size_t{1} << 16, -1);
+  std::vector<bool> shared(size_t{1} << 16, false);
+  for (const uint64_t word : sorted) {
+    const size_t key = static_cast<size_t>(word >> 48);
+    const int32_t node = static_cast<int32_t>((word >> kHeldWordNodeShift) & 0xFFFF);
+    if (keyNode[key] < 0) {
+      keyNode[key] = node;
+    } else if (keyNode[key] != node) {
+      shared[key] = true;
+    }
+  }
+
   const std::string endMarker(width, '\xFE');
   std::vector<HeldRun> runs;
   uint32_t current = 0;
-  for (const uint64_t word : sorted) {
-    const size_t record = static_cast<size_t>(word & indexMask);
-    const uint32_t node = sameAs[store.records[record].node];
-    if (names[node] == endMarker) break;  // records after a marker do not count
-    const NodeCounters counts = HeldMessageCounters(record);
+  const auto add = [&](uint32_t node, const NodeCounters& counts) {
     if (!runs.empty() && node == current) {
       AddCounters(runs.back().counts, counts);
     } else {
       runs.push_back({names[node], counts});
       current = node;
+    }
+  };
+  for (size_t i = 0; i < sorted.size();) {
+    const uint64_t word = sorted[i];
+    const size_t key = static_cast<size_t>(word >> 48);
+    const uint32_t field = static_cast<uint32_t>((word >> kHeldWordNodeShift) & 0xFFFF);
+    const uint32_t node = sameAs[field];
+    if (names[node] == endMarker) break;  // records after a marker do not count
+    if (plain && !shared[key]) {
+      add(node, totals[field]);
+      while (i < sorted.size() && (sorted[i] >> 48) == key) ++i;
+    } else {
+      add(node, HeldMessageCounters(static_cast<size_t>(word & kHeldWordIndexMask)));
+      ++i;
     }
   }
   const bool spared = store.spared;

@@ -59,11 +59,16 @@ struct HeldRun {
   NodeCounters counts;
 };
 
-/// Groups the records in the order the sort found (`sorted`: the record
-/// indices in the bits of `indexMask`) into runs, up to a record with the end-marker node as the
-/// sorted file would stop there, and releases the records: only the runs
-/// are kept.
-void GroupSortedMessages(const std::vector<uint64_t>& sorted, uint64_t indexMask);
+/// The sort's word of a held record: the key in the top 16 bits (the only
+/// ones compared), the node table index in the next 16, the record's place
+/// in the low 32.
+inline constexpr int kHeldWordNodeShift = 32;
+inline constexpr uint64_t kHeldWordIndexMask = 0xFFFFFFFFu;
+
+/// Groups the records in the order the sort found (`sorted`: their words)
+/// into runs, up to a record with the end-marker node as the sorted file
+/// would stop there, and releases the records: only the runs are kept.
+void GroupSortedMessages(const std::vector<uint64_t>& sorted);
 /// The runs, in order; empty before GroupSortedMessages.
 const std::vector<HeldRun>& HeldMessageRuns();
 

@@ -422,11 +422,14 @@ void SortHeldMessages() {
     }
     const size_t count = HeldMessageCount();
     std::vector<uint64_t> entries(count);
-    for (size_t i = 0; i < count; ++i) entries[i] = nodeKeys[HeldMessageNode(i)] | i;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t node = HeldMessageNode(i);
+      entries[i] = nodeKeys[node] | (uint64_t{node} << kHeldWordNodeShift) | i;
+    }
     SortPackedByKey(entries);
     // Part I needs the runs of each node alone; the records go now, before
     // the file sort needs its memory.
-    GroupSortedMessages(entries, kOffsetMask);
+    GroupSortedMessages(entries);
   } catch (const std::bad_alloc&) {
     RaiseFailure(kOutOfMemory);
   }

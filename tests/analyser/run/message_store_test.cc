@@ -70,28 +70,46 @@ TEST(MessageStore, RefusesPastItsBound) {
 // Runs follow the sorted order: one run per stretch of one node, fields
 // that read the same after their leading blanks are one node, and a record
 // with the end-marker node ends the runs as the marker line ends the file.
+// A key shared by two nodes takes its records one by one, any other key its
+// node's sums at once; a negative counter makes every key go one by one.
+// Either way the runs are the same.
 TEST(MessageStore, SortedRecordsGroupIntoRuns) {
-  StartHoldingMessages();
   const std::string marker(15, '\xFE');
-  const char* const nodes[] = {"1:1/1", "2:2/2", " 1:1/1", "1:1/1", "3:3/3", "", "4:4/4"};
-  for (int i = 0; i < 7; ++i) {
-    NodeCounters c;
-    c.bytesOut = 1 << i;
-    ASSERT_TRUE(HoldMessage(Field(i == 5 ? marker : nodes[i]), c));
+  const struct {
+    std::string node;
+    uint16_t key;
+  } records[] = {{"1:1/1", 5}, {"2:2/2", 5}, {" 1:1/1", 7}, {"1:1/1", 5},
+                 {"3:3/3", 9}, {marker, 10},  {"4:4/4", 11}};
+  const size_t order[] = {0, 1, 3, 2, 4, 5, 6};  // by key, as the sort leaves them
+  for (const int64_t sign : {1, -1}) {
+    SCOPED_TRACE(sign);
+    StartHoldingMessages();
+    for (int i = 0; i < 7; ++i) {
+      NodeCounters c;
+      c.bytesOut = int64_t{1} << i;
+      c.bytesIn = sign;
+      ASSERT_TRUE(HoldMessage(Field(records[i].node), c));
+    }
+    std::vector<uint64_t> words;
+    for (const size_t i : order) {
+      words.push_back(uint64_t{records[i].key} << 48 | uint64_t{HeldMessageNode(i)} << kHeldWordNodeShift | i);
+    }
+    GroupSortedMessages(words);
+    const std::vector<HeldRun>& runs = HeldMessageRuns();
+    ASSERT_EQ(4u, runs.size());
+    EXPECT_EQ(std::string("1:1/1          "), runs[0].node);
+    EXPECT_EQ(1, runs[0].counts.bytesOut);
+    EXPECT_EQ(std::string("2:2/2          "), runs[1].node);
+    EXPECT_EQ(2, runs[1].counts.bytesOut);
+    EXPECT_EQ(std::string("1:1/1          "), runs[2].node);
+    EXPECT_EQ(8 + 4, runs[2].counts.bytesOut);
+    EXPECT_EQ(2 * sign, runs[2].counts.bytesIn);
+    EXPECT_EQ(std::string("3:3/3          "), runs[3].node);
+    EXPECT_EQ(16, runs[3].counts.bytesOut);
+    EXPECT_EQ(0u, HeldMessageCount());  // the records are gone, the runs stay
+    EXPECT_TRUE(MessagesHeld());
+    ReleaseHeldMessages();
   }
-  GroupSortedMessages({0, 2, 1, 3, 4, 5, 6}, ~uint64_t{0});
-  const std::vector<HeldRun>& runs = HeldMessageRuns();
-  ASSERT_EQ(4u, runs.size());
-  EXPECT_EQ(std::string("1:1/1          "), runs[0].node);
-  EXPECT_EQ(1 + 4, runs[0].counts.bytesOut);
-  EXPECT_EQ(std::string("2:2/2          "), runs[1].node);
-  EXPECT_EQ(2, runs[1].counts.bytesOut);
-  EXPECT_EQ(std::string("1:1/1          "), runs[2].node);
-  EXPECT_EQ(8, runs[2].counts.bytesOut);
-  EXPECT_EQ(std::string("3:3/3          "), runs[3].node);
-  EXPECT_EQ(0u, HeldMessageCount());  // the records are gone, the runs stay
-  EXPECT_TRUE(MessagesHeld());
-  ReleaseHeldMessages();
 }
 
 }  // namespace
