@@ -96,8 +96,15 @@ bool WriteUsualFileRow(TextSink& sink, const FileRecord& row, float minutes) {
       row.fileName.size() != kFileNameWidth || !AllPrintable(row.node) || !AllPrintable(row.fileName)) {
     return false;
   }
-  static thread_local std::string out;
-  out.clear();
+  // The row goes straight into the sink's buffer; a figure wider than its
+  // mask takes it out again.
+  std::string& out = sink.buffer;
+  const size_t start = out.size();
+  const auto fits = [&](size_t from, size_t width) {
+    if (out.size() - from == width) return true;
+    out.resize(start);
+    return false;
+  };
   out += run.columnBar;
   out += row.node;
   out.append(4, ' ');  // to column 21
@@ -105,21 +112,20 @@ bool WriteUsualFileRow(TextSink& sink, const FileRecord& row, float minutes) {
   out.append(4, ' ');  // to column 37
   size_t at = out.size();
   AppendMasked(out, kMaskBytes, row.bytesOut);
-  if (out.size() - at != 11) return false;
+  if (!fits(at, 11)) return false;
   out.append(3, ' ');  // to column 51
   at = out.size();
   AppendMasked(out, kMaskBytes, row.bytesIn);
-  if (out.size() - at != 11) return false;
+  if (!fits(at, 11)) return false;
   out.append(3, ' ');  // to column 65
   at = out.size();
   AppendMasked(out, kMaskFour, row.cps);
-  if (out.size() - at != 4) return false;
+  if (!fits(at, 4)) return false;
   out.append(2, ' ');  // to column 71
   at = out.size();
   AppendMasked(out, kMaskTenths, minutes);
-  if (out.size() - at != 5) return false;
+  if (!fits(at, 5)) return false;
   out += run.columnBar;  // column 76
-  WriteText(sink, out);
   EndLine(sink);
   return true;
 }

@@ -33,10 +33,9 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 void WriteDetailRow(TextSink& sink, std::string_view record) {
   std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
-  // No piece of the row depends on the column (the gaps are fixed), so the
-  // row is put together apart and written in one piece; the column comes
-  // out the same.  Only the console's fit rule looks at each piece.
-  static thread_local std::string out;
+  // No piece of the row depends on the column (the gaps are fixed) and the
+  // line end sets it to 0, so the row goes straight into the sink's buffer.
+  // Only the console's fit rule looks at each piece.
   if (sink.consoleFit) {
     WriteText(sink, run.columnBar);
     WriteText(sink, NodeField(WithoutLeadingBlanks(fields[0])));
@@ -53,7 +52,7 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
     Spaces(sink, 3);
     WriteText(sink, run.columnBar);
   } else {
-    out.clear();
+    std::string& out = sink.buffer;
     out += run.columnBar;
     const std::string_view node = WithoutLeadingBlanks(fields[0]).substr(0, kNodeWidth);
     out += node;
@@ -70,7 +69,6 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
     AppendMasked(out, kMaskFour, IntegerValue(fields[5]));
     out.append(3, ' ');
     out += run.columnBar;
-    WriteText(sink, out);
   }
   EndLine(sink);
   if (run.rows.detailRow) {
