@@ -62,7 +62,7 @@ struct RunOptions {
   // the built-in sort): its records are then held in memory.
   bool holdRecords = false;
   size_t heldRecordLimit = 0;  // 0: as the memory allows (tests set a small one)
-  int threads = 0;                      // --threads=N; 0: TOLVEX_THREADS, else every core
+  int threads = 0;                      // --threads=N; 0: every core
   std::string jsonFile;                 // --json=FILE ("-" for standard output)
   std::string htmlFile;                 // --html=FILE
 };

@@ -3,8 +3,8 @@
 
 namespace tlvx {
 
-/// run.options.threads (--threads) when set, else the number in
-/// TOLVEX_THREADS, else the machine's cores; at least 1.
+/// run.options.threads (--threads) when set, else the machine's cores; at
+/// least 1.
 int RunThreads();
 
 }  // namespace tlvx

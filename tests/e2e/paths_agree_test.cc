@@ -2,7 +2,7 @@
 // several, the record files kept (-KTF) or not.  Logs of many shapes are made
 // with the project's generator, for both mailers and with two logs in one
 // run, and every switch that changes an output is tried.  Each case runs the
-// program in fresh directories with TOLVEX_THREADS=1 and with several
+// program in fresh directories with --threads=1 and with several
 // threads, with and without -KTF, and compares every file the runs leave,
 // the console output and the exit code.
 #include <dirent.h>
@@ -135,8 +135,8 @@ RunResult RunIn(const ShapeLogs& logs, const std::string& args, int threads) {
     WriteFile(dir.File("Log1.Log"), logs.first);
     logArg = "LOG=Log1.Log";
   }
-  const std::string command = "cd '" + dir.path + "' && LC_ALL=C TOLVEX_THREADS=" + std::to_string(threads) +
-                              " exec '" + TOLVEX_BIN + "' " + logArg + " " + args + " </dev/null 2>&1";
+  const std::string command = "cd '" + dir.path + "' && LC_ALL=C exec '" + TOLVEX_BIN + "' --threads=" +
+                              std::to_string(threads) + " " + logArg + " " + args + " </dev/null 2>&1";
   const testing::CommandResult ran = RunCommand(command);
   RunResult result;
   result.exitCode = ran.exitCode;

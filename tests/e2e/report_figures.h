@@ -41,8 +41,8 @@ inline void LayOutCase(const std::string& name, const std::string& dir) {
 /// Runs the analyser in `dir` with `args`; standard output into `out` when
 /// given, else discarded.  Returns the exit code, -1 when it did not end.
 inline int RunAnalyser(const std::string& dir, const std::string& args, const std::string& out = {}) {
-  const std::string command = "cd '" + dir + "' && LC_ALL=C TOLVEX_THREADS=1 '" + TOLVEX_BIN +
-                              "' " + args + " </dev/null >" + (out.empty() ? "/dev/null" : "'" + out + "'") +
+  const std::string command = "cd '" + dir + "' && LC_ALL=C '" + TOLVEX_BIN +
+                              "' --threads=1 " + args + " </dev/null >" + (out.empty() ? "/dev/null" : "'" + out + "'") +
                               " 2>/dev/null";
   const int status = std::system(command.c_str());
   return status == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
