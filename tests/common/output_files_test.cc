@@ -104,14 +104,18 @@ TEST(OpenOwnRead, RefusesWhatTookTheFilesPlace) {
     const int fd = CreateFreshFile(path, 0600);
     ASSERT_EQ(4, write(fd, "our\n", 4));
     close(fd);
-    if (c.swapped != Standing::kNothing || c.hardLink) ASSERT_EQ(0, unlink(path.c_str()));
+    if (c.swapped != Standing::kNothing || c.hardLink) {
+      ASSERT_EQ(0, unlink(path.c_str()));
+    }
     switch (c.swapped) {
       case Standing::kLink: ASSERT_EQ(0, symlink(secret.c_str(), path.c_str())); break;
       case Standing::kFifo: ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); break;
       case Standing::kDirectory: dir.MakeDir("TLVXCTmp.$$$"); break;
       default: break;
     }
-    if (c.hardLink) ASSERT_EQ(0, link(secret.c_str(), path.c_str()));
+    if (c.hardLink) {
+      ASSERT_EQ(0, link(secret.c_str(), path.c_str()));
+    }
     const bool ours = c.swapped == Standing::kNothing && !c.hardLink;
     try {
       const RawFile file(OpenOwnRead(path));
