@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/field_widths.h"
 #include "common/output_files.h"
@@ -23,6 +24,7 @@
 #include "common/terminal.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
+#include "common/utilities.h"
 
 namespace tlvx {
 namespace {
@@ -122,8 +124,11 @@ int RunConnectReport() {
   TextSource data;
   TextSink out;
   try {
+    SetDiagnosticProgram("tlvxconn");
     if (!LockCurrentDirectory()) {
       ConsoleLine(LockHeldMessage());
+      Diagnose(CurrentDirectoryName(),
+               std::string("another run is at work here (") + kLockFile + " is locked)");
       ConsoleLine("Program Failed!");
       return 1;
     }
@@ -157,7 +162,9 @@ int RunConnectReport() {
     CloseSource(data);
     CloseSink(out);
     CommitOutputs();
-  } catch (const RunFailure&) {
+  } catch (const RunFailure& failure) {
+    // Cron mails standard error: it names the file and what went wrong.
+    Diagnose(failure.detail, failure.reason.empty() ? ErrorText(failure.number) : failure.reason);
     if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
     ConsoleLine("Program Failed!");
     AbandonSink(out);

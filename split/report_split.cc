@@ -17,12 +17,14 @@
 #include <cstdio>
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/output_files.h"
 #include "common/run_lock.h"
 #include "common/terminal.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
+#include "common/utilities.h"
 
 namespace tlvx {
 namespace {
@@ -55,8 +57,11 @@ int RunReportSplit() {
   TextSink out;
   bool consoleWritten = true;
   try {
+    SetDiagnosticProgram("tlvxrpts");
     if (!LockCurrentDirectory()) {
       ConsoleLine(LockHeldMessage());
+      Diagnose(CurrentDirectoryName(),
+               std::string("another run is at work here (") + kLockFile + " is locked)");
       ConsoleLine("Program bombed!");
       return 1;
     }
@@ -79,7 +84,9 @@ int RunReportSplit() {
     }
     CloseSource(report);
     CommitOutputs();
-  } catch (const RunFailure&) {
+  } catch (const RunFailure& failure) {
+    // Cron mails standard error: it names the file and what went wrong.
+    Diagnose(failure.detail, failure.reason.empty() ? ErrorText(failure.number) : failure.reason);
     if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
     ConsoleLine("Program bombed!");
     AbandonSink(out);

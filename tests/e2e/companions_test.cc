@@ -67,7 +67,11 @@ TEST_P(CompanionsTest, ProgramsRunOneAfterTheOther) {
   ASSERT_EQ(0, RunIn(dir.path, "'" + analyser + "' " + c.args).exitCode);
   ProgramRun connect = RunIn(dir.path, TLVXCONN_BIN);
   EXPECT_EQ(c.connectExit, connect.exitCode);
-  EXPECT_EQ(c.connectExit == 0 ? "TLVXConn.Txt - Done\n" : "Program Failed!\n", connect.output);
+  // Without a data file the failure names it on standard error first.
+  EXPECT_EQ(c.connectExit == 0
+                ? "TLVXConn.Txt - Done\n"
+                : "tlvxconn: TLVXRpt.Dat: No such file or directory\nProgram Failed!\n",
+            connect.output);
   ProgramRun split = RunIn(dir.path, TLVXRPTS_BIN);
   EXPECT_EQ(0, split.exitCode) << split.output;
 
@@ -85,6 +89,27 @@ const std::vector<std::string> kParts = {"TLVXRpt1.Txt", "TLVXRpt2.Txt", "TLVXRp
 std::vector<std::string> With(std::vector<std::string> files, const std::string& more) {
   files.push_back(more);
   return files;
+}
+
+// A failure reaches standard error too, naming the file, for a cron job
+// that mails only what comes there.
+TEST(Companions, FailuresNameTheirFileOnStandardError) {
+  const struct {
+    const char* program;
+    const char* line;
+  } cases[] = {
+      {TLVXCONN_BIN, "tlvxconn: TLVXRpt.Txt: No such file or directory\n"},
+      {TLVXRPTS_BIN, "tlvxrpts: TLVXRpt.Txt: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir dir;
+    const ProgramRun ran = testing::RunCommand("cd '" + dir.path + "' && LC_ALL=C '" + c.program +
+                                               "' </dev/null >out 2>err");
+    EXPECT_EQ(1, ran.exitCode);
+    EXPECT_EQ(c.line, ReadFile(dir.File("err")));
+    EXPECT_NE(std::string::npos, ReadFile(dir.File("out")).find("Program "));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
