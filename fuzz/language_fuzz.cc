@@ -10,6 +10,7 @@
 
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "common/failure.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -36,7 +37,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tlvx::run.options.mailerTag = tag;
   tlvx::BuildLogPatterns(tag);
   tlvx::run.options.languageFile = "lang.lng";
-  tlvx::LoadLanguageFile();
+  std::vector<std::string> args = {"tolvex", "LNG=lang.lng"};
+  if (choice & 1) args.push_back("-MT");
+  if (choice & 2) args.push_back("-NHA");
+  if (choice & 4) args.push_back("-D");
+  if (choice & 8) args.push_back("-BBS");
+  if (choice & 16) args.push_back("-MD");
+  try {
+    tlvx::LoadLanguageFile();
+  } catch (const tlvx::RunFailure&) {
+    // A language file that is compressed but damaged cannot be read: the
+    // run must fail with it, leaving no report and no temporary file.
+    WriteBytes("Binkley.Log", SampleLog());
+    const int exitCode = RunAnalyser(args);
+    if (exitCode != 1) Fail("a damaged language file ended the run with " + std::to_string(exitCode));
+    const std::vector<std::string> left = OtherEntries({"Binkley.Log", "lang.lng", "TLVXRpt.Lck"});
+    if (!left.empty()) Fail("left behind after the failure: " + left.front());
+    for (const std::string& name : OtherEntries({})) std::filesystem::remove(name);
+    return 0;
+  }
   for (const std::string& pattern : tlvx::run.patterns.text) {
     if (pattern.compare(0, tag.size() + 1, tag + " ") != 0) Fail("pattern without its tag: " + pattern);
   }
@@ -52,12 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A whole run with these texts.
   WriteBytes("Binkley.Log", SampleLog());
-  std::vector<std::string> args = {"tolvex", "LNG=lang.lng"};
-  if (choice & 1) args.push_back("-MT");
-  if (choice & 2) args.push_back("-NHA");
-  if (choice & 4) args.push_back("-D");
-  if (choice & 8) args.push_back("-BBS");
-  if (choice & 16) args.push_back("-MD");
   const int exitCode = RunAnalyser(args);
   if (exitCode != 0) Fail("the run with the language file ended with exit code " + std::to_string(exitCode));
 
