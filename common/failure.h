@@ -30,7 +30,7 @@ enum FailureNumber : int {
   kRenameAcrossDisks = 74,
   kAccessDenied = 75,
   kPathNotFound = 76,
-  kInvalidDriveSpec = 77,
+  kInvalidDrive = 77,
   kTooManyHandles = 78,
   kBadFatImage = 79,
   kInvalidTimeData = 80,
