@@ -128,7 +128,7 @@ std::string ErrorText(int number) {
     case kRenameAcrossDisks: return "Rename across disks";
     case kAccessDenied: return "Access denied";
     case kPathNotFound: return "Path not found";
-    case kInvalidDrive: return "Invalid drive spec";
+    case 77: return "Invalid drive spec";
     case kTooManyHandles: return "Too many handles";
     case kBadFatImage: return "Bad FAT image";
     case kInvalidTimeData: return "Invalid time data";
