@@ -16,6 +16,7 @@
 #include <iterator>
 #include <utility>
 
+#include "analyser/driver/command_line.h"
 #include "analyser/sysname/system_name_field.h"
 #include "common/cp437.h"
 #include "common/diagnostics.h"
@@ -83,16 +84,14 @@ std::string SetSystemName(RunOptions& options, std::string_view value) {
 // The format every log is read in, or "auto" for each log's own; any case.
 std::string SetLogFormat(RunOptions& options, std::string_view value) {
   static constexpr std::pair<std::string_view, LogFormat> kFormats[] = {
-      {"auto", LogFormat::kAuto},
-      {"binkley", LogFormat::kBinkley},
-      {"milq", LogFormat::kMilq},
-      {"binkd", LogFormat::kBinkd},
+      {"AUTO", LogFormat::kAuto},
+      {"BINKLEY", LogFormat::kBinkley},
+      {"MILQ", LogFormat::kMilq},
+      {"BINKD", LogFormat::kBinkd},
   };
-  std::string lower(value);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string upper = UpperCaseAscii(value);
   for (const auto& [name, format] : kFormats) {
-    if (lower == name) {
+    if (upper == name) {
       options.logFormat = format;
       return {};
     }
