@@ -210,12 +210,7 @@ void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& fig
   WriteMasked(sink, kMaskThree, c.connects);
   TabTo(sink, 33);
   WriteMasked(sink, kMaskThree, c.inCalls);
-  TabTo(sink, 37);
-  WriteMasked(sink, kMaskBytes, c.bytesOut);
-  TabTo(sink, 51);
-  WriteMasked(sink, kMaskBytes, c.bytesIn);
-  TabTo(sink, 65);
-  WriteMasked(sink, kMaskFour, figures.cps);
+  WriteTrafficColumns(sink, c.bytesOut, c.bytesIn, figures.cps);
   TabTo(sink, 71);
   WriteMasked(sink, kMaskTenths, figures.minutes);
   WriteText(sink, run.columnBar);
@@ -274,12 +269,7 @@ void WriteTotalsBlock(TextSink& sink) {
   WriteMasked(sink, kMaskFour, c.connects);
   TabTo(sink, 33);
   WriteMasked(sink, kMaskThree, c.inCalls);
-  TabTo(sink, 37);
-  WriteMasked(sink, kMaskBytes, c.bytesOut);
-  TabTo(sink, 51);
-  WriteMasked(sink, kMaskBytes, c.bytesIn);
-  TabTo(sink, 65);
-  WriteMasked(sink, kMaskFour, cps);
+  WriteTrafficColumns(sink, c.bytesOut, c.bytesIn, cps);
   TabTo(sink, 70);
   WriteMasked(sink, kMaskWideTenths, t.minutes);
   WriteText(sink, run.columnBar);

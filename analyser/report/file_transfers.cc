@@ -136,12 +136,7 @@ void WriteFileRow(TextSink& sink, const FileRecord& row, float minutes) {
   WriteText(sink, row.node);
   TabTo(sink, 21);
   WriteText(sink, row.fileName);
-  TabTo(sink, 37);
-  WriteMasked(sink, kMaskBytes, row.bytesOut);
-  TabTo(sink, 51);
-  WriteMasked(sink, kMaskBytes, row.bytesIn);
-  TabTo(sink, 65);
-  WriteMasked(sink, kMaskFour, row.cps);
+  WriteTrafficColumns(sink, row.bytesOut, row.bytesIn, row.cps);
   TabTo(sink, 71);
   WriteMasked(sink, kMaskTenths, minutes);
   TabTo(sink, 76);
@@ -154,12 +149,8 @@ void WriteTotalsRow(TextSink& sink) {
   WriteText(sink, " TOTALS");
   TabTo(sink, 25);
   WriteNumber(sink, run.fileTotals.fileCount);
-  TabTo(sink, 37);
-  WriteMasked(sink, kMaskBytes, run.fileTotals.fileBytesOut);
-  TabTo(sink, 51);
-  WriteMasked(sink, kMaskBytes, run.fileTotals.fileBytesIn);
-  TabTo(sink, 65);
-  WriteMasked(sink, kMaskFour, run.fileTotals.fileCps);
+  WriteTrafficColumns(sink, run.fileTotals.fileBytesOut, run.fileTotals.fileBytesIn,
+                      run.fileTotals.fileCps);
   TabTo(sink, 70);
   WriteMasked(sink, kMaskWideTenths, run.fileTotals.fileMinutes);
   TabTo(sink, 76);

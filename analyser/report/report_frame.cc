@@ -13,6 +13,7 @@
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/sysname/system_name_field.h"
+#include "common/number_format.h"
 #include "common/output_files.h"
 
 namespace tlvx {
@@ -123,6 +124,15 @@ void WriteCentred(TextSink& sink, std::string_view text) {
   TabTo(sink, 38 - static_cast<int>(text.size() / 2));
   WriteText(sink, text);
   EndLine(sink);
+}
+
+void WriteTrafficColumns(TextSink& sink, int64_t bytesOut, int64_t bytesIn, int64_t cps) {
+  TabTo(sink, 37);
+  WriteMasked(sink, kMaskBytes, bytesOut);
+  TabTo(sink, 51);
+  WriteMasked(sink, kMaskBytes, bytesIn);
+  TabTo(sink, 65);
+  WriteMasked(sink, kMaskFour, cps);
 }
 
 void WriteColourLine(TextSink& sink, std::string_view sequence) {

@@ -1,7 +1,9 @@
 // The report file and what surrounds its sections: the head lines, centring,
-// and the BBS variant's colour lines.
+// the BBS variant's colour lines, and the traffic columns the node, file and
+// totals rows share.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/text_sink.h"
@@ -27,6 +29,8 @@ void WriteCentred(TextSink& sink, std::string_view text);
 /// In the BBS variant, writes the colour line with `sequence` ("[1;33m" ...;
 /// a leading ESC may be given or left out).  Writes nothing otherwise.
 void WriteColourLine(TextSink& sink, std::string_view sequence);
+/// Writes bytes out at column 37, bytes in at 51 and cps at 65.
+void WriteTrafficColumns(TextSink& sink, int64_t bytesOut, int64_t bytesIn, int64_t cps);
 /// Flushes and closes the report and data files that are still open and
 /// puts them in place over the earlier ones (safe to repeat).
 void CloseReportFile();
