@@ -154,13 +154,6 @@ void AppendHtmlText(std::string& out, std::string_view cp437) {
   }
 }
 
-std::string GroupedNumber(int64_t value) {
-  // Wide enough for any 64-bit value, so the mask never overflows.
-  std::string text = FormatMasked("#,###,###,###,###,###,###", value);
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? text : text.substr(first);
-}
-
 namespace {
 
 std::string RealMask(int decimals) {
@@ -175,6 +168,11 @@ std::string WithoutLeadingBlanks(const std::string& text) {
 }
 
 }  // namespace
+
+std::string GroupedNumber(int64_t value) {
+  // Wide enough for any 64-bit value, so the mask never overflows.
+  return WithoutLeadingBlanks(FormatMasked("#,###,###,###,###,###,###", value));
+}
 
 std::string FixedNumber(double value, int decimals) {
   return WithoutLeadingBlanks(FormatMasked(RealMask(decimals), value));
