@@ -101,11 +101,6 @@ void Count(ActivityTables& tables, const EventStamp& stamp, std::string_view nod
   AddTo(hour.bytes, BytesOf(event));
 }
 
-bool NoEvent(const ActivityCounts& c) {
-  return c.outCalls == 0 && c.connects == 0 && c.inCalls == 0 && c.mailBytesOut == 0 &&
-         c.mailBytesIn == 0 && c.files == 0;
-}
-
 }  // namespace
 
 EventStamp StampOf(std::string_view line) {
@@ -127,14 +122,16 @@ EventStamp StampOf(std::string_view line) {
 
 void CountSession(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
                   const NodeCounters& counts) {
+  // A session that closed empty gives no row in the report, so no node here.
+  if (counts.outCalls == 0 && counts.connects == 0 && counts.inCalls == 0 &&
+      counts.bytesOut == 0 && counts.bytesIn == 0)
+    return;
   ActivityCounts event;
   event.outCalls = counts.outCalls;
   event.connects = counts.connects;
   event.inCalls = counts.inCalls;
   event.mailBytesOut = counts.bytesOut;
   event.mailBytesIn = counts.bytesIn;
-  // A session that closed empty gives no row in the report, so no node here.
-  if (NoEvent(event)) return;
   Count(tables, stamp, node, event);
 }
 
