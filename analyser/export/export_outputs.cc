@@ -67,12 +67,8 @@ void OpenOutput(Output& out, const std::string& name) {
 void FinishOutput(Output& out) {
   if (!out.open) return;
   out.open = false;
-  if (out.finalName.empty()) {
-    CloseSink(out.sink);
-    return;
-  }
   CloseSink(out.sink);
-  CommitOutputs({out.finalName});
+  if (!out.finalName.empty()) CommitOutputs({out.finalName});
 }
 
 void AbandonOutput(Output& out) {
