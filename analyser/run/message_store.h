@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analyser/run/node_counters.h"
+#include "common/field_widths.h"
 
 namespace tlvx {
 
@@ -24,7 +25,7 @@ namespace tlvx {
 inline constexpr size_t kHeldMessageBytes = 24;
 
 /// A node field of the record file: 15 bytes, blank-filled, cleaned.
-using NodeFieldBytes = std::array<char, 15>;
+using NodeFieldBytes = std::array<char, kNodeWidth>;
 
 /// Starts holding the message records of this run (empties the store).
 void StartHoldingMessages();
