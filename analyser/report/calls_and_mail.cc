@@ -88,13 +88,12 @@ void WriteRecordRows() {
     if (builtIn) {
       WriteText(rowFile, line);
       EndLine(rowFile);
-      SectionSpin();
     } else {
       WriteDataLine(line);
       WriteNodeRow(reportSink, node, figures);
       HandOn(CallsRowOf(node, figures));
-      SectionSpin();
     }
+    SectionSpin();
     AddToTotals(node, figures);
   };
   if (MessagesHeld()) {
