@@ -190,8 +190,7 @@ void RunAllPhases(int argc, char** argv) {
     SetExitCode(1);
     return;
   }
-  const std::string searched = SwitchSearchLine(run.options.commandLine);
-  const std::string_view line = searched;
+  const std::string line = SwitchSearchLine(run.options.commandLine);
 
   if (HasSwitch(line, "-SN")) {
     SetExitCode(ConfigureSystemName());
