@@ -1,12 +1,10 @@
 // The reading thread fills blocks of about kBlockBytes with whole lines and
 // queues them, at most kBlocksAhead at a time; the pass takes them in
 // order and gives them back for reuse, so after the first few blocks
-// nothing is allocated.  Only a regular file is read ahead: a pipe or the
-// standard input could leave the reading thread waiting for ever after the
-// pass has failed.
+// nothing is allocated.  A stream (a pipe, the standard input) is not read
+// ahead: it could leave the reading thread waiting for ever after the pass
+// has failed.
 #include "analyser/logpass/line_feed.h"
-
-#include <sys/stat.h>
 
 #include <utility>
 
@@ -16,11 +14,6 @@ namespace {
 
 constexpr size_t kBlockBytes = size_t{256} << 10;
 constexpr size_t kBlocksAhead = 4;
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 void ReadAhead(LineFeed& f) {
   for (;;) {
@@ -81,7 +74,8 @@ LineFeed::~LineFeed() {
 
 void OpenLineFeed(LineFeed& feed, const std::string& path, bool ahead) {
   OpenLogReader(feed.reader, path);
-  feed.ahead = ahead && IsRegularFile(path);
+  // The input already knows whether it is a stream: no second look at the path.
+  feed.ahead = ahead && !feed.reader.input.stream;
   if (feed.ahead) feed.thread = std::thread(ReadAhead, std::ref(feed));
 }
 
