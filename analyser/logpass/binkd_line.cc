@@ -35,7 +35,9 @@ bool IsMark(char c) { return c == '!' || c == '?' || c == '+' || c == '-' || c =
 
 }  // namespace
 
-bool HasLogStamp(std::string_view line) { return line.size() >= 17 && StampShape(line.data()); }
+bool HasLogStamp(std::string_view line) {
+  return line.size() >= OffsetOf(kStampColumn) + kStampWidth && StampShape(line.data());
+}
 
 bool ReadBinkdLine(std::string_view line, BinkdLine& out) {
   if (line.size() < kShortestLine) return false;
