@@ -6,7 +6,6 @@
 // leaves STRLG at its default.
 #include "analyser/logpass/period_start.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,7 +48,8 @@ bool StartsPeriod(std::string_view line, LogFormat format, std::string_view begi
       line.find(tag, OffsetOf(kTagColumn)) == std::string_view::npos ||
       line.find(begin) == std::string_view::npos)
     return false;
-  stamp = line.substr(std::min(line.size(), OffsetOf(kStampColumn)), kStampWidth);
+  // The line reaches past column 19, so the stamp's column is there.
+  stamp = line.substr(OffsetOf(kStampColumn), kStampWidth);
   return true;
 }
 
