@@ -33,49 +33,56 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 void WriteDetailRow(TextSink& sink, std::string_view record) {
   std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
+  const std::string_view node = WithoutLeadingBlanks(fields[0]);
+  const DetailRow row{node,
+                      WithoutLeadingBlanks(fields[1]),
+                      IntegerValue(fields[2]),
+                      IntegerValue(fields[3]),
+                      IntegerValue(fields[4]),
+                      IntegerValue(fields[5])};
   // No piece of the row depends on the column (the gaps are fixed) and the
   // line end sets it to 0, so the row goes straight into the sink's buffer.
   // Only the console's fit rule looks at each piece.
   if (sink.consoleFit) {
     WriteText(sink, run.columnBar);
-    WriteText(sink, NodeField(WithoutLeadingBlanks(fields[0])));
+    WriteText(sink, NodeField(node));
     WriteByte(sink, ' ');
-    WriteText(sink, WithoutLeadingBlanks(fields[1]));
+    WriteText(sink, row.time);
     Spaces(sink, 4);
-    WriteMasked(sink, kMaskBytes, IntegerValue(fields[2]));
+    WriteMasked(sink, kMaskBytes, row.bytesOut);
     Spaces(sink, 4);
-    WriteMasked(sink, kMaskFour, IntegerValue(fields[3]));
+    WriteMasked(sink, kMaskFour, row.cpsOut);
     Spaces(sink, 6);
-    WriteMasked(sink, kMaskBytes, IntegerValue(fields[4]));
+    WriteMasked(sink, kMaskBytes, row.bytesIn);
     Spaces(sink, 3);
-    WriteMasked(sink, kMaskFour, IntegerValue(fields[5]));
+    WriteMasked(sink, kMaskFour, row.cpsIn);
     Spaces(sink, 3);
     WriteText(sink, run.columnBar);
   } else {
     std::string& out = sink.buffer;
     out += run.columnBar;
-    const std::string_view node = WithoutLeadingBlanks(fields[0]).substr(0, kNodeWidth);
-    out += node;
-    out.append(kNodeWidth - node.size(), ' ');
+    const std::string_view cut = node.substr(0, kNodeWidth);
+    out += cut;
+    out.append(kNodeWidth - cut.size(), ' ');
     out += ' ';
-    out += WithoutLeadingBlanks(fields[1]);
+    out += row.time;
     out.append(4, ' ');
-    AppendMasked(out, kMaskBytes, IntegerValue(fields[2]));
+    AppendMasked(out, kMaskBytes, row.bytesOut);
     out.append(4, ' ');
-    AppendMasked(out, kMaskFour, IntegerValue(fields[3]));
+    AppendMasked(out, kMaskFour, row.cpsOut);
     out.append(6, ' ');
-    AppendMasked(out, kMaskBytes, IntegerValue(fields[4]));
+    AppendMasked(out, kMaskBytes, row.bytesIn);
     out.append(3, ' ');
-    AppendMasked(out, kMaskFour, IntegerValue(fields[5]));
+    AppendMasked(out, kMaskFour, row.cpsIn);
     out.append(3, ' ');
     out += run.columnBar;
   }
   EndLine(sink);
   if (run.rows.detailRow) {
-    const std::string node = NodeField(WithoutLeadingBlanks(fields[0]));
-    run.rows.detailRow(DetailRow{node, WithoutLeadingBlanks(fields[1]), IntegerValue(fields[2]),
-                                 IntegerValue(fields[3]), IntegerValue(fields[4]),
-                                 IntegerValue(fields[5])});
+    const std::string field = NodeField(node);
+    DetailRow handed = row;
+    handed.node = field;
+    run.rows.detailRow(handed);
   }
 }
 
