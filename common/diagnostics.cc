@@ -7,6 +7,9 @@
 
 #include <cerrno>
 
+#include "common/failure.h"
+#include "common/utilities.h"
+
 namespace tlvx {
 
 namespace {
@@ -75,6 +78,10 @@ bool DiagnosticsShown() { return captured != nullptr || !ErrorsOnTheScreen(); }
 void Diagnose(std::string_view name, std::string_view text) {
   if (!DiagnosticsShown()) return;
   Emit(name, text);
+}
+
+void DiagnoseFailure(const RunFailure& failure) {
+  Diagnose(failure.detail, failure.reason.empty() ? ErrorText(failure.number) : failure.reason);
 }
 
 void DiagnoseAlways(std::string_view name, std::string_view text) { Emit(name, text); }

@@ -10,11 +10,16 @@
 
 namespace tlvx {
 
+struct RunFailure;
+
 /// Sets the word that starts every line (default "tolvex").
 void SetDiagnosticProgram(std::string_view name);
 /// "PROGRAM: NAME: TEXT" (or "PROGRAM: TEXT" for an empty name) on standard
 /// error, unless standard error is the terminal the screens are drawn on.
 void Diagnose(std::string_view name, std::string_view text);
+/// The line for a failure: the file it names and what went wrong, in the
+/// system's words where it gave them, else the failure's text.
+void DiagnoseFailure(const RunFailure& failure);
 /// The same line whatever standard error is (usage errors, before any screen).
 void DiagnoseAlways(std::string_view name, std::string_view text);
 /// `line` as it stands on standard error, whatever that is (a usage hint).

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 
+#include "common/diagnostics.h"
 #include "common/failure.h"
 
 namespace tlvx {
@@ -74,6 +75,11 @@ std::string CurrentDirectoryName() {
 
 std::string LockHeldMessage() {
   return "Another run is at work in " + CurrentDirectoryName() + " (" + kLockFile + " is locked).";
+}
+
+void DiagnoseLockHeld() {
+  Diagnose(CurrentDirectoryName(),
+           std::string("another run is at work here (") + kLockFile + " is locked)");
 }
 
 }  // namespace tlvx

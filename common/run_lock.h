@@ -17,6 +17,8 @@ bool LockCurrentDirectory();
 
 /// The message for a run that finds the lock held, naming the directory.
 std::string LockHeldMessage();
+/// The line on standard error for a held lock, naming the directory.
+void DiagnoseLockHeld();
 /// The current directory's full name ("." when it cannot be told).
 std::string CurrentDirectoryName();
 

@@ -127,8 +127,7 @@ int RunConnectReport() {
     SetDiagnosticProgram("tlvxconn");
     if (!LockCurrentDirectory()) {
       ConsoleLine(LockHeldMessage());
-      Diagnose(CurrentDirectoryName(),
-               std::string("another run is at work here (") + kLockFile + " is locked)");
+      DiagnoseLockHeld();
       ConsoleLine("Program Failed!");
       return 1;
     }
@@ -164,7 +163,7 @@ int RunConnectReport() {
     CommitOutputs();
   } catch (const RunFailure& failure) {
     // Cron mails standard error: it names the file and what went wrong.
-    Diagnose(failure.detail, failure.reason.empty() ? ErrorText(failure.number) : failure.reason);
+    DiagnoseFailure(failure);
     if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
     ConsoleLine("Program Failed!");
     AbandonSink(out);

@@ -60,8 +60,7 @@ int RunReportSplit() {
     SetDiagnosticProgram("tlvxrpts");
     if (!LockCurrentDirectory()) {
       ConsoleLine(LockHeldMessage());
-      Diagnose(CurrentDirectoryName(),
-               std::string("another run is at work here (") + kLockFile + " is locked)");
+      DiagnoseLockHeld();
       ConsoleLine("Program bombed!");
       return 1;
     }
@@ -86,7 +85,7 @@ int RunReportSplit() {
     CommitOutputs();
   } catch (const RunFailure& failure) {
     // Cron mails standard error: it names the file and what went wrong.
-    Diagnose(failure.detail, failure.reason.empty() ? ErrorText(failure.number) : failure.reason);
+    DiagnoseFailure(failure);
     if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
     ConsoleLine("Program bombed!");
     AbandonSink(out);

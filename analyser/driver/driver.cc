@@ -66,14 +66,8 @@ void EndLocked() {
   ConsoleBell();
   ShowErrorBox(ErrorText(kLockingConflict));
   ShowErrorLine(18, 10, LockHeldMessage(), kWhite);
-  Diagnose(CurrentDirectoryName(), std::string("another run is at work here (") + kLockFile + " is locked)");
+  DiagnoseLockHeld();
   SetExitCode(1);
-}
-
-// The line on standard error for a failure: the file it names and what
-// went wrong, in the system's words where it gave them.
-void DiagnoseFailure(const RunFailure& failure) {
-  Diagnose(failure.detail, failure.reason.empty() ? ErrorText(failure.number) : failure.reason);
 }
 
 // A failure before the handler is installed (inside -SN, -H or -LL): the
