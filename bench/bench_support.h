@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <utility>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analyser/run/report_texts.h"
@@ -55,11 +55,11 @@ inline std::string GeneratedLog(int64_t bytes, const std::string& name = "",
   static std::map<std::pair<int64_t, std::string>, std::string> made;
   auto found = made.find({bytes, format});
   const std::string file =
-      ScratchDir() + "/" +
-      (name.empty() ? format + "-" + std::to_string(bytes) + ".log" : name);
+      ScratchDir() + "/" + (name.empty() ? format + "-" + std::to_string(bytes) + ".log" : name);
   if (found == made.end()) {
-    const std::string command = std::string(LOGGEN_BIN) + " --seed 1 --size " + std::to_string(bytes) +
-                                " --format " + format + " --out '" + file + "'";
+    const std::string command = std::string(LOGGEN_BIN) + " --seed 1 --size " +
+                                std::to_string(bytes) + " --format " + format + " --out '" + file +
+                                "'";
     if (std::system(command.c_str()) != 0) {
       fprintf(stderr, "tolvex_bench: %s failed\n", command.c_str());
       exit(1);

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/line_reader.h"
 #include "bench/bench_support.h"
+#include "common/line_reader.h"
 
 namespace tlvx::bench {
 namespace {
@@ -36,10 +36,15 @@ void BM_ReadLogLine(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(state.iterations() * FileBytes(path));
-  state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+  state.counters["lines"] =
+      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReadLogLine)->Arg(4096)->Arg(64 << 10)->Arg(static_cast<int64_t>(kLogChunkSize))
-    ->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLogLine)
+    ->Arg(4096)
+    ->Arg(64 << 10)
+    ->Arg(static_cast<int64_t>(kLogChunkSize))
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: read in large blocks and count LF with memchr, as wc -l does.
 void BM_MemchrFloor(benchmark::State& state) {
@@ -52,7 +57,8 @@ void BM_MemchrFloor(benchmark::State& state) {
     for (ssize_t n; (n = read(fd, block.data(), block.size())) > 0;) {
       const char* p = block.data();
       const char* end = p + n;
-      while ((p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+      while ((p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)))) !=
+             nullptr) {
         ++count;
         ++p;
       }

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/line_events.h"
 #include "analyser/logpass/log_pass.h"
@@ -15,6 +13,8 @@
 #include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "bench/bench_support.h"
 
 namespace tlvx::bench {

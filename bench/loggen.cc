@@ -49,7 +49,9 @@ struct Random {
   // 0 .. n-1
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>(((Next() >> 32) * n) >> 32); }
   // lo .. hi inclusive
-  int Range(int lo, int hi) { return lo + static_cast<int>(Below(static_cast<uint32_t>(hi - lo + 1))); }
+  int Range(int lo, int hi) {
+    return lo + static_cast<int>(Below(static_cast<uint32_t>(hi - lo + 1)));
+  }
   // true with probability percent/100
   bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
   // true with probability perMille/1000
@@ -122,36 +124,50 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-const char* const kFirstWords[] = {"Silver", "Northern", "Midnight", "Lost", "Crystal", "Iron",
-                                   "Blue", "Golden", "Hidden", "Electric", "Quiet", "Red",
-                                   "Old", "Wizard's", "Thunder", "Digital", "Lonely", "Prairie"};
-const char* const kSecondWords[] = {"Keep", "Harbor", "Express", "Castle", "Station", "Valley",
-                                    "Tower", "Exchange", "Lair", "Outpost", "Garden", "Connection",
-                                    "Board", "Haven", "Archive", "Link"};
+const char* const kFirstWords[] = {"Silver",  "Northern", "Midnight", "Lost",     "Crystal",
+                                   "Iron",    "Blue",     "Golden",   "Hidden",   "Electric",
+                                   "Quiet",   "Red",      "Old",      "Wizard's", "Thunder",
+                                   "Digital", "Lonely",   "Prairie"};
+const char* const kSecondWords[] = {
+    "Keep", "Harbor",  "Express", "Castle",     "Station", "Valley", "Tower",   "Exchange",
+    "Lair", "Outpost", "Garden",  "Connection", "Board",   "Haven",  "Archive", "Link"};
 const char* const kSuffixes[] = {"BBS", "", "Online", "Opus", "RBBS", "Systems"};
-const char* const kFirstNames[] = {"John", "Mary", "Bob", "Alice", "Ken", "Linda", "Tom",
-                                   "Susan", "Dave", "Carol", "Rick", "Janet", "Vince", "Ole"};
-const char* const kLastNames[] = {"Smith", "Jones", "Miller", "Brown", "Davis", "Wilson",
+const char* const kFirstNames[] = {"John",  "Mary", "Bob",   "Alice", "Ken",   "Linda", "Tom",
+                                   "Susan", "Dave", "Carol", "Rick",  "Janet", "Vince", "Ole"};
+const char* const kLastNames[] = {"Smith", "Jones",  "Miller", "Brown",  "Davis", "Wilson",
                                   "Moore", "Taylor", "Hansen", "Garcia", "Clark", "Lewis"};
 const char* const kRemoteMailers[] = {"BinkleyTerm Version 2.50", "BinkleyTerm Version 2.60",
-                                      "FrontDoor Version 2.02", "D'Bridge Version 1.30",
-                                      "SEAdog Version 4.51", "Opus Version 1.73a"};
-const char* const kSpeeds[] = {"14400/ARQ/V42bis", "14400/ARQ/V42bis", "14400/ARQ",
-                               "9600/ARQ/V42bis", "9600/ARQ", "2400", "2400/ARQ", "2400",
-                               "1200", "38400/ARQ/V42BIS", "19200/ARQ", "12000/ARQ",
-                               "16800/ARQ/V42bis", "4800", "7200/ARQ", ""};
+                                      "FrontDoor Version 2.02",   "D'Bridge Version 1.30",
+                                      "SEAdog Version 4.51",      "Opus Version 1.73a"};
+const char* const kSpeeds[] = {"14400/ARQ/V42bis",
+                               "14400/ARQ/V42bis",
+                               "14400/ARQ",
+                               "9600/ARQ/V42bis",
+                               "9600/ARQ",
+                               "2400",
+                               "2400/ARQ",
+                               "2400",
+                               "1200",
+                               "38400/ARQ/V42BIS",
+                               "19200/ARQ",
+                               "12000/ARQ",
+                               "16800/ARQ/V42bis",
+                               "4800",
+                               "7200/ARQ",
+                               ""};
 const char* const kMailExts[] = {"OUT", "OUT", "OUT", "CUT", "HUT", "DUT"};
 const char* const kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 const char* const kFileNames[] = {"NODELIST.A45", "NODEDIFF.A52", "PKZ204G.EXE", "FILES.ZIP",
-                                  "BT260.ZIP", "ALLFILES.LZH", "SPACE.MOD", "FONTS.PKG",
-                                  "FDN9301.ZIP", "README.TXT", "GAMES12.ARJ", "SUNDAY.SUN",
-                                  "TOLVEX2.ZIP", "SCAN102.ZIP", "POLICY4.ZIP", "ECHOLIST.ZIP"};
+                                  "BT260.ZIP",    "ALLFILES.LZH", "SPACE.MOD",   "FONTS.PKG",
+                                  "FDN9301.ZIP",  "README.TXT",   "GAMES12.ARJ", "SUNDAY.SUN",
+                                  "TOLVEX2.ZIP",  "SCAN102.ZIP",  "POLICY4.ZIP", "ECHOLIST.ZIP"};
 const char* const kFileDirs[] = {"D:\\FILES\\UTIL\\", "D:\\FILES\\NODELIST\\", "E:\\DL\\GAMES\\",
                                  "D:\\FILES\\FIDO\\", "C:\\BBS\\FILES\\"};
-const char* const kNoise[] = {"Dialing 1-612-555-0199", "Modem response: RING",
-                              "Init strings sent to modem", "Event 3 started", "510240 bytes free",
-                              "Nothing to send", "Outbound scan complete", "Writing ERRORLEVEL",
-                              "External mail scanned", "Delaying 30 seconds"};
+const char* const kNoise[] = {"Dialing 1-612-555-0199",     "Modem response: RING",
+                              "Init strings sent to modem", "Event 3 started",
+                              "510240 bytes free",          "Nothing to send",
+                              "Outbound scan complete",     "Writing ERRORLEVEL",
+                              "External mail scanned",      "Delaying 30 seconds"};
 const char* const kMarks[] = {" ", ">", "&", ":", " "};
 
 // Mark, blank and the stamp "DD Mon HH:MM:SS" for a clock in seconds since
@@ -177,8 +193,8 @@ void PutLineStart(Output& out, char mark, double clock) {
 }
 
 struct Node {
-  std::string address;      // as logged in "Processing node" and "Session with"
-  std::string domain;       // "" or "@fidonet" and the like
+  std::string address;  // as logged in "Processing node" and "Session with"
+  std::string domain;   // "" or "@fidonet" and the like
   std::string systemName;
   std::string sysop;
   uint32_t net = 0, node = 0;
@@ -196,8 +212,9 @@ std::vector<Node> MakeNodes(Random& rnd, int count) {
     n.address = std::to_string(zone) + ":" + std::to_string(n.net) + "/" + std::to_string(n.node);
     if (rnd.Chance(8)) n.address += "." + std::to_string(rnd.Range(1, 99));
     if (rnd.Chance(2)) {  // a long othernet address, wider than the node field
-      n.address = std::to_string(rnd.Range(1000, 9999)) + ":" + std::to_string(rnd.Range(10000, 65000)) +
-                  "/" + std::to_string(rnd.Range(1000, 9999)) + "." + std::to_string(rnd.Range(100, 999));
+      n.address = std::to_string(rnd.Range(1000, 9999)) + ":" +
+                  std::to_string(rnd.Range(10000, 65000)) + "/" +
+                  std::to_string(rnd.Range(1000, 9999)) + "." + std::to_string(rnd.Range(100, 999));
     }
     if (rnd.Chance(12)) n.domain = rnd.Pick(kDomains);
     n.systemName = std::string(rnd.Pick(kFirstWords)) + " " + rnd.Pick(kSecondWords);
@@ -285,9 +302,9 @@ class Generator {
     return static_cast<uint32_t>(rnd_.Range(static_cast<int>(top / 3), static_cast<int>(top)));
   }
   void TransferVerb(bool sent) {
-    static const char* const kSent[] = {"Sent-Z ", "Sent-Z ", "Sent-Z ", "Sent-H/32 ", "Sent-Z/32 ",
-                                        "Sent-H  ", "Sent-J "};
-    static const char* const kRecv[] = {"Received-Z ", "Received-Z ", "Received-Z ",
+    static const char* const kSent[] = {"Sent-Z ",    "Sent-Z ",  "Sent-Z ", "Sent-H/32 ",
+                                        "Sent-Z/32 ", "Sent-H  ", "Sent-J "};
+    static const char* const kRecv[] = {"Received-Z ",    "Received-Z ",    "Received-Z ",
                                         "Received-H/32 ", "Received-Z/32 ", "Received-J "};
     if (rnd_.ChanceMille(5)) {  // XMODEM: the receive is invisible to the pass
       out_.Put(sent ? "Sent-X: " : "Received: ");
@@ -410,8 +427,9 @@ class Generator {
   }
   void SessionEnd() {
     int roll = rnd_.Range(1, 100);
-    Line('*', roll <= 50 ? "End of EMSI Session" : roll <= 90 ? "End of WaZOO Session"
-                                                             : "End of FTS-0001 compatible session");
+    Line('*', roll <= 50   ? "End of EMSI Session"
+              : roll <= 90 ? "End of WaZOO Session"
+                           : "End of FTS-0001 compatible session");
   }
   void SessionWith(const Node& node, double started, bool charged) {
     int64_t secs = static_cast<int64_t>(clock_ - started);
@@ -607,17 +625,20 @@ class Generator {
   bool lastWasEnd_ = false;
 };
 
-
 // ---------------------------------------------------------------- binkd
 
-const char* const kBinkdFiles[] = {"nodelist.z45", "nodediff.z52", "files.bbs", "fidonews.f23",
-                                   "logtool2.zip", "binkd1.1a.tgz", "golded-plus.zip", "echolist.zip",
-                                   "policy4.txt", "elist.rpt", "pics2024.zip", "readme.txt"};
+const char* const kBinkdFiles[] = {"nodelist.z45",    "nodediff.z52", "files.bbs",
+                                   "fidonews.f23",    "logtool2.zip", "binkd1.1a.tgz",
+                                   "golded-plus.zip", "echolist.zip", "policy4.txt",
+                                   "elist.rpt",       "pics2024.zip", "readme.txt"};
 const char* const kBinkdTicArea[] = {"a1b2c3d4.tic", "0f3e2d1c.tic", "tx04f2a1.tic"};
-const char* const kRemoteVersions[] = {"binkd/1.1a-115/Linux binkp/1.1", "binkd/1.0.4/Linux binkp/1.1",
-                                       "binkd/1.1a-112/Win32 binkp/1.1", "Mystic/1.12 A48 binkp/1.0",
+const char* const kRemoteVersions[] = {"binkd/1.1a-115/Linux binkp/1.1",
+                                       "binkd/1.0.4/Linux binkp/1.1",
+                                       "binkd/1.1a-112/Win32 binkp/1.1",
+                                       "Mystic/1.12 A48 binkp/1.0",
                                        "BinkIT/2.41,JSBinkP/4,sbbs3.19c/Linux binkp/1.1",
-                                       "Argus/3.210 binkp/1.1", "binkd/0.9.11/OS2 binkp/1.0"};
+                                       "Argus/3.210 binkp/1.1",
+                                       "binkd/0.9.11/OS2 binkp/1.0"};
 const char* const kConnectErrors[] = {"Connection refused", "Connection timed out",
                                       "Network is unreachable", "No route to host"};
 const char* const kSessionErrors[] = {"recv: Connection reset by peer", "timeout!",
@@ -698,7 +719,8 @@ class BinkdGenerator {
     int running = 0;
     for (const Script& s : slots_) running += s.running;
     if (running == 0 && rnd_.ChanceMille(3)) {  // a restart of the daemon
-      Write('!', serverPid_, "got signal #15. Killing " + std::to_string(clientPid_) + " and quitting...");
+      Write('!', serverPid_,
+            "got signal #15. Killing " + std::to_string(clientPid_) + " and quitting...");
       StartDaemon();
       return;
     }
@@ -836,7 +858,8 @@ class BinkdGenerator {
     } else {
       *t_ += "/home/ftn/files/";
       *t_ += rnd_.Pick(kBinkdFiles);
-      size = rnd_.ChanceMille(2) ? 5000000000ull : static_cast<uint64_t>(rnd_.Range(2000, 20000000));
+      size =
+          rnd_.ChanceMille(2) ? 5000000000ull : static_cast<uint64_t>(rnd_.Range(2000, 20000000));
     }
     path = t_->substr(start + 2 + 8);
     const std::string_view ext = std::string_view(path).substr(path.rfind('.'));
@@ -904,11 +927,13 @@ class BinkdGenerator {
     }
     if (rnd_.Chance(4)) {  // refused or already here: nothing moves
       if (rnd_.Chance(50)) {
-        L('?', 'S', "skipping " + name + " (non-destructive, " + std::to_string(size) +
-                        " byte(s), mask *.mkv)");
+        L('?', 'S',
+          "skipping " + name + " (non-destructive, " + std::to_string(size) +
+              " byte(s), mask *.mkv)");
       } else {
-        L('+', 'S', "already have " + name + " (/var/spool/ftn/inb/" + name + ", " +
-                        std::to_string(size) + " byte(s))");
+        L('+', 'S',
+          "already have " + name + " (/var/spool/ftn/inb/" + name + ", " + std::to_string(size) +
+              " byte(s))");
       }
       return;
     }
@@ -917,8 +942,9 @@ class BinkdGenerator {
       offset = size / 2;
       L('+', 'S', "have " + std::to_string(offset) + " byte(s) of " + name);
     }
-    L('-', 'S', "receiving " + name + " (" + std::to_string(size) + " byte(s), off " +
-                    std::to_string(offset) + ")");
+    L('-', 'S',
+      "receiving " + name + " (" + std::to_string(size) + " byte(s), off " +
+          std::to_string(offset) + ")");
     // What was sent meanwhile is confirmed between the receives.
     FlushSomeSent();
     L('+', 'S', name + " -> /var/spool/ftn/inb/" + name);
@@ -991,7 +1017,8 @@ class BinkdGenerator {
     L('-', 'S', "OPT CRAM-MD5-5d41402abc4b2a76b9719d911017c592");
     RemoteInfo(node);
     L('+', 'S', "addr: " + address);
-    if (rnd_.Chance(20)) L('+', 'S', "addr: " + node.address.substr(0, node.address.find('/')) + "/0@fidonet");
+    if (rnd_.Chance(20))
+      L('+', 'S', "addr: " + node.address.substr(0, node.address.find('/')) + "/0@fidonet");
     filesSent_ = filesReceived_ = bytesSent_ = bytesReceived_ = 0;
     if (roll <= 19) {
       L('?', 'S', "got M_BSY: Too many servers");
@@ -1083,10 +1110,23 @@ bool ParseSize(const char* text, uint64_t& size) {
   double v = strtod(text, &end);
   if (end == text || v < 0) return false;
   switch (*end) {
-    case 'k': case 'K': v *= 1024.0; ++end; break;
-    case 'm': case 'M': v *= 1024.0 * 1024.0; ++end; break;
-    case 'g': case 'G': v *= 1024.0 * 1024.0 * 1024.0; ++end; break;
-    default: break;
+    case 'k':
+    case 'K':
+      v *= 1024.0;
+      ++end;
+      break;
+    case 'm':
+    case 'M':
+      v *= 1024.0 * 1024.0;
+      ++end;
+      break;
+    case 'g':
+    case 'G':
+      v *= 1024.0 * 1024.0 * 1024.0;
+      ++end;
+      break;
+    default:
+      break;
   }
   if (*end == 'B' || *end == 'b') ++end;
   if (*end != '\0') return false;

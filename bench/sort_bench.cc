@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "analyser/run/run_records.h"
 #include "analyser/logpass/log_pass.h"
+#include "analyser/run/run_records.h"
 #include "analyser/sort/crc16.h"
 #include "analyser/sort/file_sort.h"
 #include "analyser/sort/message_sort.h"

@@ -17,26 +17,40 @@ void RaiseFailure(int number, std::string detail, std::string reason) {
 
 int FailureNumberFromErrno(int err) {
   switch (err) {
-    case ENOENT: return kFileNotFound;
+    case ENOENT:
+      return kFileNotFound;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kDiskFull;
+    case EFBIG:
+      return kDiskFull;
     case EACCES:
     case EPERM:
-    case EISDIR: return kAccessDenied;  // DOS answers so for a directory
-    case EROFS: return kWriteProtectViolation;
-    case ENOTDIR: return kPathNotFound;
+    case EISDIR:
+      return kAccessDenied;  // DOS answers so for a directory
+    case EROFS:
+      return kWriteProtectViolation;
+    case ENOTDIR:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyHandles;
-    case EIO: return kDeviceIoError;
-    case ENAMETOOLONG: return kBadFilename;
-    case ENOMEM: return kOutOfMemory;
-    case EBADF: return kBadFileNumber;
-    case EEXIST: return kFileAlreadyExists;
-    case EXDEV: return kRenameAcrossDisks;
+    case ENFILE:
+      return kTooManyHandles;
+    case EIO:
+      return kDeviceIoError;
+    case ENAMETOOLONG:
+      return kBadFilename;
+    case ENOMEM:
+      return kOutOfMemory;
+    case EBADF:
+      return kBadFileNumber;
+    case EEXIST:
+      return kFileAlreadyExists;
+    case EXDEV:
+      return kRenameAcrossDisks;
     case ENXIO:
-    case ENODEV: return kDeviceUnavailable;
-    default: return kErrnoBase + err;
+    case ENODEV:
+      return kDeviceUnavailable;
+    default:
+      return kErrnoBase + err;
   }
 }
 

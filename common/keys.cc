@@ -95,26 +95,54 @@ int Utf8Key(int lead) {
 
 int KeyFromCurses(int code) {
   switch (code) {
-    case KEY_HOME: case KEY_A1: case KEY_FIND: return kKeyHome;
-    case KEY_UP: return kKeyUp;
-    case KEY_PPAGE: case KEY_A3: return kKeyPgUp;
-    case KEY_LEFT: return kKeyLeft;
-    case KEY_B2: return kKeyPad5;
-    case KEY_RIGHT: return kKeyRight;
-    case KEY_END: case KEY_C1: case KEY_SELECT: return kKeyEnd;
-    case KEY_DOWN: return kKeyDown;
-    case KEY_NPAGE: case KEY_C3: return kKeyPgDn;
-    case KEY_IC: return kKeyIns;
-    case KEY_DC: return kKeyDel;
-    case KEY_BTAB: return kKeyShiftTab;
-    case KEY_ENTER: return kKeyEnter;
-    case KEY_BACKSPACE: case 127: return kKeyBackspace;
-    case kCursesGreyMinus: return kKeyGreyMinus;
-    case kCursesGreyPlus: return kKeyGreyPlus;
-    case KEY_F(11): return kKeyF11;
-    case KEY_F(12): return kKeyF12;
-    case KEY_RESIZE: case ERR: return 0;
-    default: break;
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return kKeyHome;
+    case KEY_UP:
+      return kKeyUp;
+    case KEY_PPAGE:
+    case KEY_A3:
+      return kKeyPgUp;
+    case KEY_LEFT:
+      return kKeyLeft;
+    case KEY_B2:
+      return kKeyPad5;
+    case KEY_RIGHT:
+      return kKeyRight;
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT:
+      return kKeyEnd;
+    case KEY_DOWN:
+      return kKeyDown;
+    case KEY_NPAGE:
+    case KEY_C3:
+      return kKeyPgDn;
+    case KEY_IC:
+      return kKeyIns;
+    case KEY_DC:
+      return kKeyDel;
+    case KEY_BTAB:
+      return kKeyShiftTab;
+    case KEY_ENTER:
+      return kKeyEnter;
+    case KEY_BACKSPACE:
+    case 127:
+      return kKeyBackspace;
+    case kCursesGreyMinus:
+      return kKeyGreyMinus;
+    case kCursesGreyPlus:
+      return kKeyGreyPlus;
+    case KEY_F(11):
+      return kKeyF11;
+    case KEY_F(12):
+      return kKeyF12;
+    case KEY_RESIZE:
+    case ERR:
+      return 0;
+    default:
+      break;
   }
   if (code >= KEY_F(1) && code <= KEY_F(10)) return kKeyF1 - (code - KEY_F(1));
   if (code >= 0 && code <= 255) return code;

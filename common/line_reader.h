@@ -25,14 +25,14 @@ inline constexpr size_t kMaxLineLength = 1024 * 1024;
 
 struct LogReader {
   LogInput input;
-  std::string buffer;      // bytes [begin, end) are read and not yet handed out
+  std::string buffer;  // bytes [begin, end) are read and not yet handed out
   size_t begin = 0;
   size_t end = 0;
-  size_t scanned = 0;      // bytes from begin already known to hold no LF
+  size_t scanned = 0;  // bytes from begin already known to hold no LF
   size_t chunkSize = kLogChunkSize;
-  int64_t consumed = 0;    // bytes read from the file so far
+  int64_t consumed = 0;  // bytes read from the file so far
   bool atEndOfFile = false;
-  bool finished = false;   // the last line has been handed out
+  bool finished = false;  // the last line has been handed out
 
   LogReader() = default;
   LogReader(const LogReader&) = delete;

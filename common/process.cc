@@ -55,8 +55,10 @@ std::vector<std::string> SearchDirectories() {
   size_t from = 0;
   for (;;) {
     const size_t colon = path.find(':', from);
-    std::string dir = path.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
-    dirs.push_back(dir.empty() ? std::string(".") : dir);  // an empty entry is the current directory
+    std::string dir =
+        path.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    dirs.push_back(dir.empty() ? std::string(".")
+                               : dir);  // an empty entry is the current directory
     if (colon == std::string::npos) break;
     from = colon + 1;
   }

@@ -129,7 +129,9 @@ void AppendColour(std::string& out, uint8_t attr) {
 
 void AppendShape(std::string& out, CursorShape shape) {
   if (linuxConsole) {
-    out += shape == CursorShape::kUnderline ? "\033[?2c" : shape == CursorShape::kHalfBlock ? "\033[?4c" : "\033[?6c";
+    out += shape == CursorShape::kUnderline   ? "\033[?2c"
+           : shape == CursorShape::kHalfBlock ? "\033[?4c"
+                                              : "\033[?6c";
   } else {
     out += shape == CursorShape::kUnderline ? "\033[3 q" : "\033[1 q";
   }
@@ -333,7 +335,9 @@ void SetForeground(int foreground) {
   want.attr = ColourAttribute(foreground, (want.attr >> 4) & 7);
 }
 
-void SetColours(int foreground, int background) { want.attr = ColourAttribute(foreground, background); }
+void SetColours(int foreground, int background) {
+  want.attr = ColourAttribute(foreground, background);
+}
 
 uint8_t CurrentAttribute() { return want.attr; }
 void SetAttribute(uint8_t attribute) { want.attr = attribute; }
@@ -471,7 +475,8 @@ void FlushScreen() {
 void EnterFullScreen() {
   if (fullScreen || !DrawsScreen()) return;
   fullScreen = true;
-  usedAlternate = mode == TerminalMode::kScreen && !enterAlternate.empty() && !leaveAlternate.empty();
+  usedAlternate =
+      mode == TerminalMode::kScreen && !enterAlternate.empty() && !leaveAlternate.empty();
   if (!usedAlternate) return;
   if (mainScreenDrawn) FlushScreen();
   savedMain = want;
@@ -552,9 +557,12 @@ int PlainOutputError() { return plainWriteError; }
 
 bool KeyboardAvailable() {
   switch (CurrentTerminalMode()) {
-    case TerminalMode::kScreen: return InputTerminal() >= 0;
-    case TerminalMode::kMemory: return pendingKey != 0 || !testKeys.empty();
-    default: return false;
+    case TerminalMode::kScreen:
+      return InputTerminal() >= 0;
+    case TerminalMode::kMemory:
+      return pendingKey != 0 || !testKeys.empty();
+    default:
+      return false;
   }
 }
 

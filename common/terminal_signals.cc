@@ -182,9 +182,12 @@ void MarkDisplayInUse() { displayInUse = 1; }
 void CatchInterrupts() {
   const bool shown = DiagnosticsShown();
   for (InterruptLine& line : interruptLines) {
-    const char* name = line.signal == SIGINT ? "SIGINT" : line.signal == SIGTERM ? "SIGTERM" : "SIGHUP";
-    std::string text = DiagnosticLine("", std::string("ended by ") + name +
-                                              "; its unfinished files removed, earlier outputs kept");
+    const char* name = line.signal == SIGINT    ? "SIGINT"
+                       : line.signal == SIGTERM ? "SIGTERM"
+                                                : "SIGHUP";
+    std::string text =
+        DiagnosticLine("", std::string("ended by ") + name +
+                               "; its unfinished files removed, earlier outputs kept");
     text += '\n';
     line.length = shown && text.size() <= sizeof line.text ? text.size() : 0;
     if (line.length > 0) std::memcpy(line.text, text.data(), text.size());

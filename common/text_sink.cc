@@ -234,7 +234,8 @@ void CloseSink(TextSink& sink) {
   if (sink.fd < 0) return;
   int writeErr = WriteBuffer(sink);
   // An output is on disk before it can be put in place.
-  if (writeErr == 0 && sink.syncOnClose && ::fsync(sink.fd) != 0 && errno != EINVAL) writeErr = errno;
+  if (writeErr == 0 && sink.syncOnClose && ::fsync(sink.fd) != 0 && errno != EINVAL)
+    writeErr = errno;
   const int fd = std::exchange(sink.fd, -1);
   const int closeErr = ::close(fd) != 0 && errno != EINTR ? errno : 0;
   // The first failure is the one to report.

@@ -15,13 +15,13 @@
 namespace tlvx {
 
 struct TextSink {
-  int fd = -1;            // open file, or -1 for a memory sink
-  std::string path;       // the file's name, for failures
-  unsigned column = 0;    // printable bytes since the last CR, modulo 256
-  int width = 255;        // tabulation width: 255 for a disk file, 80 for the console
-  bool consoleFit = false;  // apply the console fit rule (80 columns)
+  int fd = -1;               // open file, or -1 for a memory sink
+  std::string path;          // the file's name, for failures
+  unsigned column = 0;       // printable bytes since the last CR, modulo 256
+  int width = 255;           // tabulation width: 255 for a disk file, 80 for the console
+  bool consoleFit = false;   // apply the console fit rule (80 columns)
   bool syncOnClose = false;  // an output: on disk before it is put in place
-  std::string buffer;     // pending bytes (file) or the collected text (memory)
+  std::string buffer;        // pending bytes (file) or the collected text (memory)
 
   TextSink() = default;
   TextSink(const TextSink&) = delete;

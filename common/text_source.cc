@@ -21,9 +21,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "common/failure.h"
 #include "common/output_files.h"

@@ -11,7 +11,7 @@
 namespace tlvx {
 
 struct TextSource {
-  int fd = -1;            // open file, or -1 for a memory source
+  int fd = -1;  // open file, or -1 for a memory source
   std::string path;
   std::string buffer;     // bytes read and not yet consumed
   size_t pos = 0;         // next byte in buffer

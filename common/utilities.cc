@@ -108,39 +108,72 @@ bool FileExists(std::string_view name) {
 
 std::string ErrorText(int number) {
   switch (number) {
-    case kOutOfMemory: return "Out of memory";
-    case kOutOfStringSpace: return "Out of string space";
-    case kDeviceFault: return "Device fault";
-    case kOutOfPaper: return "Out of paper";
-    case kBadFileNumber: return "Bad file number";
-    case kFileNotFound: return "File not found";
-    case kDeviceIoError: return "Device I/O error";
-    case kFileAlreadyExists: return "File already exists";
-    case kDiskFull: return "Disk is full";
-    case kInputPastEnd: return "Input past end";
-    case kBadFilename: return "Bad filename";
-    case kDirectoryFull: return "Directory is full";
-    case kDeviceUnavailable: return "Device unavailable";
-    case kWriteProtectViolation: return "Write protect violation";
-    case kDriveNotReady: return "Drive not ready";
-    case kDiskMediaError: return "Disk media error";
-    case kNetworkNotInstalled: return "Network not installed";
-    case kRenameAcrossDisks: return "Rename across disks";
-    case kAccessDenied: return "Access denied";
-    case kPathNotFound: return "Path not found";
-    case 77: return "Invalid drive spec";
-    case kTooManyHandles: return "Too many handles";
-    case kBadFatImage: return "Bad FAT image";
-    case kInvalidTimeData: return "Invalid time data";
-    case kInvalidDateData: return "Invalid date data";
-    case kInvalidParameter: return "Invalid parameter";
-    case kBufferTooSmall: return "Buffer too small";
-    case kCurrentDirectoryRenamed: return "Current directory renamed";
-    case kLockingConflict: return "Locking conflict";
-    case kSharingConflict: return "Sharing conflict";
-    case kReadOnlyConflict: return "Read-only conflict";
-    case kTooFewElements: return "Insufficient number of elements";
-    default: return "Undefined error";
+    case kOutOfMemory:
+      return "Out of memory";
+    case kOutOfStringSpace:
+      return "Out of string space";
+    case kDeviceFault:
+      return "Device fault";
+    case kOutOfPaper:
+      return "Out of paper";
+    case kBadFileNumber:
+      return "Bad file number";
+    case kFileNotFound:
+      return "File not found";
+    case kDeviceIoError:
+      return "Device I/O error";
+    case kFileAlreadyExists:
+      return "File already exists";
+    case kDiskFull:
+      return "Disk is full";
+    case kInputPastEnd:
+      return "Input past end";
+    case kBadFilename:
+      return "Bad filename";
+    case kDirectoryFull:
+      return "Directory is full";
+    case kDeviceUnavailable:
+      return "Device unavailable";
+    case kWriteProtectViolation:
+      return "Write protect violation";
+    case kDriveNotReady:
+      return "Drive not ready";
+    case kDiskMediaError:
+      return "Disk media error";
+    case kNetworkNotInstalled:
+      return "Network not installed";
+    case kRenameAcrossDisks:
+      return "Rename across disks";
+    case kAccessDenied:
+      return "Access denied";
+    case kPathNotFound:
+      return "Path not found";
+    case 77:
+      return "Invalid drive spec";
+    case kTooManyHandles:
+      return "Too many handles";
+    case kBadFatImage:
+      return "Bad FAT image";
+    case kInvalidTimeData:
+      return "Invalid time data";
+    case kInvalidDateData:
+      return "Invalid date data";
+    case kInvalidParameter:
+      return "Invalid parameter";
+    case kBufferTooSmall:
+      return "Buffer too small";
+    case kCurrentDirectoryRenamed:
+      return "Current directory renamed";
+    case kLockingConflict:
+      return "Locking conflict";
+    case kSharingConflict:
+      return "Sharing conflict";
+    case kReadOnlyConflict:
+      return "Read-only conflict";
+    case kTooFewElements:
+      return "Insufficient number of elements";
+    default:
+      return "Undefined error";
   }
 }
 
@@ -203,13 +236,27 @@ void ToPlainAscii(std::string& text) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 128) continue;
     switch (u) {
-      case 176: case 177: case 178: case 179: case 186:
-      case 219: case 220: case 221: case 222:
+      case 176:
+      case 177:
+      case 178:
+      case 179:
+      case 186:
+      case 219:
+      case 220:
+      case 221:
+      case 222:
         c = '|';
         break;
-      case 196: c = '-'; break;
-      case 205: case 240: c = '='; break;
-      default: c = '+'; break;
+      case 196:
+        c = '-';
+        break;
+      case 205:
+      case 240:
+        c = '=';
+        break;
+      default:
+        c = '+';
+        break;
     }
   }
 }

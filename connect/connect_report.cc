@@ -45,8 +45,9 @@ void WriteRule(TextSink& out, char left, char fill, char right) {
 void WriteTableHead(TextSink& out) {
   WriteRule(out, '\xDA', '\xC4', '\xBF');
   Spaces(out, 9);
-  WriteText(out, "\xB3 \xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2  Percentage of Outgoing Connects  "
-                 "\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2 \xB3");
+  WriteText(out,
+            "\xB3 \xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2  Percentage of Outgoing Connects  "
+            "\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2 \xB3");
   EndLine(out);
   WriteRule(out, '\xC6', '\xCD', '\xB5');
   Spaces(out, 9);

@@ -50,14 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // run must fail with it, leaving no report and no temporary file.
     WriteBytes("Binkley.Log", SampleLog());
     const int exitCode = RunAnalyser(args);
-    if (exitCode != 1) Fail("a damaged language file ended the run with " + std::to_string(exitCode));
+    if (exitCode != 1)
+      Fail("a damaged language file ended the run with " + std::to_string(exitCode));
     const std::vector<std::string> left = OtherEntries({"Binkley.Log", "lang.lng", "TLVXRpt.Lck"});
     if (!left.empty()) Fail("left behind after the failure: " + left.front());
     for (const std::string& name : OtherEntries({})) std::filesystem::remove(name);
     return 0;
   }
   for (const std::string& pattern : tlvx::run.patterns.text) {
-    if (pattern.compare(0, tag.size() + 1, tag + " ") != 0) Fail("pattern without its tag: " + pattern);
+    if (pattern.compare(0, tag.size() + 1, tag + " ") != 0)
+      Fail("pattern without its tag: " + pattern);
   }
   if (tlvx::run.texts.credf.empty() || tlvx::run.texts.credf.back() != ' ') {
     Fail("CREDF without its blank");
@@ -72,11 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A whole run with these texts.
   WriteBytes("Binkley.Log", SampleLog());
   const int exitCode = RunAnalyser(args);
-  if (exitCode != 0) Fail("the run with the language file ended with exit code " + std::to_string(exitCode));
+  if (exitCode != 0)
+    Fail("the run with the language file ended with exit code " + std::to_string(exitCode));
 
   // The lock file stays by design.
-  std::vector<std::string> results = {"Binkley.Log", "lang.lng", (choice & 8) ? "TLVXRpt.Bbs" : "TLVXRpt.Txt",
-                                      "TLVXRpt.Lck"};
+  std::vector<std::string> results = {"Binkley.Log", "lang.lng",
+                                      (choice & 8) ? "TLVXRpt.Bbs" : "TLVXRpt.Txt", "TLVXRpt.Lck"};
   if (choice & 4) results.push_back("TLVXRpt.Dat");
   if (choice & 16) results.push_back("TLVXMDtl.$$$");
   const std::vector<std::string> left = OtherEntries(results);

@@ -18,10 +18,22 @@
 
 namespace {
 
-const int kKeys[] = {tlvx::kKeyHome,  tlvx::kKeyUp,    tlvx::kKeyPgUp,      tlvx::kKeyDown,
-                     tlvx::kKeyPgDn,  tlvx::kKeyEnd,   tlvx::kKeyLeft,      tlvx::kKeyRight,
-                     tlvx::kKeyPad5,  tlvx::kKeyDown,  tlvx::kKeyPgDn,      tlvx::kKeyEnd,
-                     'a',             tlvx::kKeyUp,    tlvx::kKeyGreyMinus, tlvx::kKeyPgUp};
+const int kKeys[] = {tlvx::kKeyHome,
+                     tlvx::kKeyUp,
+                     tlvx::kKeyPgUp,
+                     tlvx::kKeyDown,
+                     tlvx::kKeyPgDn,
+                     tlvx::kKeyEnd,
+                     tlvx::kKeyLeft,
+                     tlvx::kKeyRight,
+                     tlvx::kKeyPad5,
+                     tlvx::kKeyDown,
+                     tlvx::kKeyPgDn,
+                     tlvx::kKeyEnd,
+                     'a',
+                     tlvx::kKeyUp,
+                     tlvx::kKeyGreyMinus,
+                     tlvx::kKeyPgUp};
 
 }  // namespace
 
@@ -32,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t repeats = 1 + data[0] % 16;
   const size_t keyCount = data[1] < size - 2 ? data[1] : size - 2;
   const uint8_t* keys = data + 2;
-  const std::string_view body(reinterpret_cast<const char*>(data) + 2 + keyCount, size - 2 - keyCount);
+  const std::string_view body(reinterpret_cast<const char*>(data) + 2 + keyCount,
+                              size - 2 - keyCount);
   std::string file;
   for (size_t i = 0; i < repeats; ++i) file.append(body);
   WriteBytes("view.txt", file);
@@ -49,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i <= keyCount; ++i) {
     const int64_t top = state.topPosition;
     if (top < 0 || top > length) Fail("top position outside the file");
-    if (top > 0 && file[static_cast<size_t>(top - 1)] != '\n') Fail("top position not at a line start");
+    if (top > 0 && file[static_cast<size_t>(top - 1)] != '\n')
+      Fail("top position not at a line start");
     if (state.topLineNumber == 0) Fail("line number 0");
     if (state.horizontalOffset < 0) Fail("negative offset");
     if (state.blockPosition < 0 || state.blockPosition % tlvx::kViewerHalfBuffer != 0 ||

@@ -47,7 +47,8 @@ std::vector<std::string> ReadAll(const std::string& path, size_t chunk) {
     if (lines.size() > (1u << 20)) tlvx::fuzz::Fail("the reader does not stop");
   } while (state != -1);
   // Once the last line is out, further calls give an empty line and -1.
-  if (tlvx::ReadLogLine(reader, line) != -1 || !line.empty()) tlvx::fuzz::Fail("a call after the end");
+  if (tlvx::ReadLogLine(reader, line) != -1 || !line.empty())
+    tlvx::fuzz::Fail("a call after the end");
   return lines;
 }
 
@@ -71,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const std::vector<std::string> expected = ExpectedLines(bytes);
-  if (ReadAll("some.log", chunk) != expected) Fail("lines differ with chunks of " + std::to_string(chunk));
-  if (ReadAll("some.log", tlvx::kLogChunkSize) != expected) Fail("lines differ with the normal chunk");
+  if (ReadAll("some.log", chunk) != expected)
+    Fail("lines differ with chunks of " + std::to_string(chunk));
+  if (ReadAll("some.log", tlvx::kLogChunkSize) != expected)
+    Fail("lines differ with the normal chunk");
   return 0;
 }

@@ -22,9 +22,8 @@ struct SwitchBit {
 };
 
 const SwitchBit kSwitches[] = {
-    {0x01, "-MT"},  {0x02, "-MD"},          {0x04, "-D"},
-    {0x08, "-NHA"}, {0x10, "-BBS"},         {0x20, "-EXN,1:,2:3"},
-    {0x40, "-SUP,.ZIP,A"},
+    {0x01, "-MT"},  {0x02, "-MD"},         {0x04, "-D"},          {0x08, "-NHA"},
+    {0x10, "-BBS"}, {0x20, "-EXN,1:,2:3"}, {0x40, "-SUP,.ZIP,A"},
 };
 
 constexpr unsigned kExports = 0x80;  // --json and --html beside the report
@@ -76,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ReadBytes(report).empty()) Fail("no report");
   if (exports) {
     const std::string json = ReadBytes("run.json");
-    if (json.size() < 2 || json.compare(json.size() - 2, 2, "}\n") != 0) Fail("the JSON document is cut short");
+    if (json.size() < 2 || json.compare(json.size() - 2, 2, "}\n") != 0)
+      Fail("the JSON document is cut short");
     const std::string html = ReadBytes("run.html");
     if (html.find("</html>") == std::string::npos) Fail("the HTML page is cut short");
   }

@@ -34,10 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!tlvx::AtEnd(source)) {
       if (++reads > limit) Fail("reading makes no progress");
       switch (order % 5) {
-        case 0: tlvx::ReadLine(source); break;
-        case 1: tlvx::ReadIntField(source); break;
-        case 2: tlvx::ReadRealField(source); break;
-        case 3: tlvx::ReadTextField(source); break;
+        case 0:
+          tlvx::ReadLine(source);
+          break;
+        case 1:
+          tlvx::ReadIntField(source);
+          break;
+        case 2:
+          tlvx::ReadRealField(source);
+          break;
+        case 3:
+          tlvx::ReadTextField(source);
+          break;
         default: {
           const std::string text = tlvx::ReadTextField(source, order % 17);
           if (text.size() != order % 17) Fail("fixed-width field of the wrong width");

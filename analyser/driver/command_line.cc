@@ -12,9 +12,9 @@
 #include <new>
 #include <vector>
 
-#include "analyser/screens/console_screens.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
 #include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
@@ -49,8 +49,8 @@ void WarnIgnoredLogNames(std::string_view value) {
   size_t start = 0;
   for (;;) {
     const size_t comma = value.find(',', start);
-    const std::string_view name =
-        value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view name = value.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     if (++piece > kLogSlotsOfLogSwitch && !name.empty()) {
       Diagnose(name, "ignored: LOG= takes at most 14 logs (--log=FILE takes any number)");
     }
@@ -140,7 +140,8 @@ bool ReadResponseFile() {
   size_t at = SwitchSearchLine(line).find('@');
   if (at == std::string::npos) return true;
   size_t end = line.find(' ', at + 1);
-  std::string name = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  std::string name =
+      line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
   std::string path = ResolveUserPath(name);
 
   if (!FileExists(path)) {
@@ -179,7 +180,8 @@ void SplitSwitchList(std::string_view value, std::string* list, int first, int l
   size_t start = 0;
   while (slot < limit) {
     size_t comma = value.find(',', start);
-    list[slot++] = std::string(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    list[slot++] = std::string(value.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }

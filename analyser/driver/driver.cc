@@ -24,18 +24,18 @@
 #include "analyser/driver/command_line.h"
 #include "analyser/driver/long_options.h"
 #include "analyser/driver/parallel_sections.h"
-#include "analyser/screens/console_screens.h"
-#include "analyser/screens/report_lister.h"
-#include "analyser/run/message_store.h"
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
-#include "analyser/sysname/system_name_config.h"
+#include "analyser/export/export_outputs.h"
 #include "analyser/logpass/log_pass.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/report/report_writer.h"
-#include "analyser/export/export_outputs.h"
+#include "analyser/run/message_store.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
+#include "analyser/screens/report_lister.h"
 #include "analyser/sort/sorts.h"
+#include "analyser/sysname/system_name_config.h"
 #include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
@@ -85,8 +85,8 @@ void EndEarlyFailure(int number) {
 // What --help and --version print; a failed write is a failure, not
 // silence (a full disk under "tolvex --help > file").
 bool WriteToStandardOutput(std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                       std::fflush(stdout) == 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   if (!written) Diagnose("standard output", std::strerror(errno));
   return written;
 }
@@ -175,7 +175,8 @@ void RunAllPhases(int argc, char** argv) {
     return;
   }
   if (run.options.usageWanted || run.options.versionWanted) {
-    if (!WriteToStandardOutput(run.options.usageWanted ? UsageText() : VersionText())) SetExitCode(1);
+    if (!WriteToStandardOutput(run.options.usageWanted ? UsageText() : VersionText()))
+      SetExitCode(1);
     return;
   }
 
@@ -238,8 +239,8 @@ void RunAllPhases(int argc, char** argv) {
 }  // namespace
 
 void RemoveTemporaryFiles() {
-  for (const char* name : {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted,
-                           kDetailTemp, kRowTemp}) {
+  for (const char* name :
+       {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted, kDetailTemp, kRowTemp}) {
     DeleteIfPresent(name);
   }
 }

@@ -105,7 +105,8 @@ bool InCurrentDirectory(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
   if (slash == std::string_view::npos) return true;
   const std::string dir(slash == 0 ? "/" : std::string(path.substr(0, slash)));
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   return stat(".", &here) == 0 && stat(dir.c_str(), &there) == 0 && here.st_dev == there.st_dev &&
          here.st_ino == there.st_ino;
 }

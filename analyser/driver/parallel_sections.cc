@@ -151,7 +151,8 @@ void AfterPartTwoRow(TextSink& sink) {
     if (sink.buffer.size() >= kPassOnSize) PassOn(m);
     return;
   }
-  if (!m.h.mailSideDone.load(std::memory_order_acquire) && sink.buffer.size() < kPartTwoHeld) return;
+  if (!m.h.mailSideDone.load(std::memory_order_acquire) && sink.buffer.size() < kPartTwoHeld)
+    return;
   if (!HandOver(m)) std::rethrow_exception(m.h.mailSideFailure);
 }
 
@@ -227,7 +228,8 @@ bool SortsFitSideBySide() {
   struct stat st {};
   if (run.state.fileRecordsWritten && ::stat(kFileTemp, &st) == 0) fileBytes = st.st_size;
   const int64_t fileLines = fileBytes / 40;
-  const int64_t together = messageSide + fileBytes + fileLines * 32 + static_cast<int64_t>(kPartTwoHeld);
+  const int64_t together =
+      messageSide + fileBytes + fileLines * 32 + static_cast<int64_t>(kPartTwoHeld);
   return together <= 64 * kMiB + 16 * fileLines;
 }
 
@@ -236,7 +238,8 @@ bool SortsFitSideBySide() {
 // The JSON and HTML outputs take the sections' rows in report order, which
 // only the single-thread run gives them.
 bool SectionsInParallel() {
-  return run.options.internalSort && ReportThreads() > 1 && !ExportsWanted() && SortsFitSideBySide();
+  return run.options.internalSort && ReportThreads() > 1 && !ExportsWanted() &&
+         SortsFitSideBySide();
 }
 
 void SortAndWriteSections() {

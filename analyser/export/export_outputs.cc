@@ -136,8 +136,8 @@ void OpenExports() {
     html.sink = &htmlOut.sink;
     HtmlStartPage(html);
   }
-  run.rows = SectionRowHandlers{Begin,       CallsRowOut, CallsTotalsOut, DetailRowOut,
-                                FileRowOut,  CostLineOut, SummaryOut,     End};
+  run.rows = SectionRowHandlers{Begin,      CallsRowOut, CallsTotalsOut, DetailRowOut,
+                                FileRowOut, CostLineOut, SummaryOut,     End};
 }
 
 void FinishExports() {

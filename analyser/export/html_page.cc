@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "analyser/export/run_texts.h"
 #include "analyser/export/svg_charts.h"
 #include "analyser/run/run_records.h"
-#include "analyser/export/run_texts.h"
 #include "common/cp437.h"
 #include "common/number_format.h"
 
@@ -137,11 +137,21 @@ void AppendHtmlText(std::string& out, std::string_view cp437) {
   cp437 = last == std::string_view::npos ? std::string_view() : cp437.substr(0, last + 1);
   for (const char c : cp437) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
       default: {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 32 && byte < 127) {
@@ -185,8 +195,8 @@ std::string FixedNumber(float value, int decimals) {
 
 void HtmlStartPage(HtmlPage& page) {
   page.costs = CostRowReader{};
-  const std::string title = Text(std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") +
-                                 run.texts.rptti);
+  const std::string title =
+      Text(std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") + run.texts.rptti);
   const std::string period = Text(run.texts.strlg) + " " + Text(run.texts.hrsto) + " " +
                              Text(run.texts.endlg) + " " + Text(run.texts.hours);
   std::string system;
@@ -194,8 +204,9 @@ void HtmlStartPage(HtmlPage& page) {
   if (SystemNameOfRun(name) && !name.empty()) system = Text(name);
 
   std::string& out = page.piece;
-  out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   if (!system.empty()) out += system + ": ";
   out += title + " " + period + "</title>\n";
   out += kStyle;
@@ -222,8 +233,8 @@ void HtmlBegin(HtmlPage& page, Section section) {
     case Section::kCalls:
       page.columns = 8;
       OpenTable(page, "calls", "Message transfers and calls per node",
-                {"Node", "Calls out", "Connects", "Calls in", "Bytes out", "Bytes in", "Average CPS",
-                 "Minutes"});
+                {"Node", "Calls out", "Connects", "Calls in", "Bytes out", "Bytes in",
+                 "Average CPS", "Minutes"});
       break;
     case Section::kDetail:
       page.columns = 6;
@@ -343,22 +354,28 @@ void HtmlEnd(HtmlPage& page, Section section) {
 void HtmlSummary(HtmlPage& page, const SummaryFigures& f) {
   std::string& out = page.piece;
   out = "<section id=\"summary\">\n<h2>Summary</h2>\n<div class=\"summary\">\n<table>\n<tbody>\n";
-  SummaryRow(out, "BBS callers at 14400 (and 38400)", GroupedNumber(f.bbs14400), "summary-bbs14400");
+  SummaryRow(out, "BBS callers at 14400 (and 38400)", GroupedNumber(f.bbs14400),
+             "summary-bbs14400");
   SummaryRow(out, "BBS callers at 9600", GroupedNumber(f.bbs9600), "summary-bbs9600");
   SummaryRow(out, "BBS callers at 2400", GroupedNumber(f.bbs2400), "summary-bbs2400");
   SummaryRow(out, "BBS callers at 1200", GroupedNumber(f.bbs1200), "summary-bbs1200");
   SummaryRow(out, "BBS callers at other speeds", GroupedNumber(f.bbsOther), "summary-bbsOther");
   SummaryRow(out, "Total BBS calls", GroupedNumber(f.bbsCalls), "summary-bbsCalls");
   SummaryRow(out, "Net password errors", GroupedNumber(f.passwordErrors), "summary-passwordErrors");
-  SummaryRow(out, "Net nuisance callers", GroupedNumber(f.nuisanceCallers), "summary-nuisanceCallers");
+  SummaryRow(out, "Net nuisance callers", GroupedNumber(f.nuisanceCallers),
+             "summary-nuisanceCallers");
   out += "</tbody>\n</table>\n<table>\n<tbody>\n";
-  SummaryRow(out, "Message bytes transferred", GroupedNumber(f.messageBytes), "summary-messageBytes");
+  SummaryRow(out, "Message bytes transferred", GroupedNumber(f.messageBytes),
+             "summary-messageBytes");
   SummaryRow(out, "File bytes transferred", GroupedNumber(f.fileBytes), "summary-fileBytes");
   SummaryRow(out, "Total bytes transferred", GroupedNumber(f.totalBytes), "summary-totalBytes");
-  SummaryRow(out, "Message connect time (hours)", FixedNumber(f.messageHours, 1), "summary-messageHours");
-  SummaryRow(out, "File transfer connect time (hours)", FixedNumber(f.fileHours, 1), "summary-fileHours");
+  SummaryRow(out, "Message connect time (hours)", FixedNumber(f.messageHours, 1),
+             "summary-messageHours");
+  SummaryRow(out, "File transfer connect time (hours)", FixedNumber(f.fileHours, 1),
+             "summary-fileHours");
   SummaryRow(out, "Total connect time (hours)", FixedNumber(f.totalHours, 1), "summary-totalHours");
-  SummaryRow(out, "Total network session costs", "$" + FixedNumber(f.sessionCost, 2), "summary-sessionCost");
+  SummaryRow(out, "Total network session costs", "$" + FixedNumber(f.sessionCost, 2),
+             "summary-sessionCost");
   SummaryRow(out, "Unsuccessful connect attempts", GroupedNumber(f.failedConnects),
              "summary-unsuccessfulConnects");
   out += "</tbody>\n</table>\n</div>\n</section>\n";

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "analyser/export/cost_rows.h"
-#include "analyser/run/run_records.h"
 #include "analyser/export/run_texts.h"
+#include "analyser/run/run_records.h"
 
 namespace tlvx {
 

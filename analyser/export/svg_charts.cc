@@ -152,7 +152,8 @@ struct PairSeries {
 void PairChart(std::string& out, const PairSeries& s, std::string_view label) {
   Frame f;
   int64_t largest = 0;
-  for (size_t i = 0; i < s.first.size(); ++i) largest = std::max({largest, s.first[i], s.second[i]});
+  for (size_t i = 0; i < s.first.size(); ++i)
+    largest = std::max({largest, s.first[i], s.second[i]});
   const int64_t top = RoundUp(largest);
   OpenSvg(out, f, label);
   ValueAxis(out, f, top);

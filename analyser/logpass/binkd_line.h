@@ -9,11 +9,11 @@
 namespace tlvx {
 
 struct BinkdLine {
-  char mark = ' ';              // '!', '?', '+', '-' or a blank: the level of the message
-  std::string_view stamp;       // columns 3-17
-  std::string_view timeOfDay;   // columns 10-17
-  uint64_t pid = 0;             // the process (or thread) that wrote the line
-  std::string_view message;     // everything after "] "
+  char mark = ' ';             // '!', '?', '+', '-' or a blank: the level of the message
+  std::string_view stamp;      // columns 3-17
+  std::string_view timeOfDay;  // columns 10-17
+  uint64_t pid = 0;            // the process (or thread) that wrote the line
+  std::string_view message;    // everything after "] "
 };
 
 /// True when `line` has the binkd layout; its parts are then in `out`.

@@ -38,8 +38,14 @@ uint64_t PathHash(std::string_view path) {
 
 void Unlink(int32_t n) {
   BinkdSession& s = slots[n];
-  if (s.newer >= 0) slots[s.newer].older = s.older; else newest = s.older;
-  if (s.older >= 0) slots[s.older].newer = s.newer; else oldest = s.newer;
+  if (s.newer >= 0)
+    slots[s.newer].older = s.older;
+  else
+    newest = s.older;
+  if (s.older >= 0)
+    slots[s.older].newer = s.newer;
+  else
+    oldest = s.newer;
   s.newer = s.older = -1;
 }
 

@@ -31,9 +31,9 @@ struct PendingSend {
 struct BinkdSession {
   uint64_t pid = 0;
   BinkdDirection direction = BinkdDirection::kUnknown;
-  bool sawCall = false;     // opened by "call to", whose call record is written
-  bool remoteBusy = false;  // the remote answered busy
-  bool overload = false;    // we refused the caller: too many servers
+  bool sawCall = false;       // opened by "call to", whose call record is written
+  bool remoteBusy = false;    // the remote answered busy
+  bool overload = false;      // we refused the caller: too many servers
   SessionAccumulator totals;  // node and the mail bytes and seconds
   PendingSend pending[kPendingSends];
   uint32_t nextPending = 0;

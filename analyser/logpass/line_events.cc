@@ -12,14 +12,14 @@
 #include <cstdint>
 #include <string>
 
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/numeric_value.h"
 #include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
 #include "analyser/logpass/token_view.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "common/clamped_sum.h"
 
 namespace tlvx {
@@ -259,8 +259,8 @@ bool IsMailFile(std::string_view line) {
   char a = ext[0], b = ext[1];
   if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
   if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-  static constexpr const char* kMail[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU",
-                                          "OU", "PK", "CU", "HU", "DU"};
+  static constexpr const char* kMail[] = {"MO", "TU", "WE", "TH", "FR", "SA",
+                                          "SU", "OU", "PK", "CU", "HU", "DU"};
   for (const char* m : kMail)
     if (a == m[0] && b == m[1]) return true;
   return false;

@@ -25,8 +25,8 @@ namespace tlvx {
 struct LineBlock {
   std::string bytes;
   std::vector<uint32_t> ends;
-  bool last = false;            // holds the log's last line
-  std::exception_ptr failure;   // the reading failed after these lines
+  bool last = false;           // holds the log's last line
+  std::exception_ptr failure;  // the reading failed after these lines
 };
 
 struct LineFeed {

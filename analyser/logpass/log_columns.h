@@ -24,8 +24,6 @@ constexpr size_t OffsetOf(size_t column) { return column - 1; }
 /// The column of the text that follows a pattern (tag, blank, message)
 /// standing at kTagColumn, and the blank after it: the node address of a
 /// "Processing node" or "Session with" line.
-constexpr size_t ColumnAfterPattern(size_t patternLength) {
-  return kTagColumn + patternLength + 1;
-}
+constexpr size_t ColumnAfterPattern(size_t patternLength) { return kTagColumn + patternLength + 1; }
 
 }  // namespace tlvx

@@ -19,23 +19,23 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/screens/console_screens.h"
-#include "analyser/run/run_records.h"
-#include "analyser/run/run_threads.h"
 #include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/line_events.h"
 #include "analyser/logpass/line_feed.h"
 #include "analyser/logpass/log_format.h"
 #include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/period_start.h"
-#include "analyser/logpass/scan_ahead.h"
-#include "common/line_reader.h"
-#include "common/log_input.h"
 #include "analyser/logpass/record_files.h"
+#include "analyser/logpass/scan_ahead.h"
 #include "analyser/logpass/session_state.h"
+#include "analyser/run/run_records.h"
+#include "analyser/run/run_threads.h"
+#include "analyser/screens/console_screens.h"
 #include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/line_reader.h"
+#include "common/log_input.h"
 #include "common/utilities.h"
 
 namespace tlvx {
@@ -44,9 +44,12 @@ namespace {
 
 const char* FormatName(LogFormat format) {
   switch (format) {
-    case LogFormat::kBinkd: return "binkd";
-    case LogFormat::kMilq: return "MilqueToast";
-    default: return "Binkley";
+    case LogFormat::kBinkd:
+      return "binkd";
+    case LogFormat::kMilq:
+      return "MilqueToast";
+    default:
+      return "Binkley";
   }
 }
 
@@ -160,8 +163,8 @@ void RunLogPass(const LogPassThreads& threads) {
   preparedFormat = LogFormat::kAuto;
   RecordFilesGuard guard;
   CreateRecordFiles();
-  for (int i = 0; i <= run.options.lastLogIndex && i < static_cast<int>(run.options.logNames.size());
-       ++i) {
+  for (int i = 0;
+       i <= run.options.lastLogIndex && i < static_cast<int>(run.options.logNames.size()); ++i) {
     std::string& name = run.options.logNames[i];
     const std::string path = ResolveUserPath(name);
     LogRead& read = run.activity.logs.emplace_back();

@@ -54,8 +54,8 @@ double NumericValue(std::string_view text) {
     int64_t whole = 0;
     size_t j = i;
     while (j < n && j - i < 18 && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
-    if (j > i && (j == n || !(IsDigit(text[j]) || text[j] == '.' || text[j] == 'E' || text[j] == 'e' ||
-                               text[j] == 'D' || text[j] == 'd'))) {
+    if (j > i && (j == n || !(IsDigit(text[j]) || text[j] == '.' || text[j] == 'E' ||
+                              text[j] == 'e' || text[j] == 'D' || text[j] == 'd'))) {
       const double value = static_cast<double>(whole);
       return negative ? -value : value;
     }

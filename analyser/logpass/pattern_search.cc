@@ -57,20 +57,21 @@ struct Candidate {
   uint64_t headMask;
   const char* text;  // the whole message
   uint32_t size;
-  uint32_t bit;      // 1 << pattern
+  uint32_t bit;  // 1 << pattern
 };
 std::array<Candidate, kPatternCount> candidates;
 std::array<uint8_t, 256> groupStart;
 std::array<uint8_t, 256> groupCount;
-uint32_t emptyMessages = 0;   // patterns that are tagBlank alone
-uint32_t wholePatterns = 0;   // patterns searched for whole
+uint32_t emptyMessages = 0;  // patterns that are tagBlank alone
+uint32_t wholePatterns = 0;  // patterns searched for whole
 
 // The current line is each thread's own: the log pass may scan lines on one
 // thread and ask about them on another.  The tables above are only read
 // during a pass.
 thread_local std::string_view current;
-thread_local bool headScanned = false;    // foundBefore19 holds for the current line
-thread_local uint32_t foundBefore19 = 0;  // patterns (not searched whole) beginning before column 19
+thread_local bool headScanned = false;  // foundBefore19 holds for the current line
+thread_local uint32_t foundBefore19 =
+    0;                 // patterns (not searched whole) beginning before column 19
 uint32_t tagWord = 0;  // the tag as a word, when it is four bytes long
 
 bool TagAt(const char* at) {
@@ -148,16 +149,16 @@ bool AnyPlaceFrom(std::string_view text, size_t from) {
     for (; last - p >= 15; p += 16) {
       const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-      any |= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-          _mm_cmpeq_epi8(heads, tagFirstLanes), _mm_cmpeq_epi8(tails, blankLanes))));
+      any |= static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(heads, tagFirstLanes), _mm_cmpeq_epi8(tails, blankLanes))));
     }
     if (p <= last) {
       // The last piece overlaps the one before; its earlier lanes repeat.
       const char* block = last - 15;
       const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
       const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
-      any |= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-          _mm_cmpeq_epi8(heads, tagFirstLanes), _mm_cmpeq_epi8(tails, blankLanes))));
+      any |= static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(heads, tagFirstLanes), _mm_cmpeq_epi8(tails, blankLanes))));
     }
     if (any == 0) return false;
   }
@@ -287,7 +288,8 @@ bool ScanLine(std::string_view line) {
   }
   if (wholePatterns != 0) {
     for (int p = 0; p < kPatternCount; ++p)
-      if ((wholePatterns >> p) & 1u && Find(line, run.patterns.text[p], kFrom) != std::string_view::npos)
+      if ((wholePatterns >> p) & 1u &&
+          Find(line, run.patterns.text[p], kFrom) != std::string_view::npos)
         found |= 1u << p;
   }
   foundFrom19 = found;
@@ -304,12 +306,14 @@ void TakeScannedLine(std::string_view line, uint32_t found) {
 
 bool FoundAnywhere(Pattern p) {
   if (FoundFromColumn19(p)) return true;
-  if ((wholePatterns >> p) & 1u) return Find(current, run.patterns.text[p], 0) != std::string_view::npos;
+  if ((wholePatterns >> p) & 1u)
+    return Find(current, run.patterns.text[p], 0) != std::string_view::npos;
   if (!headScanned) {
     headScanned = true;
     foundBefore19 = 0;
     if (!tag.empty())
-      for (size_t place = FindPlace(current, 0); place < kFrom; place = FindPlace(current, place + 1))
+      for (size_t place = FindPlace(current, 0); place < kFrom;
+           place = FindPlace(current, place + 1))
         foundBefore19 |= MatchesAt(place + tagSize + 1);
   }
   return (foundBefore19 >> p) & 1u;

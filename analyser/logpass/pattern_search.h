@@ -26,13 +26,12 @@ uint32_t FoundPatterns();
 void TakeScannedLine(std::string_view line, uint32_t found);
 
 namespace pattern_search_detail {
-extern thread_local uint32_t foundFrom19;  // bit p: pattern p occurs from column 19 in the current line
+extern thread_local uint32_t
+    foundFrom19;  // bit p: pattern p occurs from column 19 in the current line
 }
 
 /// Whether the pattern occurs in the current line starting at column 19 or later.
-inline bool FoundFromColumn19(Pattern p) {
-  return (pattern_search_detail::foundFrom19 >> p) & 1u;
-}
+inline bool FoundFromColumn19(Pattern p) { return (pattern_search_detail::foundFrom19 >> p) & 1u; }
 /// Whether the pattern occurs anywhere in the current line.
 bool FoundAnywhere(Pattern p);
 

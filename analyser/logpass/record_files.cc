@@ -70,7 +70,8 @@ int64_t fileRecordCount = 0;  // file records written in this pass
 size_t HeldMessageBudget() {
   if (run.options.heldRecordLimit > 0) return run.options.heldRecordLimit;
   constexpr int64_t kMiB = int64_t{1} << 20;
-  return static_cast<size_t>((48 * kMiB + 16 * fileRecordCount) / static_cast<int64_t>(kHeldMessageBytes));
+  return static_cast<size_t>((48 * kMiB + 16 * fileRecordCount) /
+                             static_cast<int64_t>(kHeldMessageBytes));
 }
 
 // The seven counters of a message record, after its node field.

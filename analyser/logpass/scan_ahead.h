@@ -62,8 +62,8 @@ struct ScanAhead {
 /// Starts scanning the lines of `feed`, telling formats with `detector`;
 /// `prepared` is the pass's prepared format, which the scanning thread
 /// keeps while it runs.
-void StartScanAhead(ScanAhead& ahead, LineFeed& feed, FormatDetector& detector,
-                    LogFormat& prepared, size_t batchLines = kScanBatchLines);
+void StartScanAhead(ScanAhead& ahead, LineFeed& feed, FormatDetector& detector, LogFormat& prepared,
+                    size_t batchLines = kScanBatchLines);
 /// The next batch, in log order; the one handed out before is given back.
 const ScanBatch& NextScanBatch(ScanAhead& ahead);
 /// A line of a batch.

@@ -6,9 +6,9 @@
 // node itself, as later tests on the same session expect.
 #include "analyser/logpass/session_state.h"
 
+#include "analyser/logpass/record_files.h"
 #include "analyser/run/activity.h"
 #include "analyser/run/run_records.h"
-#include "analyser/logpass/record_files.h"
 #include "common/field_widths.h"
 
 namespace tlvx {
@@ -32,7 +32,8 @@ void UseTimeoutNodeForUnknown(std::string& node) {
 // their nodes exactly as the report's sections group them.
 std::string_view RecordNode(std::string_view node) {
   int unclean = node.size() != kNodeWidth;
-  for (const char c : node) unclean |= (static_cast<unsigned char>(c) < 32) | (c == ',') | (c == '"');
+  for (const char c : node)
+    unclean |= (static_cast<unsigned char>(c) < 32) | (c == ',') | (c == '"');
   if (!unclean) return node;
   static std::string cleaned;
   cleaned.clear();

@@ -29,15 +29,15 @@ struct FileTransfer {
 struct PassState {
   SessionAccumulator session;
   FileTransfer transfer;
-  bool sessionOpen = false;     // a "Processing node" call not closed yet
-  bool firstNoCarrier = false;  // the next "No Carrier" is the call's first
-  std::string connectLine;      // last connect line; "Unknown" once used for a BBS caller
+  bool sessionOpen = false;              // a "Processing node" call not closed yet
+  bool firstNoCarrier = false;           // the next "No Carrier" is the call's first
+  std::string connectLine;               // last connect line; "Unknown" once used for a BBS caller
   bool connectLineHoldsConnect = false;  // connectLine holds the connect pattern from column 19
-  std::string cpsLine;          // last transfer statistics line
-  int64_t resumeOffset = 0;     // added to the next transfer
-  std::string lastTimeoutNode;  // node of the last incoming call that timed out
-  std::string_view line;        // the line being handled: its stamp dates the records
-  int64_t taggedLines = 0;      // lines with the mailer tag, so far in the pass
+  std::string cpsLine;                   // last transfer statistics line
+  int64_t resumeOffset = 0;              // added to the next transfer
+  std::string lastTimeoutNode;           // node of the last incoming call that timed out
+  std::string_view line;                 // the line being handled: its stamp dates the records
+  int64_t taggedLines = 0;               // lines with the mailer tag, so far in the pass
 };
 
 extern PassState passState;
@@ -50,7 +50,9 @@ void ResetFileTransfer();
 /// Puts `text` into a fixed-width field: cut at `width`, blank-filled.
 void SetField(std::string& field, std::string_view text, size_t width);
 inline void SetNode(std::string_view text) { SetField(passState.session.node, text, kNodeWidth); }
-inline void SetFileName(std::string_view text) { SetField(passState.transfer.fileName, text, kFileNameWidth); }
+inline void SetFileName(std::string_view text) {
+  SetField(passState.transfer.fileName, text, kFileNameWidth);
+}
 /// The node, without its trailing blanks, is the word "Unknown".
 bool NodeIsUnknown();
 

@@ -21,17 +21,17 @@
 #include <array>
 #include <vector>
 
-#include "analyser/run/message_store.h"
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
 #include "analyser/report/section_progress.h"
-#include "common/number_format.h"
+#include "analyser/run/message_store.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
+#include "common/number_format.h"
 #include "common/output_files.h"
 
 namespace tlvx {
@@ -145,8 +145,7 @@ bool ParseMessageRecord(std::string_view line, NodeCounts& record) {
   return true;
 }
 
-void GroupMessageRecords(TextSource& sorted,
-                         const std::function<void(const NodeCounts&)>& finish) {
+void GroupMessageRecords(TextSource& sorted, const std::function<void(const NodeCounts&)>& finish) {
   NodeCounts current;
   NodeCounts next;
   bool holding = false;
@@ -244,8 +243,8 @@ NodeCounts NodeOfDataLine(std::string_view line, NodeFigures& figures) {
 
 CallsRow CallsRowOf(const NodeCounts& node, const NodeFigures& figures) {
   const NodeCounters& c = node.counts;
-  return CallsRow{node.node, c.outCalls, c.connects, c.inCalls, c.bytesOut, c.bytesIn,
-                  figures.cps, figures.minutes};
+  return CallsRow{node.node,  c.outCalls, c.connects,  c.inCalls,
+                  c.bytesOut, c.bytesIn,  figures.cps, figures.minutes};
 }
 
 void WriteTotalsBlock(TextSink& sink) {

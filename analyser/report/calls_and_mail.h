@@ -26,8 +26,8 @@ struct NodeCounts {
 struct NodeFigures {
   int64_t totalBytes = 0;
   int64_t seconds = 0;
-  int64_t cps = 0;     // 0 unless bytes and seconds are both positive
-  float minutes = 0;   // likewise
+  int64_t cps = 0;    // 0 unless bytes and seconds are both positive
+  float minutes = 0;  // likewise
 };
 
 /// The node field of the record files: cut or blank-filled to 15 characters.

@@ -20,18 +20,18 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/screens/console_screens.h"
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
 #include "analyser/report/section_progress.h"
-#include "common/text_source.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
 #include "common/output_files.h"
+#include "common/text_source.h"
 
 namespace tlvx {
 namespace {
@@ -93,7 +93,8 @@ bool AllPrintable(std::string_view text) {
 bool WriteUsualFileRow(TextSink& sink, const FileRecord& row, float minutes) {
   if (sink.consoleFit || sink.column != 0 || run.columnBar.size() != 1 ||
       static_cast<unsigned char>(run.columnBar[0]) < 32 || row.node.size() != kNodeWidth ||
-      row.fileName.size() != kFileNameWidth || !AllPrintable(row.node) || !AllPrintable(row.fileName)) {
+      row.fileName.size() != kFileNameWidth || !AllPrintable(row.node) ||
+      !AllPrintable(row.fileName)) {
     return false;
   }
   // The row goes straight into the sink's buffer; a figure wider than its
@@ -189,7 +190,8 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
     float minutes = 0;
     if (row.cps > 0) {
       const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
-      minutes = static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
+      minutes =
+          static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
       AddTo(run.fileTotals.fileSeconds, bytes / row.cps);
     }
     ++run.fileTotals.fileCount;
@@ -198,7 +200,8 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
     run.fileTotals.fileMinutes = static_cast<float>(run.fileTotals.fileMinutes + minutes);
     WriteFileRow(sink, row, minutes);
     if (run.rows.fileRow)
-      run.rows.fileRow(FileRow{row.node, row.fileName, row.bytesOut, row.bytesIn, row.cps, minutes});
+      run.rows.fileRow(
+          FileRow{row.node, row.fileName, row.bytesOut, row.bytesIn, row.cps, minutes});
     SectionSpin();
     if (rowDone != nullptr) rowDone(sink);
   }
@@ -207,7 +210,8 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   CloseSource(records);
 
   const int64_t bytes = AddClamped(run.fileTotals.fileBytesOut, run.fileTotals.fileBytesIn);
-  if (run.fileTotals.fileSeconds > 0 && bytes > 0) run.fileTotals.fileCps = bytes / run.fileTotals.fileSeconds;
+  if (run.fileTotals.fileSeconds > 0 && bytes > 0)
+    run.fileTotals.fileCps = bytes / run.fileTotals.fileSeconds;
 
   WriteText(sink, run.texts.rpt[7]);
   EndLine(sink);

@@ -8,13 +8,13 @@
 #include <array>
 #include <string>
 
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/calls_and_mail.h"
 #include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "common/field_widths.h"
 #include "common/number_format.h"
 #include "common/output_files.h"

@@ -80,7 +80,8 @@ int64_t IntegerValue(std::string_view text) {
       value = value * 10 + (text[i] - '0');
       ++i;
     }
-    const bool ended = i == text.size() || ((text[i] < '0' || text[i] > '9') && !HasRealPart(text.substr(i)));
+    const bool ended =
+        i == text.size() || ((text[i] < '0' || text[i] > '9') && !HasRealPart(text.substr(i)));
     if (i > first && ended) return negative ? -value : value;
   }
   std::string_view s = SkipBlanks(text);

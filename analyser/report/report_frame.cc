@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "analyser/screens/console_screens.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
 #include "analyser/sysname/system_name_field.h"
 #include "common/number_format.h"
 #include "common/output_files.h"
@@ -92,9 +92,7 @@ void WritePeriodLine(TextSink& sink) {
 
 }  // namespace
 
-void OpenReport() {
-  OpenOutputForWriting(reportSink, run.options.reportName);
-}
+void OpenReport() { OpenOutputForWriting(reportSink, run.options.reportName); }
 
 void WriteReportHead() {
   TextSink& sink = reportSink;

@@ -10,9 +10,9 @@
 // today's.
 #include "analyser/report/report_writer.h"
 
-#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/run/run_records.h"
 #include "common/output_files.h"
 
 namespace tlvx {

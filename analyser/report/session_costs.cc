@@ -4,14 +4,14 @@
 // the heading and the "no records" row here.
 #include <string>
 
-#include "analyser/screens/console_screens.h"
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
-#include "common/text_source.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
 #include "common/output_files.h"
+#include "common/text_source.h"
 
 namespace tlvx {
 

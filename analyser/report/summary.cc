@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/screens/console_screens.h"
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
 #include "common/clamped_sum.h"
 
 namespace tlvx {
@@ -97,8 +97,7 @@ SummaryFigures Figures() {
   f.sessionCost = calls.totalSessionCost;
   // Connects count sessions in both directions, so what is left of all
   // calls are the outgoing calls that never connected.
-  f.failedConnects =
-      mail.inCalls + mail.outCalls - mail.connects;
+  f.failedConnects = mail.inCalls + mail.outCalls - mail.connects;
   return f;
 }
 

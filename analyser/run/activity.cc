@@ -123,8 +123,8 @@ EventStamp StampOf(std::string_view line) {
 void CountSession(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
                   const NodeCounters& counts) {
   // A session that closed empty gives no row in the report, so no node here.
-  if (counts.outCalls == 0 && counts.connects == 0 && counts.inCalls == 0 &&
-      counts.bytesOut == 0 && counts.bytesIn == 0)
+  if (counts.outCalls == 0 && counts.connects == 0 && counts.inCalls == 0 && counts.bytesOut == 0 &&
+      counts.bytesIn == 0)
     return;
   ActivityCounts event;
   event.outCalls = counts.outCalls;

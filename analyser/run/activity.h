@@ -65,8 +65,8 @@ struct ActivityTables {
   std::array<ActivityCounts, 24> hours{};
   std::vector<ActivityDay> days;
   std::vector<NodeActivity> nodes;  // in the order first seen
-  std::vector<int32_t> nodeSlots;  // open-addressing index into `nodes`; -1 is free
-  size_t lastDay = 0;              // the day the last event fell on, tried first
+  std::vector<int32_t> nodeSlots;   // open-addressing index into `nodes`; -1 is free
+  size_t lastDay = 0;               // the day the last event fell on, tried first
   ActivityCounts unstamped;
   std::vector<LogRead> logs;
 };

@@ -51,8 +51,8 @@ bool Fits(int64_t value) {
 
 bool FitsPacked(const NodeCounters& c) {
   return Fits<uint8_t>(c.outCalls) && (c.connects == 0 || c.connects == 1) &&
-         (c.inCalls == 0 || c.inCalls == 1) && Fits<uint32_t>(c.bytesOut) && Fits<uint32_t>(c.bytesIn) &&
-         Fits<uint16_t>(c.secondsOut) && Fits<uint16_t>(c.secondsIn);
+         (c.inCalls == 0 || c.inCalls == 1) && Fits<uint32_t>(c.bytesOut) &&
+         Fits<uint32_t>(c.bytesIn) && Fits<uint16_t>(c.secondsOut) && Fits<uint16_t>(c.secondsIn);
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ bool MessageFileSpared() { return store.spared; }
 
 bool HoldMessage(const NodeFieldBytes& node, const NodeCounters& c) {
   // The sort's word has 32 bits for a record's place.
-  if (store.records.size() >= store.limit || store.records.size() >= kHeldWordIndexMask) return false;
+  if (store.records.size() >= store.limit || store.records.size() >= kHeldWordIndexMask)
+    return false;
   const std::string key(node.data(), node.size());
   auto found = store.nodeIndex.find(key);
   if (found == store.nodeIndex.end()) {
@@ -95,7 +96,8 @@ bool HoldMessage(const NodeFieldBytes& node, const NodeCounters& c) {
     p.secondsOut = static_cast<uint16_t>(c.secondsOut);
     p.secondsIn = static_cast<uint16_t>(c.secondsIn);
     p.outCalls = static_cast<uint8_t>(c.outCalls);
-    p.flags = static_cast<uint8_t>((c.connects == 1 ? kConnects : 0) | (c.inCalls == 1 ? kInCalls : 0));
+    p.flags =
+        static_cast<uint8_t>((c.connects == 1 ? kConnects : 0) | (c.inCalls == 1 ? kInCalls : 0));
   } else {
     p.bytesOut = static_cast<uint32_t>(store.wideCounters.size());
     p.flags = kWide;
@@ -132,7 +134,8 @@ namespace {
 // matter.
 bool Plain(const NodeCounters& c) {
   constexpr int64_t kLarge = int64_t{1} << 40;
-  for (const int64_t v : {c.outCalls, c.connects, c.inCalls, c.bytesOut, c.bytesIn, c.secondsOut, c.secondsIn}) {
+  for (const int64_t v :
+       {c.outCalls, c.connects, c.inCalls, c.bytesOut, c.bytesIn, c.secondsOut, c.secondsIn}) {
     if (v < 0 || v >= kLarge) return false;
   }
   return true;

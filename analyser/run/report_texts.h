@@ -16,9 +16,32 @@ struct ReportTexts {
 };
 
 enum Pattern : int {
-  kBbsex, kBbssp, kBegin, kConne, kCpsst, kEcona, kEemsi, kEftst, kEndbk,
-  kEwazo, kIncal, kLstcr, kNodit, kNocar, kNosnd, kNoyoh, kNuisc, kOnods,
-  kProcn, kPwder, kRecvs, kSents, kSessw, kSynco, kTiout, kTmerr,
+  kBbsex,
+  kBbssp,
+  kBegin,
+  kConne,
+  kCpsst,
+  kEcona,
+  kEemsi,
+  kEftst,
+  kEndbk,
+  kEwazo,
+  kIncal,
+  kLstcr,
+  kNodit,
+  kNocar,
+  kNosnd,
+  kNoyoh,
+  kNuisc,
+  kOnods,
+  kProcn,
+  kPwder,
+  kRecvs,
+  kSents,
+  kSessw,
+  kSynco,
+  kTiout,
+  kTmerr,
   kPatternCount
 };
 

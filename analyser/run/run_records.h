@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "analyser/run/node_counters.h"
 #include "analyser/run/activity.h"
+#include "analyser/run/node_counters.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/section_rows.h"
 
@@ -24,7 +24,7 @@ namespace tlvx {
 enum class LogFormat { kAuto, kBinkley, kMilq, kBinkd };
 
 struct RunOptions {
-  std::string commandLine;               // the option line, upper-cased
+  std::string commandLine;  // the option line, upper-cased
   std::string reportName = "TLVXRpt.Txt";
   bool bbsReport = false;
   bool listAtEnd = false;
@@ -39,8 +39,8 @@ struct RunOptions {
   bool dataFile = false;
   // Slots 0..lastLogIndex are read.  LOG= fills at most slots 0..13; --log
   // names follow and may go past them.  There are never fewer than 15 slots.
-  std::vector<std::string> logNames = std::vector<std::string>{"Binkley.Log", "", "", "", "", "",
-                                                               "", "", "", "", "", "", "", "", ""};
+  std::vector<std::string> logNames = std::vector<std::string>{
+      "Binkley.Log", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
   int lastLogIndex = 0;
   std::array<std::string, 12> excludeList{};  // entries at slots 1..excludeCount
   int excludeCount = 0;
@@ -52,19 +52,19 @@ struct RunOptions {
   bool languageFileRead = false;
 
   // Set by the long options (driver/long_options.cc has their table).
-  bool usageWanted = false;             // --help
-  bool versionWanted = false;           // --version
-  bool quiet = false;                   // --quiet: no banner, no progress rows
-  std::string systemName;               // --system-name, code page 437
-  bool systemNameGiven = false;         //   (wins over the name in the program file)
-  std::vector<std::string> longLogs;    // --log, in the order given
+  bool usageWanted = false;           // --help
+  bool versionWanted = false;         // --version
+  bool quiet = false;                 // --quiet: no banner, no progress rows
+  std::string systemName;             // --system-name, code page 437
+  bool systemNameGiven = false;       //   (wins over the name in the program file)
+  std::vector<std::string> longLogs;  // --log, in the order given
   // Set by the driver when nobody sees the message record file (no -KTF,
   // the built-in sort): its records are then held in memory.
   bool holdRecords = false;
   size_t heldRecordLimit = 0;  // 0: as the memory allows (tests set a small one)
-  int threads = 0;                      // --threads=N; 0: every core
-  std::string jsonFile;                 // --json=FILE ("-" for standard output)
-  std::string htmlFile;                 // --html=FILE
+  int threads = 0;             // --threads=N; 0: every core
+  std::string jsonFile;        // --json=FILE ("-" for standard output)
+  std::string htmlFile;        // --html=FILE
 };
 
 struct RunState {
@@ -82,7 +82,7 @@ struct LogPassTotals {
   int64_t bbsOther = 0;
   int64_t passwordErrors = 0;
   int64_t nuisanceCallers = 0;
-  float totalSessionCost = 0;   // single-precision sum of the written costs
+  float totalSessionCost = 0;  // single-precision sum of the written costs
   int64_t messageRecordCount = 0;
 };
 

@@ -129,7 +129,8 @@ constexpr const char* kHelpMore[] = {
 };
 constexpr const char* kHelpUse = "TOLVEX [<-switches>] [LNG=langfilename] [LOG=logfilename]";
 constexpr const char* kHelpUseMore = "       [SP=External_SortProgram] [@ResponseFile]";
-constexpr const char* kHelpNoSwitch = "= No switch produces TLVXRpt.Txt using Binkley.log and exits.";
+constexpr const char* kHelpNoSwitch =
+    "= No switch produces TLVXRpt.Txt using Binkley.log and exits.";
 
 void PlainHelp() {
   PlainText(kTitleLine);
@@ -171,7 +172,9 @@ std::string_view SpinnerText(int step) {
   return step >= 1 && step <= 4 ? kTexts[step - 1] : std::string_view();
 }
 
-int ProgressMarginFor(std::string_view logName) { return (50 - static_cast<int>(logName.size())) / 2; }
+int ProgressMarginFor(std::string_view logName) {
+  return (50 - static_cast<int>(logName.size())) / 2;
+}
 
 void ShowBanner() {
   if (run.options.quiet) return;

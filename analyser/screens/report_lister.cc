@@ -67,8 +67,8 @@ std::string ListerStatusRow(int64_t topLineNumber, std::string_view fileName) {
   if (number.size() > 4) number.resize(4);
   std::string name(fileName.substr(0, 15));
   name.resize(15, ' ');
-  return "Line:" + number + "   \xB3" + "File:" + name + "\xB3QUIT: ESC or X  MOVE: \x18\x19\x1B\x1A" +
-         " PgUp PgDn Home End";
+  return "Line:" + number + "   \xB3" + "File:" + name +
+         "\xB3QUIT: ESC or X  MOVE: \x18\x19\x1B\x1A" + " PgUp PgDn Home End";
 }
 
 void ListReport(const std::string& path) {

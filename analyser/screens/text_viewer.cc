@@ -182,8 +182,14 @@ void Move(ViewerState& s, char* buffer, int key, int rows) {
 
 bool IsMovementKey(int key) {
   switch (key) {
-    case kKeyHome: case kKeyUp: case kKeyPgUp: case kKeyDown: case kKeyPgDn: case kKeyEnd:
-    case kKeyLeft: case kKeyRight:
+    case kKeyHome:
+    case kKeyUp:
+    case kKeyPgUp:
+    case kKeyDown:
+    case kKeyPgDn:
+    case kKeyEnd:
+    case kKeyLeft:
+    case kKeyRight:
       return true;
     default:
       return false;

@@ -20,12 +20,12 @@ struct ViewerState {
   int topRow = 2;
   int leftColumn = 1;
   int bottomRow = 24;
-  int rightColumn = 80;     // the window is at most 80 columns wide
+  int rightColumn = 80;          // the window is at most 80 columns wide
   int64_t horizontalOffset = 0;  // columns hidden at the left of every line
-  int64_t topPosition = 0;  // file position of the first byte of the top line
+  int64_t topPosition = 0;       // file position of the first byte of the top line
   int fileHandle = -1;
-  int64_t bufferEnd = 0;       // valid bytes in the buffer; short at the file's end
-  int64_t topLineNumber = 0;   // from 1; negated while the file's end is in the window
+  int64_t bufferEnd = 0;      // valid bytes in the buffer; short at the file's end
+  int64_t topLineNumber = 0;  // from 1; negated while the file's end is in the window
   int tabWidth = 8;
   int64_t targetPosition = 0;  // file position to show after opening; 0 = none
   int64_t blockPosition = -1;  // file position of the buffer's start; -1 = nothing read
@@ -36,7 +36,7 @@ inline constexpr int kViewerKeepControl = 0;  // open, then handle keys until Es
 inline constexpr int kViewerOpen = 1;         // open and show from the start
 inline constexpr int kViewerRedraw = 2;
 inline constexpr int kViewerContinue = 3;
-inline constexpr int kViewerEnded = 4;        // set after Esc
+inline constexpr int kViewerEnded = 4;  // set after Esc
 inline constexpr int kViewerClose = 5;
 
 /// One step of the viewer on `path`: handles `viewerKey`, then reads the

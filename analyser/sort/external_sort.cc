@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "analyser/screens/console_screens.h"
 #include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
 #include "analyser/sort/sorts.h"
 #include "common/diagnostics.h"
 #include "common/failure.h"

@@ -13,18 +13,18 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
-#include "analyser/screens/console_screens.h"
 #include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
 #include "analyser/sort/text_sort.h"
 #include "common/failure.h"
 #include "common/files.h"
-#include "common/text_sink.h"
 #include "common/output_files.h"
+#include "common/text_sink.h"
 
 namespace tlvx {
 
@@ -71,7 +71,8 @@ void SortLines(const std::string& bytes, std::vector<std::string_view>& lines) {
   std::vector<SortEntry> entries;
   entries.reserve(lines.size());
   for (std::string_view line : lines) {
-    SortEntry entry{0, static_cast<uint32_t>(line.data() - base), static_cast<uint32_t>(line.size())};
+    SortEntry entry{0, static_cast<uint32_t>(line.data() - base),
+                    static_cast<uint32_t>(line.size())};
     entry.word = WordAt(base, entry, 0);
     entries.push_back(entry);
   }
@@ -106,7 +107,8 @@ void SortLines(const std::string& bytes, std::vector<std::string_view>& lines) {
       i = j;
     }
   }
-  for (size_t i = 0; i < entries.size(); ++i) lines[i] = std::string_view(base + entries[i].start, entries[i].length);
+  for (size_t i = 0; i < entries.size(); ++i)
+    lines[i] = std::string_view(base + entries[i].start, entries[i].length);
 }
 
 }  // namespace
@@ -145,7 +147,8 @@ void SortFileRecordsSilently() {
     const int64_t count = CountLines(kFileTemp, 4096);
     std::string bytes = ReadWholeFile(kFileTemp);
     std::vector<std::string_view> lines = CutIntoLines(bytes);
-    if (count >= 0 && static_cast<size_t>(count) < lines.size()) lines.resize(static_cast<size_t>(count));
+    if (count >= 0 && static_cast<size_t>(count) < lines.size())
+      lines.resize(static_cast<size_t>(count));
     SortLines(bytes, lines);
     TextSink out;
     OpenForWriting(out, kFileSorted);

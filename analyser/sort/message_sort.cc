@@ -26,14 +26,14 @@
 #include <utility>
 #include <vector>
 
-#include "analyser/screens/console_screens.h"
 #include "analyser/run/message_store.h"
 #include "analyser/run/run_records.h"
+#include "analyser/screens/console_screens.h"
 #include "analyser/sort/crc16.h"
 #include "common/failure.h"
 #include "common/files.h"
-#include "common/text_sink.h"
 #include "common/output_files.h"
+#include "common/text_sink.h"
 
 namespace tlvx {
 
@@ -276,7 +276,8 @@ void FetchWindow(int fd, const std::string& from, std::span<const uint64_t> wind
     const int64_t offset = static_cast<int64_t>(store.byOffset[r] >> kWindowBits);
     size_t lineEnd = 0;
     for (;;) {
-      const bool inside = offset >= chunk.base && offset < chunk.base + static_cast<int64_t>(chunk.size);
+      const bool inside =
+          offset >= chunk.base && offset < chunk.base + static_cast<int64_t>(chunk.size);
       if (inside) {
         const size_t from = static_cast<size_t>(offset - chunk.base);
         lineEnd = FindLineEnd(chunk.data.data(), from, chunk.size, chunk.plain);
@@ -311,8 +312,9 @@ size_t WindowSize(int64_t spanned, size_t count) {
   return static_cast<size_t>(std::clamp<int64_t>(records, kMinWindow, kMaxWindow));
 }
 
-void WriteSorted(const std::string& from, const std::string& to, const std::vector<uint64_t>& entries,
-                 const KeyedFile& keyed, size_t windowRecords) {
+void WriteSorted(const std::string& from, const std::string& to,
+                 const std::vector<uint64_t>& entries, const KeyedFile& keyed,
+                 size_t windowRecords) {
   const RawFile in(OpenOwnRead(from));
   TextSink out;
   OpenForWriting(out, to);
@@ -401,7 +403,8 @@ namespace {
 void SortMessageFile(size_t windowRecords) {
   try {
     KeyedFile keyed;
-    std::vector<uint64_t> entries = KeyRecords(kMessageTemp, run.passTotals.messageRecordCount, keyed);
+    std::vector<uint64_t> entries =
+        KeyRecords(kMessageTemp, run.passTotals.messageRecordCount, keyed);
     SortPackedByKey(entries);
     WriteSorted(kMessageTemp, kMessageSorted, entries, keyed, windowRecords);
   } catch (const std::bad_alloc&) {
@@ -418,7 +421,8 @@ void SortHeldMessages() {
     const std::vector<NodeFieldBytes>& nodes = HeldMessageNodes();
     std::vector<uint64_t> nodeKeys(nodes.size());
     for (size_t n = 0; n < nodes.size(); ++n) {
-      nodeKeys[n] = uint64_t{AddressKey(std::string_view(nodes[n].data(), nodes[n].size()))} << kKeyShift;
+      nodeKeys[n] = uint64_t{AddressKey(std::string_view(nodes[n].data(), nodes[n].size()))}
+                    << kKeyShift;
     }
     const size_t count = HeldMessageCount();
     std::vector<uint64_t> entries(count);

@@ -78,8 +78,8 @@ struct Overlap {
 
 Overlap OverlapOf(int64_t from, size_t length, int64_t chunkStart, size_t chunkLength) {
   const int64_t begin = std::max(from, chunkStart);
-  const int64_t end = std::min(from + static_cast<int64_t>(length),
-                               chunkStart + static_cast<int64_t>(chunkLength));
+  const int64_t end =
+      std::min(from + static_cast<int64_t>(length), chunkStart + static_cast<int64_t>(chunkLength));
   Overlap o;
   if (end > begin) {
     o.first = static_cast<size_t>(begin - from);
@@ -159,8 +159,8 @@ bool PatchFileBytes(const std::string& path, int64_t offset, std::string_view ex
     // Both ranges start at `offset`, so in this chunk they start together.
     const size_t inChunk = static_cast<size_t>(offset > at ? offset - at : 0);
     const Overlap old = OverlapOf(offset, expected.size(), at, got);
-    if (old.count > 0 &&
-        std::string_view(chunk.data() + inChunk, old.count) != expected.substr(old.first, old.count)) {
+    if (old.count > 0 && std::string_view(chunk.data() + inChunk, old.count) !=
+                             expected.substr(old.first, old.count)) {
       return false;
     }
     const Overlap put = OverlapOf(offset, bytes.size(), at, got);

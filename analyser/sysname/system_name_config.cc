@@ -43,9 +43,8 @@ std::string MissingTerminal() {
     case TerminalMode::kMemory:
       return {};
     case TerminalMode::kPlain:
-      return isatty(STDOUT_FILENO)
-                 ? "-SN needs a terminal that can place its cursor (see TERM)"
-                 : "-SN needs a terminal: standard output is not a terminal";
+      return isatty(STDOUT_FILENO) ? "-SN needs a terminal that can place its cursor (see TERM)"
+                                   : "-SN needs a terminal: standard output is not a terminal";
     case TerminalMode::kScreen:
       if (!isatty(STDIN_FILENO)) return "-SN needs a terminal: standard input is not a terminal";
       return {};

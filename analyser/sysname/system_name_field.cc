@@ -28,8 +28,7 @@ struct SystemNameNote {
 // External linkage keeps the compiler from recording the initial bytes a
 // second time (as a known constant value in the debugging information).
 extern const SystemNameNote systemNameNote;
-__attribute__((section(".note.tlvx"), used, aligned(4)))
-const SystemNameNote systemNameNote = {
+__attribute__((section(".note.tlvx"), used, aligned(4))) const SystemNameNote systemNameNote = {
     5, 48, 0x100, "TLVX", "R^Not Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&"};
 
 std::string SystemNameMarker() {

@@ -11,9 +11,9 @@ namespace {
 
 TEST(FailureMapping, PlatformErrorsNameTheirKind) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 53}, {ENOSPC, 61}, {EDQUOT, 61}, {EACCES, 75},       {EPERM, 75},
-      {EISDIR, 75}, {EROFS, 70},  {ENOTDIR, 76}, {EMFILE, 78},      {ENFILE, 78},
-      {EIO, 57},    {ENAMETOOLONG, 64}, {ENOMEM, 7}, {EBADF, 52},   {EEXIST, 58},
+      {ENOENT, 53}, {ENOSPC, 61},       {EDQUOT, 61},  {EACCES, 75}, {EPERM, 75},
+      {EISDIR, 75}, {EROFS, 70},        {ENOTDIR, 76}, {EMFILE, 78}, {ENFILE, 78},
+      {EIO, 57},    {ENAMETOOLONG, 64}, {ENOMEM, 7},   {EBADF, 52},  {EEXIST, 58},
   };
   for (const auto& [err, number] : cases) {
     EXPECT_EQ(number, FailureNumberFromErrno(err)) << "errno " << err;

@@ -40,9 +40,9 @@ TEST_F(UserPathTest, ComponentsMatchWithoutRegardToCase) {
   const std::pair<std::string, std::string> cases[] = {
       {"BINKLEY.LOG", "binkley.log"},
       {"binkley.log", "binkley.log"},
-      {"MIXED", "MIXED"},        // an exact match wins
+      {"MIXED", "MIXED"},  // an exact match wins
       {"Mixed", "Mixed"},
-      {"mixed", "MIXED"},        // otherwise the first in byte order
+      {"mixed", "MIXED"},  // otherwise the first in byte order
       {"LOGS/A.LOG", "Logs/a.LOG"},
       {"LOGS\\A.LOG", "Logs/a.LOG"},
       {"LOGS//A.LOG", "Logs/a.LOG"},
@@ -91,9 +91,9 @@ TEST(RawFiles, OpenFailuresCarryTheirKind) {
   const std::pair<std::string, int> cases[] = {
       {"missing", 53},
       {"nodir/x", 53},
-      {"file/x", 76},                   // a file where a directory should be
-      {"folder", 75},                   // a directory is refused as DOS would
-      {"pipe", 75},                     // and so is a FIFO, without waiting
+      {"file/x", 76},  // a file where a directory should be
+      {"folder", 75},  // a directory is refused as DOS would
+      {"pipe", 75},    // and so is a FIFO, without waiting
       {std::string(300, 'n'), 64},
   };
   for (const auto& [name, number] : cases) {

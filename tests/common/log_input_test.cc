@@ -93,20 +93,17 @@ TEST(LogInput, FormatIsKnownByTheFirstBytesNotTheName) {
 struct DamageCase {
   const char* what;
   const char* tool;
-  size_t keep;     // bytes of the compressed file kept (0: all)
-  size_t flipAt;   // a byte inverted there (0: none)
+  size_t keep;    // bytes of the compressed file kept (0: all)
+  size_t flipAt;  // a byte inverted there (0: none)
 };
 
 TEST(LogInput, DamagedCompressedLogRaisesAFailureNamingIt) {
   testing::TempDir dir;
   const std::string plain = dir.Write("Binkley.Log", SampleLog());
   const DamageCase cases[] = {
-      {"gzip cut short", "gzip", 200, 0},
-      {"gzip with a bad byte", "gzip", 0, 300},
-      {"gzip header only", "gzip", 12, 0},
-      {"bzip2 cut short", "bzip2", 200, 0},
-      {"xz cut short", "xz", 200, 0},
-      {"zstd cut short", "zstd", 200, 0},
+      {"gzip cut short", "gzip", 200, 0},  {"gzip with a bad byte", "gzip", 0, 300},
+      {"gzip header only", "gzip", 12, 0}, {"bzip2 cut short", "bzip2", 200, 0},
+      {"xz cut short", "xz", 200, 0},      {"zstd cut short", "zstd", 200, 0},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,7 +123,8 @@ TEST(LogInput, DamagedCompressedLogRaisesAFailureNamingIt) {
     } catch (const RunFailure& failure) {
       EXPECT_EQ(kDeviceIoError, failure.number);
       EXPECT_EQ(packed, failure.detail);
-      EXPECT_EQ(0u, failure.reason.find(std::string("damaged ") + c.tool + " data")) << failure.reason;
+      EXPECT_EQ(0u, failure.reason.find(std::string("damaged ") + c.tool + " data"))
+          << failure.reason;
     }
   }
 }
@@ -144,9 +142,8 @@ TEST(LogInput, FifoIsReadAsAStream) {
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     EXPECT_TRUE(IsStreamLog(fifo));
     EXPECT_TRUE(LogExists(fifo));
-    std::thread writer([&] {
-      std::system(("cat '" + dir.File(source) + "' > '" + fifo + "'").c_str());
-    });
+    std::thread writer(
+        [&] { std::system(("cat '" + dir.File(source) + "' > '" + fifo + "'").c_str()); });
     const Lines lines = ReadAll(fifo, 7);
     writer.join();
     EXPECT_EQ(ReadAll(plain), lines);

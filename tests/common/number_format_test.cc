@@ -177,10 +177,14 @@ TEST(NumberMask, ParsedParameters) {
     int decimals;
   };
   const Case cases[] = {
-      {"###", "", 3, false, false, 0},          {"#####", "", 5, false, false, 0},
-      {"###,###,###", "", 11, true, false, 0},  {"###.#", "", 3, false, true, 1},
-      {"####.#", "", 4, false, true, 1},        {"$###.##", "$", 3, false, true, 2},
-      {"$####.##", "$", 4, false, true, 2},     {".##", "", 0, false, true, 2},
+      {"###", "", 3, false, false, 0},
+      {"#####", "", 5, false, false, 0},
+      {"###,###,###", "", 11, true, false, 0},
+      {"###.#", "", 3, false, true, 1},
+      {"####.#", "", 4, false, true, 1},
+      {"$###.##", "$", 3, false, true, 2},
+      {"$####.##", "$", 4, false, true, 2},
+      {".##", "", 0, false, true, 2},
       {"", "", 0, false, false, 0},
   };
   for (const Case& c : cases) {
@@ -198,12 +202,31 @@ TEST(NumberMask, ParsedParameters) {
 // double holds exactly, at every width, including the "%" overflow forms
 // and the exponential one, whose letter is the only difference.
 TEST(NumberMask, IntegersAgreeWithTheGeneralWay) {
-  const char* const masks[] = {"###", "####", "#####", "###,###,###", "###.#", "$####.##",
-                               "#", ",", ".#", "$", "#,###,###,###,###", "##########.###"};
+  const char* const masks[] = {
+      "###", "####", "#####", "###,###,###",       "###.#",         "$####.##", "#",
+      ",",   ".#",   "$",     "#,###,###,###,###", "##########.###"};
   std::mt19937_64 random(18);
-  std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, 100, 999, 1000, -999, -1000, 9999, 10000,
-                                 99999, 100000, 123456789, -123456789, 2147483647, -2147483648LL,
-                                 999999999999999LL, -999999999999999LL};
+  std::vector<int64_t> values = {0,
+                                 1,
+                                 -1,
+                                 9,
+                                 10,
+                                 99,
+                                 100,
+                                 999,
+                                 1000,
+                                 -999,
+                                 -1000,
+                                 9999,
+                                 10000,
+                                 99999,
+                                 100000,
+                                 123456789,
+                                 -123456789,
+                                 2147483647,
+                                 -2147483648LL,
+                                 999999999999999LL,
+                                 -999999999999999LL};
   for (int64_t p = 1; p < 1000000000000000LL; p *= 10) {
     for (int64_t d : {-1LL, 0LL, 1LL}) values.push_back(p + d), values.push_back(-(p + d));
   }

@@ -39,11 +39,20 @@ TEST(CreateFreshFile, ReplacesWhatStandsUnderTheName) {
     const std::string victim = dir.Write("victim", "not to be written\n");
     const std::string path = dir.File("TLVXMTmp.$$$");
     switch (c.standing) {
-      case Standing::kNothing: break;
-      case Standing::kFile: dir.Write("TLVXMTmp.$$$", "an earlier run\n"); break;
-      case Standing::kLink: ASSERT_EQ(0, symlink(victim.c_str(), path.c_str())); break;
-      case Standing::kFifo: ASSERT_EQ(0, mkfifo(path.c_str(), 0666)); break;
-      case Standing::kDirectory: dir.MakeDir("TLVXMTmp.$$$"); break;
+      case Standing::kNothing:
+        break;
+      case Standing::kFile:
+        dir.Write("TLVXMTmp.$$$", "an earlier run\n");
+        break;
+      case Standing::kLink:
+        ASSERT_EQ(0, symlink(victim.c_str(), path.c_str()));
+        break;
+      case Standing::kFifo:
+        ASSERT_EQ(0, mkfifo(path.c_str(), 0666));
+        break;
+      case Standing::kDirectory:
+        dir.MakeDir("TLVXMTmp.$$$");
+        break;
     }
     int failure = 0;
     try {
@@ -108,10 +117,17 @@ TEST(OpenOwnRead, RefusesWhatTookTheFilesPlace) {
       ASSERT_EQ(0, unlink(path.c_str()));
     }
     switch (c.swapped) {
-      case Standing::kLink: ASSERT_EQ(0, symlink(secret.c_str(), path.c_str())); break;
-      case Standing::kFifo: ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); break;
-      case Standing::kDirectory: dir.MakeDir("TLVXCTmp.$$$"); break;
-      default: break;
+      case Standing::kLink:
+        ASSERT_EQ(0, symlink(secret.c_str(), path.c_str()));
+        break;
+      case Standing::kFifo:
+        ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+        break;
+      case Standing::kDirectory:
+        dir.MakeDir("TLVXCTmp.$$$");
+        break;
+      default:
+        break;
     }
     if (c.hardLink) {
       ASSERT_EQ(0, link(secret.c_str(), path.c_str()));

@@ -1,7 +1,7 @@
 #include "common/process.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +20,8 @@ TEST(RunShellCommand, ExitStatus) {
       {"tlvx_no_such_program_here", 127},
       {"kill -TERM $$", 128 + 15},
   };
-  for (const auto& [command, status] : cases) EXPECT_EQ(status, RunShellCommand(command)) << command;
+  for (const auto& [command, status] : cases)
+    EXPECT_EQ(status, RunShellCommand(command)) << command;
 }
 
 TEST(RunShellCommand, RedirectionAndByteOrderSort) {
@@ -38,8 +39,8 @@ TEST(RunShellCommand, GivenInputAndOutputInAGroupOfItsOwn) {
   const int out = open(dir.File("out").c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(in, 0);
   ASSERT_GE(out, 0);
-  EXPECT_EQ(0, RunShellCommand("sort; ps -o pgid= -p $$ | tr -d ' ' > '" + dir.File("group") + "'; echo $$ > '" +
-                                   dir.File("pid") + "'",
+  EXPECT_EQ(0, RunShellCommand("sort; ps -o pgid= -p $$ | tr -d ' ' > '" + dir.File("group") +
+                                   "'; echo $$ > '" + dir.File("pid") + "'",
                                in, out));
   close(in);
   close(out);
@@ -63,8 +64,10 @@ class ProgramSearchTest : public ::testing::Test {
     setenv("PATH", (dir.File("first") + ":" + dir.File("second")).c_str(), 1);
   }
   void TearDown() override {
-    if (hadPath) setenv("PATH", savedPath.c_str(), 1);
-    else unsetenv("PATH");
+    if (hadPath)
+      setenv("PATH", savedPath.c_str(), 1);
+    else
+      unsetenv("PATH");
   }
   void MakeProgram(const std::string& name, mode_t mode) {
     const std::string folder = name.substr(0, name.find('/'));
@@ -78,15 +81,13 @@ class ProgramSearchTest : public ::testing::Test {
 
 TEST_F(ProgramSearchTest, CaseInsensitiveLookup) {
   const std::pair<std::string, std::string> cases[] = {
-      {"QSORT", "qsort"},
-      {"qsort", "qsort"},
-      {"OTHER", "other"},
-      {"ExAct", "ExAct"},   // found as written somewhere on PATH
-      {"EXACT", "exact"},   // else the first directory with a match
-      {"NOWHERE", "NOWHERE"},
-      {"", ""},
+      {"QSORT", "qsort"},     {"qsort", "qsort"},
+      {"OTHER", "other"},     {"ExAct", "ExAct"},  // found as written somewhere on PATH
+      {"EXACT", "exact"},                          // else the first directory with a match
+      {"NOWHERE", "NOWHERE"}, {"", ""},
   };
-  for (const auto& [given, expected] : cases) EXPECT_EQ(expected, FindProgramOnPath(given)) << given;
+  for (const auto& [given, expected] : cases)
+    EXPECT_EQ(expected, FindProgramOnPath(given)) << given;
 }
 
 TEST_F(ProgramSearchTest, NamesWithDirectoriesResolveAsUserPaths) {
@@ -94,9 +95,7 @@ TEST_F(ProgramSearchTest, NamesWithDirectoriesResolveAsUserPaths) {
   EXPECT_EQ(dir.File("NONE/QSORT"), FindProgramOnPath(dir.File("NONE/QSORT")));
 }
 
-TEST(FindProgramOnPath, SystemSort) {
-  EXPECT_EQ("sort", FindProgramOnPath("SORT"));
-}
+TEST(FindProgramOnPath, SystemSort) { EXPECT_EQ("sort", FindProgramOnPath("SORT")); }
 
 }  // namespace
 }  // namespace tlvx

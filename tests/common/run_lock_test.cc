@@ -55,7 +55,8 @@ TEST(LockCurrentDirectory, OneHolderAtATime) {
 
   const pid_t named = fork();
   if (named == 0) {
-    const bool found = chdir(dir.path.c_str()) == 0 && LockHeldMessage().find(dir.path) != std::string::npos;
+    const bool found =
+        chdir(dir.path.c_str()) == 0 && LockHeldMessage().find(dir.path) != std::string::npos;
     _exit(found ? 0 : 1);
   }
   waitpid(named, &status, 0);

@@ -2,8 +2,8 @@
 // file output with its failures.
 #include "common/text_sink.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,10 +25,12 @@ TEST(ColumnRule, PrintableControlAndCarriageReturn) {
       {"abc", 3},
       {"abc\r", 0},
       {"ab\r\ncd", 2},
-      {"ab\ncd", 4},           // a line feed alone leaves the column
-      {"\x1B[1;37mX", 7},      // ESC does not count, "[1;37m" and X do
-      {"\x05\x0C" "ab", 2},    // other control bytes do not count either
-      {"\xB3\xC4", 2},         // box characters are printable
+      {"ab\ncd", 4},       // a line feed alone leaves the column
+      {"\x1B[1;37mX", 7},  // ESC does not count, "[1;37m" and X do
+      {"\x05\x0C"
+       "ab",
+       2},              // other control bytes do not count either
+      {"\xB3\xC4", 2},  // box characters are printable
   };
   for (const auto& c : cases) {
     TextSink sink;
@@ -46,12 +48,7 @@ TEST(ColumnRule, PieceAfterTextOnTheLine) {
     const char* text;
     unsigned column;
   } const cases[] = {
-      {"abc", 8},
-      {"a\rbc", 2},
-      {"a\rb\rcd\x01", 2},
-      {"\x07\x08", 5},
-      {"ab\r", 0},
-      {"\r\n\r\n", 0},
+      {"abc", 8}, {"a\rbc", 2}, {"a\rb\rcd\x01", 2}, {"\x07\x08", 5}, {"ab\r", 0}, {"\r\n\r\n", 0},
   };
   for (const auto& c : cases) {
     TextSink whole, bytes;
@@ -86,13 +83,8 @@ TEST(TabTo, Cases) {
     int target;
     const char* after;  // what the tabulation appends
   } const cases[] = {
-      {16, 18, " "},
-      {17, 18, ""},
-      {20, 18, "\r\n                 "},
-      {0, 1, ""},
-      {0, 0, ""},
-      {3, -5, "\r\n"},
-      {0, 256, ""},  // 255 modulo the width of a disk file
+      {16, 18, " "},   {17, 18, ""}, {20, 18, "\r\n                 "}, {0, 1, ""}, {0, 0, ""},
+      {3, -5, "\r\n"}, {0, 256, ""},  // 255 modulo the width of a disk file
       {0, 258, "  "},
   };
   for (const auto& c : cases) {

@@ -2,8 +2,8 @@
 // the file; NULs vanish) and the comma-separated fields of record files.
 #include "common/text_source.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
@@ -39,14 +39,18 @@ TEST(ReadLine, LineEnds) {
   } const cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\r\nb", {"a", "b"}},             // last line without its line end
-      {"a\rb\r", {"a", "b"}},             // CR alone
-      {"a\nb\n", {"a", "b"}},             // LF alone
-      {"a\n\rb", {"a", "", "b"}},         // LF then a CR that starts a new end
+      {"a\r\nb", {"a", "b"}},      // last line without its line end
+      {"a\rb\r", {"a", "b"}},      // CR alone
+      {"a\nb\n", {"a", "b"}},      // LF alone
+      {"a\n\rb", {"a", "", "b"}},  // LF then a CR that starts a new end
       {"\r\n\r\n", {"", ""}},
       {"a\r\r\nb", {"a", "", "b"}},
-      {"a\x1A" "b\r\nc", {"a"}},          // Ctrl-Z ends the file
-      {"\x1A" "abc", {}},
+      {"a\x1A"
+       "b\r\nc",
+       {"a"}},  // Ctrl-Z ends the file
+      {"\x1A"
+       "abc",
+       {}},
       {std::string("a\0b\r\0\nc\0", 8), {"ab", "c"}},  // NULs are dropped
       {"\xB3 box \xC4\r\n", {"\xB3 box \xC4"}},
   };
@@ -112,7 +116,7 @@ TEST(Fields, NumericConversions) {
       {"-17", -17, -17.0},
       {"3000000000", 3000000000LL, 3e9},
       {"9223372036854775807", INT64_MAX, 9223372036854775807.0},
-      {"2.5", 2, 2.5},      // halves round to even
+      {"2.5", 2, 2.5},  // halves round to even
       {"-3.5", -4, -3.5},
       {".25", 0, 0.25},
       {"1D3", 1000, 1000.0},

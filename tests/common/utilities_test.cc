@@ -30,11 +30,11 @@ TEST(NextToken, Table) {
       {"a,b", ",", 4, "", 3},          // just past the end moves back by one
       {"  ab cd", " ", 1, "  ab", 6},  // leading blanks belong to the token
       {"", ",", 1, "", 0},
-      {",b", ",", 1, "", 2},           // text begins with the delimiter
+      {",b", ",", 1, "", 2},  // text begins with the delimiter
       {"a,b", ",", 2, "", 3},
-      {"abc", ",", 0, "abc", 4},       // positions below 1 start at the front
-      {" \t\0"s, ",", 1, " \t\0"s, 3}, // only blanks, tabs and NULs
-      {"\tx;y,z", ",;", 1, "\tx", 4},  // any byte of the set ends the token
+      {"abc", ",", 0, "abc", 4},        // positions below 1 start at the front
+      {" \t\0"s, ",", 1, " \t\0"s, 3},  // only blanks, tabs and NULs
+      {"\tx;y,z", ",;", 1, "\tx", 4},   // any byte of the set ends the token
       {"x\0y,z"s, ",", 1, "x\0y"s, 5},
   };
   for (const TokenCase& c : cases) {
@@ -57,9 +57,9 @@ TEST(FindLast, Table) {
       {1, "abcabcabc", "bc", 0},  // start before the first occurrence
       {0, "abcabcabc", "a", 0},
       {-1, "xabcx", "a?c", 2},
-      {-1, "a?c", "a?c", 1},      // "?" also matches a "?" of the text
-      {-1, "ab", "abc", 0},       // pattern longer than text
-      {-1, "ABC", "b", 0},        // case counts
+      {-1, "a?c", "a?c", 1},  // "?" also matches a "?" of the text
+      {-1, "ab", "abc", 0},   // pattern longer than text
+      {-1, "ABC", "b", 0},    // case counts
       {-1, "/usr/local/bin/tolvex", "/", 15},
       {100, "abab", "ab", 3},
   };
@@ -81,11 +81,7 @@ TEST(LastFilledIndex, Slots) {
 TEST(TrimText, Table) {
   const std::pair<std::string, std::string> cases[] = {
       {"\tab ", "\tab"},  // a tab stays
-      {"ab\0\0 \0"s, "ab"},
-      {" \0 "s, ""},
-      {"", ""},
-      {"  a b  ", "a b"},
-      {"\0x"s, "x"},
+      {"ab\0\0 \0"s, "ab"}, {" \0 "s, ""}, {"", ""}, {"  a b  ", "a b"}, {"\0x"s, "x"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(expected, TrimText(text));
 }
@@ -96,8 +92,9 @@ TEST(ToPlainAscii, PartOneHeading) {
                       std::string(18, '\xC4') + "\xBF";
   ASSERT_EQ(76u, rpt01.size());
   ToPlainAscii(rpt01);
-  EXPECT_EQ("+" + std::string(18, '-') + "+" + std::string(36, '-') + "+" + std::string(18, '-') + "+",
-            rpt01);
+  EXPECT_EQ(
+      "+" + std::string(18, '-') + "+" + std::string(36, '-') + "+" + std::string(18, '-') + "+",
+      rpt01);
 }
 
 TEST(ToPlainAscii, Mapping) {
@@ -107,35 +104,39 @@ TEST(ToPlainAscii, Mapping) {
   ASSERT_EQ(256u, text.size());
   for (int c = 0; c < 256; ++c) {
     char expected = '+';
-    if (c < 128) expected = static_cast<char>(c);
-    else if ((c >= 176 && c <= 179) || c == 186 || (c >= 219 && c <= 222)) expected = '|';
-    else if (c == 196) expected = '-';
-    else if (c == 205 || c == 240) expected = '=';
+    if (c < 128)
+      expected = static_cast<char>(c);
+    else if ((c >= 176 && c <= 179) || c == 186 || (c >= 219 && c <= 222))
+      expected = '|';
+    else if (c == 196)
+      expected = '-';
+    else if (c == 205 || c == 240)
+      expected = '=';
     EXPECT_EQ(expected, text[c]) << "code " << c;
   }
 }
 
 TEST(ErrorText, Table) {
   const std::pair<int, const char*> cases[] = {
-      {7, "Out of memory"},        {14, "Out of string space"},
-      {25, "Device fault"},        {27, "Out of paper"},
-      {52, "Bad file number"},     {53, "File not found"},
-      {57, "Device I/O error"},    {58, "File already exists"},
-      {61, "Disk is full"},        {62, "Input past end"},
-      {64, "Bad filename"},        {67, "Directory is full"},
-      {68, "Device unavailable"},  {70, "Write protect violation"},
-      {71, "Drive not ready"},     {72, "Disk media error"},
+      {7, "Out of memory"},          {14, "Out of string space"},
+      {25, "Device fault"},          {27, "Out of paper"},
+      {52, "Bad file number"},       {53, "File not found"},
+      {57, "Device I/O error"},      {58, "File already exists"},
+      {61, "Disk is full"},          {62, "Input past end"},
+      {64, "Bad filename"},          {67, "Directory is full"},
+      {68, "Device unavailable"},    {70, "Write protect violation"},
+      {71, "Drive not ready"},       {72, "Disk media error"},
       {73, "Network not installed"}, {74, "Rename across disks"},
-      {75, "Access denied"},       {76, "Path not found"},
-      {77, "Invalid drive spec"},  {78, "Too many handles"},
-      {79, "Bad FAT image"},       {80, "Invalid time data"},
-      {81, "Invalid date data"},   {82, "Invalid parameter"},
-      {83, "Buffer too small"},    {84, "Current directory renamed"},
-      {85, "Locking conflict"},    {86, "Sharing conflict"},
-      {87, "Read-only conflict"},  {100, "Insufficient number of elements"},
-      {5, "Undefined error"},      {0, "Undefined error"},
-      {-53, "Undefined error"},    {53 + 256, "Undefined error"},
-      {128, "Undefined error"},    {1002, "Undefined error"},
+      {75, "Access denied"},         {76, "Path not found"},
+      {77, "Invalid drive spec"},    {78, "Too many handles"},
+      {79, "Bad FAT image"},         {80, "Invalid time data"},
+      {81, "Invalid date data"},     {82, "Invalid parameter"},
+      {83, "Buffer too small"},      {84, "Current directory renamed"},
+      {85, "Locking conflict"},      {86, "Sharing conflict"},
+      {87, "Read-only conflict"},    {100, "Insufficient number of elements"},
+      {5, "Undefined error"},        {0, "Undefined error"},
+      {-53, "Undefined error"},      {53 + 256, "Undefined error"},
+      {128, "Undefined error"},      {1002, "Undefined error"},
   };
   for (const auto& [number, text] : cases) EXPECT_EQ(text, ErrorText(number)) << number;
 }
@@ -181,23 +182,23 @@ TEST_F(FileExistsTest, Table) {
       {"BINKLEY.LOG", true},
       {"DATA.TXT", true},
       {"data.txt", true},
-      {"SUB.DIR", false},      // a directory never matches
+      {"SUB.DIR", false},  // a directory never matches
       {"sub.dir", false},
       {"MISSING.LOG", false},
-      {"*.LOG", true},         // wildcards match without regard to case
+      {"*.LOG", true},  // wildcards match without regard to case
       {"B*", true},
       {"?INKLEY.LOG", true},
       {"BINKLEY.???", true},
       {"BINKLEY.??", false},
       {"X*", false},
-      {"S*", false},           // only a directory matches
+      {"S*", false},  // only a directory matches
       {"LOGS/A.LOG", true},
-      {"LOGS\\A.LOG", true},   // a DOS separator is accepted as well
+      {"LOGS\\A.LOG", true},  // a DOS separator is accepted as well
       {"LOGS/*.LOG", true},
       {"LOGS/*", true},
       {"NOPE/A.LOG", false},
       {"NOPE/*", false},
-      {"ONLY/*.*", true},      // "*.*" also finds names without extension
+      {"ONLY/*.*", true},  // "*.*" also finds names without extension
       {"ONLY/README.*", true},
       {"DIRS/*.LOG", false},
       {"BINKLEY.LOG/X", false},

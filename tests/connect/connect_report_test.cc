@@ -24,12 +24,16 @@ const std::string kHead =
     "\xDA\xC4\xC4\xC4\xBF\r\n";
 
 const std::string kTableHead =
-    "         \xDA" + std::string(57, '\xC4') + "\xBF\r\n"
+    "         \xDA" + std::string(57, '\xC4') +
+    "\xBF\r\n"
     "         \xB3 \xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2  Percentage of Outgoing Connects  "
     "\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2 \xB3\r\n"
-    "         \xC6" + std::string(57, '\xCD') + "\xB5\r\n"
+    "         \xC6" +
+    std::string(57, '\xCD') +
+    "\xB5\r\n"
     "         \xB3 Node             \xB3  Calls Out  \xB3  Connect  \xB3  Connect % \xB3\r\n"
-    "         \xC3" + std::string(57, '\xC4') + "\xB4\r\n";
+    "         \xC3" +
+    std::string(57, '\xC4') + "\xB4\r\n";
 
 std::string Foot(const std::string& totalLine) {
   return "         \xC3" + std::string(57, '\xC4') + "\xB4\r\n" + totalLine + "\r\n" +
@@ -68,39 +72,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectReportTest,
     ::testing::Values(
         // 2 of 3 outgoing calls connected: 66.7; totals 7 out, 3 connects: 42.9.
-        ConnectCase{"worked",
-                    {DataLine("1:2/3", 3, 5, 3), DataLine("1:2/4", 4, 1, 0),
-                     DataLine("2:5/6", 0, 2, 2)},
-                    "         \xB3 1:2/3                    3           2           66.7   \xB3\r\n"
-                    "         \xB3 1:2/4                    4           1           25.0   \xB3\r\n",
-                    "         \xB3   TOTAL                  7           3           42.9   \xB3"},
+        ConnectCase{
+            "worked",
+            {DataLine("1:2/3", 3, 5, 3), DataLine("1:2/4", 4, 1, 0), DataLine("2:5/6", 0, 2, 2)},
+            "         \xB3 1:2/3                    3           2           66.7   \xB3\r\n"
+            "         \xB3 1:2/4                    4           1           25.0   \xB3\r\n",
+            "         \xB3   TOTAL                  7           3           42.9   \xB3"},
         // No connect at all: no division, 0.0.
-        ConnectCase{"no_connects",
-                    {DataLine("1:2/4", 4, 0, 0)},
-                    "         \xB3 1:2/4                    4           0            0.0   \xB3\r\n",
-                    "         \xB3   TOTAL                  4           0            0.0   \xB3"},
+        ConnectCase{
+            "no_connects",
+            {DataLine("1:2/4", 4, 0, 0)},
+            "         \xB3 1:2/4                    4           0            0.0   \xB3\r\n",
+            "         \xB3   TOTAL                  4           0            0.0   \xB3"},
         // Only incoming traffic: no node line, totals stay zero.
         ConnectCase{"incoming_only",
                     {DataLine("2:5/6", 0, 2, 2)},
                     "",
                     "         \xB3   TOTAL                  0           0            0.0   \xB3"},
-        ConnectCase{"empty_data_file", {}, "",
+        ConnectCase{"empty_data_file",
+                    {},
+                    "",
                     "         \xB3   TOTAL                  0           0            0.0   \xB3"},
         // Counts wider than their masks take the overflow form; once they
         // have pushed the line past column 67 the edge goes onto a line of
         // its own, in column 68.
-        ConnectCase{"overflow",
-                    {DataLine("1:2/3", 123456, 123456, 0)},
-                    "         \xB3 1:2/3                 %123456        %123456          100.0\r\n" +
-                        std::string(67, ' ') + "\xB3\r\n",
-                    "         \xB3   TOTAL              %123456       %123456          100.0\r\n" +
-                        std::string(67, ' ') + "\xB3"},
+        ConnectCase{
+            "overflow",
+            {DataLine("1:2/3", 123456, 123456, 0)},
+            "         \xB3 1:2/3                 %123456        %123456          100.0\r\n" +
+                std::string(67, ' ') + "\xB3\r\n",
+            "         \xB3   TOTAL              %123456       %123456          100.0\r\n" +
+                std::string(67, ' ') + "\xB3"},
         // Pushed on by two or three positions the edge keeps column 68.
-        ConnectCase{"overflow_short_of_the_edge",
-                    {DataLine("1:2/3", 1, 12, 0), DataLine("1:2/4", 1, 1, 11)},
-                    "         \xB3 1:2/3                    1          12          %1200.0 \xB3\r\n"
-                    "         \xB3 1:2/4                    1         -10          %-1000.0\xB3\r\n",
-                    "         \xB3   TOTAL                  2           2          100.0   \xB3"}),
+        ConnectCase{
+            "overflow_short_of_the_edge",
+            {DataLine("1:2/3", 1, 12, 0), DataLine("1:2/4", 1, 1, 11)},
+            "         \xB3 1:2/3                    1          12          %1200.0 \xB3\r\n"
+            "         \xB3 1:2/4                    1         -10          %-1000.0\xB3\r\n",
+            "         \xB3   TOTAL                  2           2          100.0   \xB3"}),
     [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
 
 struct FailureCase {
@@ -129,11 +138,12 @@ TEST_P(ConnectFailureTest, FailsWithExitCodeOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectFailureTest,
-    ::testing::Values(
-        FailureCase{"no_data_file", true, kHead, false, ""},
-        FailureCase{"no_report", false, "", true, DataLine("1:2/3", 1, 1, 0)},
-        FailureCase{"short_report", true, "\r\nonly two lines\r\n", true, DataLine("1:2/3", 1, 1, 0)},
-        FailureCase{"record_cut_short", true, kHead, true, "1:2/3          , 3 , 5 \r\n"}),
+    ::testing::Values(FailureCase{"no_data_file", true, kHead, false, ""},
+                      FailureCase{"no_report", false, "", true, DataLine("1:2/3", 1, 1, 0)},
+                      FailureCase{"short_report", true, "\r\nonly two lines\r\n", true,
+                                  DataLine("1:2/3", 1, 1, 0)},
+                      FailureCase{"record_cut_short", true, kHead, true,
+                                  "1:2/3          , 3 , 5 \r\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -33,8 +33,9 @@ struct Outcome {
 Outcome RunIn(const TempDir& dir, const std::string& args, const std::string& input = "/dev/null") {
   TempDir side;
   const std::string errors = side.File("stderr");
-  const tlvx::testing::CommandResult r = tlvx::testing::RunCommand(
-      "cd '" + dir.path + "' && exec '" TOLVEX_BIN "' " + args + " <" + input + " 2>'" + errors + "'");
+  const tlvx::testing::CommandResult r =
+      tlvx::testing::RunCommand("cd '" + dir.path + "' && exec '" TOLVEX_BIN "' " + args + " <" +
+                                input + " 2>'" + errors + "'");
   return {r.exitCode, r.output, ReadFile(errors)};
 }
 
@@ -59,7 +60,8 @@ std::vector<std::string> ReportLines(const std::string& path) {
 
 std::string Trimmed(const std::string& line) {
   const size_t first = line.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(' ') - first + 1);
+  return first == std::string::npos ? std::string()
+                                    : line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 
 // ---------------------------------------------------------------- endings that make no report
@@ -79,7 +81,8 @@ TEST(CommandLine, EndingsThatTouchNoFile) {
       {"--help beats the switches", "-d --help -ktf", 0, "Usage: tolvex", ""},
       {"--version", "--version", 0, "tolvex 2.00\n", ""},
       {"unknown option", "-d --frobnicate", 2, "", "tolvex: --frobnicate: unknown option\n" + hint},
-      {"--output-dir is no -D", "--output-dir=x", 2, "", "tolvex: --output-dir: unknown option\n" + hint},
+      {"--output-dir is no -D", "--output-dir=x", 2, "",
+       "tolvex: --output-dir: unknown option\n" + hint},
       {"missing value", "--log", 2, "", "tolvex: --log: needs a value: --log=FILE\n" + hint},
       {"value on a flag", "--quiet=1", 2, "", "tolvex: --quiet: takes no value\n" + hint},
       {"system name too long", "--system-name=" + std::string(41, 'n'), 2, "",
@@ -110,22 +113,39 @@ struct RunCase {
   const char* what;
   std::vector<std::string> logDirs;  // made first, each holding "binkley.log"
   std::string args;
-  bool dataFile;                   // TLVXRpt.Dat made
-  std::string nameLine;            // the report's first line up to the version, trimmed
-  std::string fourthLine;          // the system name, or the title without one
+  bool dataFile;           // TLVXRpt.Dat made
+  std::string nameLine;    // the report's first line up to the version, trimmed
+  std::string fourthLine;  // the system name, or the title without one
 };
 
 TEST(CommandLine, ReportRuns) {
   const RunCase cases[] = {
       {"DOS switches as before", {}, "-d", true, "Binkley.Log", ""},
-      {"-D inside a LOG= path is no switch", {"bt-data"}, "LOG=bt-data/binkley.log", false,
-       "BT-DATA/BINKLEY.LOG", ""},
-      {"-H inside a LOG= path is no switch", {"my-hub"}, "LOG=my-hub/binkley.log -d", true,
-       "MY-HUB/BINKLEY.LOG", ""},
+      {"-D inside a LOG= path is no switch",
+       {"bt-data"},
+       "LOG=bt-data/binkley.log",
+       false,
+       "BT-DATA/BINKLEY.LOG",
+       ""},
+      {"-H inside a LOG= path is no switch",
+       {"my-hub"},
+       "LOG=my-hub/binkley.log -d",
+       true,
+       "MY-HUB/BINKLEY.LOG",
+       ""},
       {"-L inside a LNG= name is no switch", {}, "lng=/nowhere/x-l.lng", false, "Binkley.Log", ""},
-      {"--log keeps the case of its name", {"Logs-D"}, "--log=Logs-D/binkley.log", false,
-       "Logs-D/binkley.log", ""},
-      {"--log after LOG=", {"a"}, "LOG=Binkley.Log --log a/binkley.log", false, "* Multiple Logs", ""},
+      {"--log keeps the case of its name",
+       {"Logs-D"},
+       "--log=Logs-D/binkley.log",
+       false,
+       "Logs-D/binkley.log",
+       ""},
+      {"--log after LOG=",
+       {"a"},
+       "LOG=Binkley.Log --log a/binkley.log",
+       false,
+       "* Multiple Logs",
+       ""},
       {"--system-name", {}, "'--system-name=Night Owl BBS'", false, "Binkley.Log", "Night Owl BBS"},
       {"--system-name abbreviated", {}, "--sys=Owl", false, "Binkley.Log", "Owl"},
   };
@@ -169,13 +189,15 @@ TEST(CommandLine, LogFormatForcesTheReading) {
   const FormatCase cases[] = {
       {"binkd log, told by its lines", binkd, "", binkley,
        "31 Dec 23:50:02 Hrs -- to -- 01 Jan 00:05:00 Hrs"},
-      {"binkd log, forced", binkd, "--log-format=binkd -mt", "MilqueToast Log Statistics for the period",
+      {"binkd log, forced", binkd, "--log-format=binkd -mt",
+       "MilqueToast Log Statistics for the period",
        "31 Dec 23:50:02 Hrs -- to -- 01 Jan 00:05:00 Hrs"},
       {"binkd log read as Binkley", binkd, "--log-format=binkley", binkley, unknown},
       {"Binkley log read as binkd", kLog, "--log-format=binkd", binkley, unknown},
       {"Binkley log read as MilqueToast", kLog, "--log-format=milq",
        "MilqueToast Log Statistics for the period", unknown},
-      {"auto", kLog, "--log-format=auto", binkley, "14 Mar 18:46:59 Hrs -- to -- 14 Mar 19:02:11 Hrs"},
+      {"auto", kLog, "--log-format=auto", binkley,
+       "14 Mar 18:46:59 Hrs -- to -- 14 Mar 19:02:11 Hrs"},
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +245,8 @@ TEST(CommandLine, FailuresAndWarningsOnStandardError) {
   std::string fifteen = "LOG=Binkley.Log";
   for (int i = 2; i <= 16; ++i) fifteen += ",L" + std::to_string(i);
   std::string missingLogs;
-  for (int i = 2; i <= 14; ++i) missingLogs += "tolvex: L" + std::to_string(i) + ": not found; passed over\n";
+  for (int i = 2; i <= 14; ++i)
+    missingLogs += "tolvex: L" + std::to_string(i) + ": not found; passed over\n";
   const std::string foreign = "just some text\r\nof another program\r\n";
   const ErrorLinesCase cases[] = {
       // Failures: exit code 1 and the name of what failed.
@@ -232,19 +255,37 @@ TEST(CommandLine, FailuresAndWarningsOnStandardError) {
       {"log is a directory", {{"Binkley.Log", "/"}}, "", 1, "tolvex: Binkley.Log: Access denied\n"},
       {"response file missing", {}, "@resp.rsp", 1, "tolvex: RESP.RSP: response file not found\n"},
       {"-LL without a report", {}, "-ll", 1, "tolvex: TLVXRpt.Txt: not found\n"},
-      {"damaged gzip log", {{"Binkley.Log.2.gz", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10)}},
-       "LOG=Binkley.Log.2.gz", 1, "tolvex: Binkley.Log.2.gz: damaged gzip data (cut short)\n"},
-      {"-SN without a terminal", {}, "-sn", 1,
+      {"damaged gzip log",
+       {{"Binkley.Log.2.gz", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10)}},
+       "LOG=Binkley.Log.2.gz",
+       1,
+       "tolvex: Binkley.Log.2.gz: damaged gzip data (cut short)\n"},
+      {"-SN without a terminal",
+       {},
+       "-sn",
+       1,
        "tolvex: -SN needs a terminal: standard output is not a terminal\n"},
       // Warnings: the run goes on, exit code 0.
-      {"later log missing", {{"Binkley.Log", kLog}}, "log=binkley.log,second.log", 0,
+      {"later log missing",
+       {{"Binkley.Log", kLog}},
+       "log=binkley.log,second.log",
+       0,
        "tolvex: SECOND.LOG: not found; passed over\n"},
-      {"a log of another program", {{"other.log", foreign}}, "log=other.log", 0,
+      {"a log of another program",
+       {{"other.log", foreign}},
+       "log=other.log",
+       0,
        "tolvex: OTHER.LOG: no BINK lines: a log of another mailer? see --help\n"},
-      {"the same with -MT", {{"other.log", foreign}}, "-mt --log=other.log", 0,
+      {"the same with -MT",
+       {{"other.log", foreign}},
+       "-mt --log=other.log",
+       0,
        "tolvex: other.log: no MILQ lines: a log of another mailer? see --help\n"},
       {"an empty log is no foreign log", {{"Binkley.Log", ""}}, "", 0, ""},
-      {"LOG= past the fourteenth name", {{"Binkley.Log", kLog}}, fifteen, 0,
+      {"LOG= past the fourteenth name",
+       {{"Binkley.Log", kLog}},
+       fifteen,
+       0,
        "tolvex: L15: ignored: LOG= takes at most 14 logs (--log=FILE takes any number)\n"
        "tolvex: L16: ignored: LOG= takes at most 14 logs (--log=FILE takes any number)\n" +
            missingLogs},

@@ -120,12 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
         // the detail section is the second part and the summary is in none.
         CompanionCase{"maildetail", "maildetail", "-MD", nullptr, 1, kParts, {"TLVXConn.Txt"}},
         // Plain characters have no closing corner: one part takes it all.
-        CompanionCase{"nha", "nha", "-NHA", nullptr, 1, {"TLVXRpt1.Txt"},
-                      {"TLVXRpt2.Txt", "TLVXConn.Txt"}},
+        CompanionCase{
+            "nha", "nha", "-NHA", nullptr, 1, {"TLVXRpt1.Txt"}, {"TLVXRpt2.Txt", "TLVXConn.Txt"}},
         // A stored name makes the head six lines: the period line is the
         // sixth, copied by tlvxconn and left out of the part files.
-        CompanionCase{"sysname", "datafile", "-D", "My BBS", 0,
-                      With(With(kParts, "TLVXConn.Txt"), "TLVXRpt.Txt"), {}},
+        CompanionCase{"sysname",
+                      "datafile",
+                      "-D",
+                      "My BBS",
+                      0,
+                      With(With(kParts, "TLVXConn.Txt"), "TLVXRpt.Txt"),
+                      {}},
         // A percentage too wide for its mask: the edge keeps column 68.
         CompanionCase{"tabulation", "tabulation", "-D", nullptr, 0, {"TLVXConn.Txt"}, {}}),
     [](const ::testing::TestParamInfo<CompanionCase>& info) { return info.param.name; });

@@ -2,13 +2,12 @@
 // binkd case, the same figures as the text report of the same run over
 // every golden case (whose text outputs must not change with --json),
 // standard output, and a failed run that leaves no document.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
-#include <string>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "tests/e2e/report_figures.h"
 #include "tests/support/test_support.h"
@@ -23,7 +22,8 @@ const std::string kExportDir = std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/expo
 int64_t Number(const std::string& text) { return std::stoll(text); }
 
 // The report rounds to its mask; the document holds the value before it.
-void ExpectRounded(const json& value, const std::string& shown, double step, const std::string& where) {
+void ExpectRounded(const json& value, const std::string& shown, double step,
+                   const std::string& where) {
   EXPECT_NEAR(value.get<double>(), std::stod(shown), step / 2 + 1e-6) << where;
 }
 
@@ -44,10 +44,10 @@ struct FiguresCase {
 // Every golden case that ends normally, except those whose figures are too
 // wide for their masks (their rows cannot be read back by words).
 const FiguresCase kFiguresCases[] = {
-    {"plain", "TLVXRpt.Txt"},     {"bbs", "TLVXRpt.Bbs"},        {"nha", "TLVXRpt.Txt"},
-    {"datafile", "TLVXRpt.Txt"},  {"maildetail", "TLVXRpt.Txt"}, {"detail_empty", "TLVXRpt.Txt"},
-    {"multilog", "TLVXRpt.Txt"},  {"exclude", "TLVXRpt.Txt"},    {"suppress", "TLVXRpt.Txt"},
-    {"norecords", "TLVXRpt.Txt"}, {"allzero", "TLVXRpt.Txt"},    {"external", "TLVXRpt.Txt"},
+    {"plain", "TLVXRpt.Txt"},     {"bbs", "TLVXRpt.Bbs"},         {"nha", "TLVXRpt.Txt"},
+    {"datafile", "TLVXRpt.Txt"},  {"maildetail", "TLVXRpt.Txt"},  {"detail_empty", "TLVXRpt.Txt"},
+    {"multilog", "TLVXRpt.Txt"},  {"exclude", "TLVXRpt.Txt"},     {"suppress", "TLVXRpt.Txt"},
+    {"norecords", "TLVXRpt.Txt"}, {"allzero", "TLVXRpt.Txt"},     {"external", "TLVXRpt.Txt"},
     {"binkd", "TLVXRpt.Txt"},     {"binkd_mixed", "TLVXRpt.Txt"},
 };
 
@@ -195,7 +195,8 @@ TEST(JsonOutput, StandardOutputHoldsTheDocumentAlone) {
   // The progress lines went to standard error; what is left parses whole.
   const json doc = json::parse(ReadFile(dir.File("stdout.txt")));
   EXPECT_EQ(doc["schema"], 1);
-  EXPECT_EQ(ReadFile(dir.File("TLVXRpt.Txt")), ReadFile(kGoldenCases + "plain/expected.TLVXRpt.Txt"));
+  EXPECT_EQ(ReadFile(dir.File("TLVXRpt.Txt")),
+            ReadFile(kGoldenCases + "plain/expected.TLVXRpt.Txt"));
 }
 
 TEST(JsonOutput, ADeviceIsWrittenStraightNotReplaced) {
@@ -209,7 +210,8 @@ TEST(JsonOutput, ADeviceIsWrittenStraightNotReplaced) {
   struct stat st;
   ASSERT_EQ(::stat(dir.File("pipe").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
-  for (int i = 0; i < 100 && ReadFile(dir.File("read.json")).find("\"summary\"") == std::string::npos; ++i)
+  for (int i = 0;
+       i < 100 && ReadFile(dir.File("read.json")).find("\"summary\"") == std::string::npos; ++i)
     ::usleep(20000);
   EXPECT_EQ(json::parse(ReadFile(dir.File("read.json")))["schema"], 1);
 }
@@ -218,7 +220,8 @@ TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
   TempDir dir;
   LayOutCase("emptysort", dir.path);
   WriteFile(dir.File("old.json"), "earlier");
-  ASSERT_EQ(RunAnalyser(dir.path, CaseArguments("emptysort") + " --json=old.json --html=new.html"), 1);
+  ASSERT_EQ(RunAnalyser(dir.path, CaseArguments("emptysort") + " --json=old.json --html=new.html"),
+            1);
   EXPECT_EQ(ReadFile(dir.File("old.json")), "earlier");
   EXPECT_FALSE(Exists(dir.File("new.html")));
   EXPECT_FALSE(Exists(dir.File("old.json.$$$")));

@@ -35,15 +35,16 @@ using tlvx::testing::TempDir;
 using tlvx::testing::WriteFile;
 
 // The temporary files, and the staging names the outputs are written under.
-const std::vector<std::string> kTempFiles = {"TLVXMTmp.$$$",    "TLVXFTmp.$$$",    "TLVXCTmp.$$$",
-                                             "TLVXMDtl.$$$",    "TLVXMTmp.$$S",    "TLVXFTmp.$$S",
-                                             "TLVXRpt.$$$",     "TLVXRpt.Txt.$$$", "TLVXRpt.Bbs.$$$",
-                                             "TLVXRpt.Dat.$$$", "TLVXConn.Txt.$$$", "TLVXRpt1.Txt.$$$",
-                                             "TLVXRpt2.Txt.$$$", "TLVXRpt3.Txt.$$$", "TLVXRpt4.Txt.$$$"};
+const std::vector<std::string> kTempFiles = {
+    "TLVXMTmp.$$$",     "TLVXFTmp.$$$",     "TLVXCTmp.$$$",     "TLVXMDtl.$$$",
+    "TLVXMTmp.$$S",     "TLVXFTmp.$$S",     "TLVXRpt.$$$",      "TLVXRpt.Txt.$$$",
+    "TLVXRpt.Bbs.$$$",  "TLVXRpt.Dat.$$$",  "TLVXConn.Txt.$$$", "TLVXRpt1.Txt.$$$",
+    "TLVXRpt2.Txt.$$$", "TLVXRpt3.Txt.$$$", "TLVXRpt4.Txt.$$$"};
 
 // What an earlier run left, planted before a run that is to fail.
 const std::string kEarlierReport = "the report of an earlier run\r\n";
-const std::string kEarlierData = "1:1/1          , 1 , 1 , 0 , 10 , 20 , 5 , 0 , 0 , 0 , 0 , 1.5 \r\n";
+const std::string kEarlierData =
+    "1:1/1          , 1 , 1 , 0 , 10 , 20 , 5 , 0 , 0 , 0 , 0 , 1.5 \r\n";
 
 constexpr uid_t kNobody = 65534;
 
@@ -53,14 +54,16 @@ std::string Session(int node) {
   return "* 14 Mar 10:00:05 BINK Processing node " + address +
          " -- Alpha BBS\r\n"
          "# 14 Mar 10:00:20 BINK Connect 14400/ARQ/V42BIS\r\n"
-         "* 14 Mar 10:00:22 BINK Alpha BBS (" + address +
+         "* 14 Mar 10:00:22 BINK Alpha BBS (" +
+         address +
          ")\r\n"
          "+ 14 Mar 10:00:30 BINK CPS: 300 (12000 bytes)  Efficiency: 90%\r\n"
          "+ 14 Mar 10:01:10 BINK Sent-Z C:\\BINK\\OUTBOUND\\00640001.OUT\r\n"
          "+ 14 Mar 10:02:30 BINK CPS: 2000 (120000 bytes)  Efficiency: 95%\r\n"
          "+ 14 Mar 10:02:31 BINK Received-Z C:\\FILES\\NODELIST.ZIP\r\n"
          "* 14 Mar 10:02:40 BINK End of EMSI Session\r\n"
-         "* 14 Mar 10:02:41 BINK Session with " + address + " Time: 00:02:36 Cost: $1.50\r\n";
+         "* 14 Mar 10:02:41 BINK Session with " +
+         address + " Time: 00:02:36 Cost: $1.50\r\n";
 }
 
 std::string Log(int sessions) {
@@ -94,7 +97,9 @@ struct Workplace {
 
   Workplace() { mkdir(work.c_str(), 0755); }
   std::string File(const std::string& name) const { return work + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const { WriteFile(File(name), bytes); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    WriteFile(File(name), bytes);
+  }
   void Link(const std::string& name, const std::string& target) const {
     EXPECT_EQ(0, symlink(target.c_str(), File(name).c_str())) << name;
   }
@@ -113,9 +118,9 @@ struct Launch {
   uid_t user = static_cast<uid_t>(-1);  // run under this user (needs root)
   int stdoutFd = -1;                    // instead of the console file
   std::string program = TOLVEX_BIN;
-  std::string fullFile;                 // writes to files of this name fail (preloaded library)
-  std::string holdFile;                 // the first write to this file waits ...
-  std::string holdMark;                 // ... after making this file
+  std::string fullFile;  // writes to files of this name fail (preloaded library)
+  std::string holdFile;  // the first write to this file waits ...
+  std::string holdMark;  // ... after making this file
 };
 
 // Starts the program in `w.work` with its own process group, standard
@@ -135,19 +140,22 @@ pid_t Start(const Workplace& w, const std::vector<std::string>& args, const Laun
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   const int in = open("/dev/null", O_RDONLY);
-  const int out = how.stdoutFd >= 0 ? how.stdoutFd : open(w.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out = how.stdoutFd >= 0 ? how.stdoutFd
+                                    : open(w.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(120);
   if (how.fileSizeLimit != RLIM_INFINITY) {
     const rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(121);
   }
-  if (how.user != static_cast<uid_t>(-1) && (setgid(how.user) != 0 || setuid(how.user) != 0)) _exit(122);
+  if (how.user != static_cast<uid_t>(-1) && (setgid(how.user) != 0 || setuid(how.user) != 0))
+    _exit(122);
   if (!how.fullFile.empty() || !how.holdFile.empty()) {
     setenv("LD_PRELOAD", WRITE_FAULTS_LIB, 1);
     // A sanitizer runtime wants to come first; the preloaded library is
     // built without one and harmless before it.
     const char* asan = getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+    setenv("ASAN_OPTIONS",
+           (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
     setenv("TLVX_TEST_FULL", how.fullFile.c_str(), 1);
     setenv("TLVX_TEST_HOLD", how.holdFile.c_str(), 1);
     setenv("TLVX_TEST_HOLD_MARK", how.holdMark.c_str(), 1);
@@ -282,12 +290,15 @@ TEST(FaultsDiskFull, SmallFileSystemFillsDuringTheLogPass) {
   // Room for the log and 64 KB more, in whole pages.
   const size_t room = (LargeLog().size() + 4095) / 4096 * 4096 + 64 * 1024;
   const std::string script =
-      "mount -t tmpfs -o size=" + std::to_string(room) + " tmpfs \"$1\" 2>/dev/null || exit 99\n"
-      "cp \"$2\" \"$1/Binkley.Log\" && printf \"old report\\r\\n\" > \"$1/TLVXRpt.Txt\" || exit 98\n"
+      "mount -t tmpfs -o size=" + std::to_string(room) +
+      " tmpfs \"$1\" 2>/dev/null || exit 99\n"
+      "cp \"$2\" \"$1/Binkley.Log\" && printf \"old report\\r\\n\" > \"$1/TLVXRpt.Txt\" || exit "
+      "98\n"
       "cd \"$1\" && \"$3\" </dev/null >\"$4\" 2>&1\n"
       "echo $? > \"$5/status\"; ls -A > \"$5/left\"; cp TLVXRpt.Txt \"$5/report\"; exit 0\n";
-  const std::string command = "unshare -m sh -c '" + script + "' sh '" + w.work + "' '" + log + "' '" +
-                              TOLVEX_BIN + "' '" + w.console + "' '" + w.root.path + "' 2>/dev/null";
+  const std::string command = "unshare -m sh -c '" + script + "' sh '" + w.work + "' '" + log +
+                              "' '" + TOLVEX_BIN + "' '" + w.console + "' '" + w.root.path +
+                              "' 2>/dev/null";
   const int status = std::system(command.c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 99 || WEXITSTATUS(status) == 1) {
     GTEST_SKIP() << "no private mount namespace with a tmpfs here (needs unshare and mount rights)";
@@ -307,16 +318,26 @@ struct InputCase {
   std::string makeDirectory;  // a directory under this name
   std::string makeFifo;       // a named pipe under this name
   int exitCode;
-  std::string message;        // shown when the run fails
+  std::string message;  // shown when the run fails
 };
 
 TEST(FaultsUnreadableInput, EndWithoutHangingAndLeaveNothing) {
   const InputCase cases[] = {
       {"language file is a directory", {"lng=lang.lng"}, "lang.lng", "", 1, "Access denied"},
-      {"second log is a directory", {"log=binkley.log,second.log"}, "second.log", "", 1, "Access denied"},
+      {"second log is a directory",
+       {"log=binkley.log,second.log"},
+       "second.log",
+       "",
+       1,
+       "Access denied"},
       // A named pipe is no file: passed over as missing, never waited on.
       // (A log that is a pipe is read as a stream: tests/e2e/log_streams_test.cc.)
-      {"response file is a pipe", {"@resp.rsp"}, "", "resp.rsp", 1, "Unable to locate response file"},
+      {"response file is a pipe",
+       {"@resp.rsp"},
+       "",
+       "resp.rsp",
+       1,
+       "Unable to locate response file"},
       {"language file is a pipe", {"lng=lang.lng"}, "", "lang.lng", 0, ""},
   };
   for (const InputCase& c : cases) {
@@ -364,7 +385,8 @@ TEST(FaultsReadOnlyReport, AccessDeniedAndTheOldFileKept) {
   Launch how;
   if (geteuid() == 0) {
     // Root writes to read-only files; the program runs as nobody instead.
-    if (!NobodyCanRunTheProgram()) GTEST_SKIP() << "running as root and user nobody cannot run " TOLVEX_BIN;
+    if (!NobodyCanRunTheProgram())
+      GTEST_SKIP() << "running as root and user nobody cannot run " TOLVEX_BIN;
     how.user = kNobody;
   }
   struct ReadOnlyCase {
@@ -458,15 +480,19 @@ TEST(FaultsInterrupt, TemporaryFilesRemovedAndTheEarlierReportKept) {
     const Ending e = Wait(pid);
     EXPECT_EQ(1, e.exitCode) << Describe(e) << "\n" << w.Output();
     // Standard error, not a terminal here, says why the run ended.
-    const std::string signalName = c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGHUP";
-    EXPECT_NE(std::string::npos, w.Output().find("tolvex: ended by " + signalName + ";")) << w.Output();
+    const std::string signalName = c.signal == SIGINT    ? "SIGINT"
+                                   : c.signal == SIGTERM ? "SIGTERM"
+                                                         : "SIGHUP";
+    EXPECT_NE(std::string::npos, w.Output().find("tolvex: ended by " + signalName + ";"))
+        << w.Output();
     for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
     EXPECT_EQ(kEarlierReport, ReadFile(w.File(report)));
     EXPECT_EQ(kEarlierData, ReadFile(w.File("TLVXRpt.Dat")));
     if (c.duringSort) {
       // The sort program's process group was ended with the run.
       const pid_t sort = SortPid(w);
-      EXPECT_TRUE(WaitFor([&] { return ProcessGone(sort); })) << "sort program " << sort << " still runs";
+      EXPECT_TRUE(WaitFor([&] { return ProcessGone(sort); }))
+          << "sort program " << sort << " still runs";
       kill(-sort, SIGKILL);
     }
   }
@@ -509,7 +535,9 @@ struct PlantedName {
 };
 
 const char* PlantText(Plant p) {
-  return p == Plant::kLink ? "a link to another file" : p == Plant::kFifo ? "a named pipe" : "a directory";
+  return p == Plant::kLink   ? "a link to another file"
+         : p == Plant::kFifo ? "a named pipe"
+                             : "a directory";
 }
 
 // Another user who may write the directory plants a link to a file of the
@@ -553,7 +581,8 @@ TEST(FaultsPlanted, LinkPipeOrDirectoryUnderEveryNameWritten) {
       Workplace w;
       w.Write("Binkley.Log", SmallLog());
       Launch how;
-      std::vector<std::string> earlier;  // outputs of an earlier run that must stay when the run fails
+      std::vector<std::string>
+          earlier;  // outputs of an earlier run that must stay when the run fails
       if (n.program == Program::kAnalyser) {
         earlier = {n.args[0] == "-bbs" ? "TLVXRpt.Bbs" : "TLVXRpt.Txt", "TLVXRpt.Dat"};
       } else {
@@ -666,7 +695,8 @@ TEST(FaultsConcurrent, SecondRunEndsAtOnceAndTheFirstCompletes) {
   // The first time (the message records) waits for the test to open its end
   // of the pipe; then sorts.
   w.Write("GATED.SH",
-          "#!/bin/sh\nif [ ! -e ../gate.open ]; then\n  echo $$ > ../sort.pid\n  read go < ../gate.fifo\n"
+          "#!/bin/sh\nif [ ! -e ../gate.open ]; then\n  echo $$ > ../sort.pid\n  read go < "
+          "../gate.fifo\n"
           "  : > ../gate.open\nfi\nexec sort\n");
   chmod(w.File("GATED.SH").c_str(), 0755);
   const pid_t first = Start(w, {"-d", "sp=./GATED.SH"});
@@ -680,7 +710,10 @@ TEST(FaultsConcurrent, SecondRunEndsAtOnceAndTheFirstCompletes) {
   };
   const Second seconds[] = {
       {"a second report run", TOLVEX_BIN, {"-d"}, "Locking conflict"},
-      {"a second report run with its own sort", TOLVEX_BIN, {"-bbs", "sp=sort"}, "Locking conflict"},
+      {"a second report run with its own sort",
+       TOLVEX_BIN,
+       {"-bbs", "sp=sort"},
+       "Locking conflict"},
       {"tlvxconn", TLVXCONN_BIN, {}, "Program Failed!"},
       {"tlvxrpts", TLVXRPTS_BIN, {}, "Program bombed!"},
   };
@@ -698,8 +731,8 @@ TEST(FaultsConcurrent, SecondRunEndsAtOnceAndTheFirstCompletes) {
     EXPECT_NE(std::string::npos, shown.find(second.message)) << shown;
     EXPECT_NE(std::string::npos, shown.find("Another run is at work in " + w.work)) << shown;
     // The first run's files are as it left them.
-    for (const char* name : {"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$", "TLVXRpt.Txt.$$$",
-                             "TLVXMTmp.$$S"}) {
+    for (const char* name :
+         {"TLVXMTmp.$$$", "TLVXFTmp.$$$", "TLVXCTmp.$$$", "TLVXRpt.Txt.$$$", "TLVXMTmp.$$S"}) {
       EXPECT_TRUE(PathPresent(w.File(name))) << name << " was removed";
     }
     EXPECT_EQ(before, ReadFile(w.File("TLVXRpt.Txt.$$$")));
@@ -738,7 +771,8 @@ TEST(FaultsExternalSort, FailingSortProgramFailsTheRun) {
        "Sort program ./FAILING.SH ended with exit status 3."},
       {"killed by a signal after part of its output", "head -c 100; kill -KILL $$", 1,
        "Sort program ./FAILING.SH was ended by signal 9"},
-      {"cannot be executed", "exit 126", 1, "Sort program ./FAILING.SH ended with exit status 126."},
+      {"cannot be executed", "exit 126", 1,
+       "Sort program ./FAILING.SH ended with exit status 126."},
       {"not found: sorted again with SORT", "exit 127", 0, ""},
   };
   for (const SortCase& c : cases) {

@@ -13,6 +13,7 @@
 // and the log lines (which event sets which counter, which mask writes which
 // figure), not taken from a run of the program.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +23,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -121,12 +120,15 @@ const GoldenCase kCases[] = {
     {"norecords", "no message record, -D -MD, a data file of an earlier run"},
     {"allzero", "nodes whose counters are all zero give no row"},
     {"overflow", "sums too wide for their masks"},
-    {"tabulation", "file-transfer edges after overflowing minutes; text fields after leading blanks"},
+    {"tabulation",
+     "file-transfer edges after overflowing minutes; text fields after leading blanks"},
     {"external", "SP=: rows and data lines straight from the external sort"},
-    {"emptysort", "an external sort that leaves nothing: the earlier report and data file stay, exit code 1"},
+    {"emptysort",
+     "an external sort that leaves nothing: the earlier report and data file stay, exit code 1"},
     {"binkd", "a binkd log: interleaved sessions, busy, refused and nuisance callers, -MD and -D"},
     {"binkd_mixed", "a binkd log and a Binkley log in one run, one node in both"},
-    {"binkd_rotated", "the binkd night cut by logrotate: gzip-compressed older log, sessions across the cut"},
+    {"binkd_rotated",
+     "the binkd night cut by logrotate: gzip-compressed older log, sessions across the cut"},
 };
 
 // Names the case in failure messages instead of dumping its bytes.

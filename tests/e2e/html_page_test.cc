@@ -3,13 +3,12 @@
 // load on its own (nothing fetched, no error), show the report's totals,
 // and every chart must have its bars with the values of the activity
 // tables.  Skips where no chromium is installed.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "tests/e2e/report_figures.h"
 #include "tests/support/test_support.h"
@@ -28,9 +27,11 @@ std::string FindChromium() {
 // Runs the browser on `page` with a fresh profile; returns its exit code.
 int RunBrowser(const std::string& browser, const TempDir& dir, const std::string& extra,
                const std::string& page, const std::string& out, const std::string& err) {
-  std::string command = "timeout 120 '" + browser + "' --headless --disable-gpu --no-first-run"
+  std::string command = "timeout 120 '" + browser +
+                        "' --headless --disable-gpu --no-first-run"
                         " --disable-background-networking --disable-component-update --disable-sync"
-                        " --user-data-dir='" + dir.File("profile") + "' ";
+                        " --user-data-dir='" +
+                        dir.File("profile") + "' ";
   if (::geteuid() == 0) command += "--no-sandbox ";
   command += extra + " 'file://" + page + "' >'" + out + "' 2>'" + err + "'";
   const int status = std::system(command.c_str());
@@ -61,7 +62,8 @@ int64_t Sum(const std::vector<int64_t>& values) {
 // The text of the element with `id`, commas and a "$" left out.
 std::string Shown(const std::string& dom, const std::string& id) {
   std::smatch m;
-  if (!std::regex_search(dom, m, std::regex("id=\"" + id + "\"[^>]*>([^<]*)<"))) return "<missing " + id + ">";
+  if (!std::regex_search(dom, m, std::regex("id=\"" + id + "\"[^>]*>([^<]*)<")))
+    return "<missing " + id + ">";
   std::string text;
   for (char c : m[1].str())
     if (c != ',' && c != '$') text += c;
@@ -73,25 +75,28 @@ TEST(HtmlPage, LoadsInABrowserWithTheReportsTotalsAndEveryChartsBars) {
   if (browser.empty()) GTEST_SKIP() << "chromium is not installed; the page was not loaded";
 
   TempDir dir;
-  WriteFile(dir.File("Binkley.Log"), ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/examples/Binkley.Log"));
+  WriteFile(dir.File("Binkley.Log"),
+            ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/examples/Binkley.Log"));
   ASSERT_EQ(RunAnalyser(dir.path, "-MD --json=run.json --html=page.html"), 0);
   const std::string page = ReadFile(dir.File("page.html"));
   // Self-contained: nothing to fetch, no script needed.
   for (const char* outside : {"http:", "https:", "<script", "<link", "src=", "url("})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
 
-  ASSERT_EQ(RunBrowser(browser, dir, "--dump-dom --enable-logging=stderr --v=0", dir.File("page.html"),
-                       dir.File("dom.html"), dir.File("dom.err")),
+  ASSERT_EQ(RunBrowser(browser, dir, "--dump-dom --enable-logging=stderr --v=0",
+                       dir.File("page.html"), dir.File("dom.html"), dir.File("dom.err")),
             0)
       << ReadFile(dir.File("dom.err"));
   const std::string dom = ReadFile(dir.File("dom.html"));
-  ASSERT_NE(dom.find("Made by Tolvex Version 2.00"), std::string::npos) << "the page did not load whole";
+  ASSERT_NE(dom.find("Made by Tolvex Version 2.00"), std::string::npos)
+      << "the page did not load whole";
   const std::string log = ReadFile(dir.File("dom.err"));
   for (const char* trouble : {"Failed to load resource", "net::ERR", "Uncaught", "CONSOLE("})
     EXPECT_EQ(log.find(trouble), std::string::npos) << trouble << "\n" << log;
 
-  ASSERT_EQ(RunBrowser(browser, dir, "--hide-scrollbars --window-size=1200,2400 --screenshot='" +
-                                         dir.File("page.png") + "'",
+  ASSERT_EQ(RunBrowser(browser, dir,
+                       "--hide-scrollbars --window-size=1200,2400 --screenshot='" +
+                           dir.File("page.png") + "'",
                        dir.File("page.html"), dir.File("shot.out"), dir.File("shot.err")),
             0);
   const std::string png = ReadFile(dir.File("page.png"));
@@ -101,13 +106,16 @@ TEST(HtmlPage, LoadsInABrowserWithTheReportsTotalsAndEveryChartsBars) {
   // The totals shown are the report's.
   const ReportFigures report = ReadReport(ReadFile(dir.File("TLVXRpt.Txt")));
   ASSERT_EQ(report.totals.size(), 2u);
-  const char* callTotals[] = {"outCalls", "connects", "inCalls", "bytesOut", "bytesIn", "cps", "minutes"};
+  const char* callTotals[] = {"outCalls", "connects", "inCalls", "bytesOut",
+                              "bytesIn",  "cps",      "minutes"};
   for (size_t i = 0; i < std::size(callTotals); ++i)
-    EXPECT_EQ(Shown(dom, std::string("calls-total-") + callTotals[i]), report.totals[0][i]) << callTotals[i];
+    EXPECT_EQ(Shown(dom, std::string("calls-total-") + callTotals[i]), report.totals[0][i])
+        << callTotals[i];
   EXPECT_EQ(Shown(dom, "files-total-files"), report.totals[1][0] + " files");
   const char* fileTotals[] = {"bytesOut", "bytesIn", "cps", "minutes"};
   for (size_t i = 0; i < std::size(fileTotals); ++i)
-    EXPECT_EQ(Shown(dom, std::string("files-total-") + fileTotals[i]), report.totals[1][i + 1]) << fileTotals[i];
+    EXPECT_EQ(Shown(dom, std::string("files-total-") + fileTotals[i]), report.totals[1][i + 1])
+        << fileTotals[i];
   for (const auto& [name, value] : report.summary) {
     const std::string id = name == "14400" || name == "9600" || name == "2400" || name == "1200"
                                ? "summary-bbs" + name
@@ -142,7 +150,8 @@ TEST(HtmlPage, LoadsInABrowserWithTheReportsTotalsAndEveryChartsBars) {
   size_t withBytes = 0;
   for (const json& n : a["nodes"])
     if (int64_t{n["mailBytesOut"]} + int64_t{n["mailBytesIn"]} + int64_t{n["fileBytesOut"]} +
-            int64_t{n["fileBytesIn"]} > 0)
+            int64_t{n["fileBytesIn"]} >
+        0)
       ++withBytes;
   ASSERT_EQ(nodes.size(), std::min<size_t>(withBytes, 10));
   for (size_t i = 1; i < nodes.size(); ++i) EXPECT_GE(nodes[i - 1], nodes[i]) << "most bytes first";

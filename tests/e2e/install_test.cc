@@ -52,10 +52,10 @@ TEST(Install, InstalledProgramsManualPagesAndTemplateWork) {
   EXPECT_FALSE(Exists(prefix + "/bin/TolvexE.LNG"));
   // Installed as they stand in the source tree, where the manual page tests
   // check that they render.
-  for (const char* pair : {"share/tolvex/TolvexE.LNG.template|share/TolvexE.LNG.template",
-                           "share/man/man1/tolvex.1|man/tolvex.1",
-                           "share/man/man1/tlvxconn.1|man/tlvxconn.1",
-                           "share/man/man1/tlvxrpts.1|man/tlvxrpts.1"}) {
+  for (const char* pair :
+       {"share/tolvex/TolvexE.LNG.template|share/TolvexE.LNG.template",
+        "share/man/man1/tolvex.1|man/tolvex.1", "share/man/man1/tlvxconn.1|man/tlvxconn.1",
+        "share/man/man1/tlvxrpts.1|man/tlvxrpts.1"}) {
     const std::string both = pair;
     const size_t bar = both.find('|');
     EXPECT_EQ(ReadFile(prefix + "/" + both.substr(0, bar)),
@@ -77,8 +77,8 @@ TEST(Install, InstalledProgramsManualPagesAndTemplateWork) {
   EXPECT_EQ(connect.exitCode, 0) << connect.output;
   const CommandResult split = RunIn(plain, prefix + "/bin/tlvxrpts", "");
   EXPECT_EQ(split.exitCode, 0) << split.output;
-  for (const char* file : {"TLVXRpt.Txt", "TLVXRpt.Dat", "TLVXConn.Txt", "TLVXRpt1.Txt",
-                           "TLVXRpt4.Txt"}) {
+  for (const char* file :
+       {"TLVXRpt.Txt", "TLVXRpt.Dat", "TLVXConn.Txt", "TLVXRpt1.Txt", "TLVXRpt4.Txt"}) {
     EXPECT_TRUE(Exists(plain + "/" + file)) << file;
   }
 
@@ -93,7 +93,6 @@ TEST(Install, InstalledProgramsManualPagesAndTemplateWork) {
   EXPECT_NE(withTemplate.output.find("Using : "), std::string::npos) << withTemplate.output;
   EXPECT_EQ(ReadFile(translated + "/TLVXRpt.Txt"), ReadFile(plain + "/TLVXRpt.Txt"));
   EXPECT_EQ(ReadFile(translated + "/TLVXRpt.Dat"), ReadFile(plain + "/TLVXRpt.Dat"));
-
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // The sums are far wider than the totals' masks, so the row shows them in
 // the "%" form (and may run over several lines); the figures are read back
 // from the text between "TOTALS" and the box's bottom line.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -121,8 +120,11 @@ TEST(LargeLog, HundredThousandSessionsAddUp) {
   // Seconds are multiples of 6, so the minutes have an exact tenth.
   const int64_t tenths = s.seconds / 6;
   const std::vector<std::string> expected = {
-      std::to_string(s.outCalls), std::to_string(s.connects), std::to_string(s.inCalls),
-      std::to_string(s.bytesOut), std::to_string(s.bytesIn),
+      std::to_string(s.outCalls),
+      std::to_string(s.connects),
+      std::to_string(s.inCalls),
+      std::to_string(s.bytesOut),
+      std::to_string(s.bytesIn),
       std::to_string(totalBytes / s.seconds),
       std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)};
   EXPECT_EQ(figures, expected);

@@ -31,8 +31,9 @@ struct Outcome {
 Outcome RunShell(const TempDir& dir, const std::string& shell) {
   TempDir side;
   const std::string errors = side.File("stderr");
-  const tlvx::testing::CommandResult r = tlvx::testing::RunCommand(
-      "cd '" + dir.path + "' && TOLVEX='" TOLVEX_BIN "' && (" + shell + ") >/dev/null 2>'" + errors + "'");
+  const tlvx::testing::CommandResult r =
+      tlvx::testing::RunCommand("cd '" + dir.path + "' && TOLVEX='" TOLVEX_BIN "' && (" + shell +
+                                ") >/dev/null 2>'" + errors + "'");
   return {r.exitCode, ReadFile(errors)};
 }
 
@@ -50,7 +51,8 @@ Report ReadReport(const std::string& path) {
   const std::string text = ReadFile(path);
   Report r;
   const size_t first = text.find("\r\n");
-  const size_t second = first == std::string::npos ? std::string::npos : text.find("\r\n", first + 2);
+  const size_t second =
+      first == std::string::npos ? std::string::npos : text.find("\r\n", first + 2);
   if (second == std::string::npos) return {text, ""};
   r.nameLine = text.substr(first + 2, second - first - 2);
   r.nameLine.erase(r.nameLine.find_last_not_of(' ') + 1);
@@ -82,11 +84,14 @@ TEST(LogStreams, SameReportHoweverTheLogIsStoredOrFed) {
       {"LOG=- from a pipe", "", "cat stored | \"$TOLVEX\" -d -md LOG=-", "-"},
       {"--log=- from a file", "", "\"$TOLVEX\" -d -md --log=- < stored", "-"},
       {"gzip through standard input", "gzip", "cat stored | \"$TOLVEX\" -d -md --log -", "-"},
-      {"/dev/stdin on a pipe", "xz", "cat stored | \"$TOLVEX\" -d -md --log=/dev/stdin", "/dev/stdin"},
-      {"a FIFO", "", "mkfifo pipe.log && (cat stored > pipe.log &) && \"$TOLVEX\" -d -md LOG=pipe.log",
+      {"/dev/stdin on a pipe", "xz", "cat stored | \"$TOLVEX\" -d -md --log=/dev/stdin",
+       "/dev/stdin"},
+      {"a FIFO", "",
+       "mkfifo pipe.log && (cat stored > pipe.log &) && \"$TOLVEX\" -d -md LOG=pipe.log",
        "PIPE.LOG"},
       {"a compressed FIFO", "bzip2",
-       "mkfifo pipe.log && (cat stored > pipe.log &) && \"$TOLVEX\" -d -md LOG=pipe.log", "PIPE.LOG"},
+       "mkfifo pipe.log && (cat stored > pipe.log &) && \"$TOLVEX\" -d -md LOG=pipe.log",
+       "PIPE.LOG"},
   };
   for (const FeedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,7 +101,9 @@ TEST(LogStreams, SameReportHoweverTheLogIsStoredOrFed) {
     }
     TempDir dir;
     const std::string compress = *c.tool == '\0' ? std::string("cat") : std::string(c.tool) + " -c";
-    ASSERT_EQ(0, std::system((compress + " < '" + kSampleLog + "' > '" + dir.File("stored") + "'").c_str()));
+    ASSERT_EQ(
+        0,
+        std::system((compress + " < '" + kSampleLog + "' > '" + dir.File("stored") + "'").c_str()));
     const Outcome o = RunShell(dir, c.shell);
     ASSERT_EQ(0, o.exitCode) << o.err;
     EXPECT_EQ("", o.err);
@@ -104,7 +111,8 @@ TEST(LogStreams, SameReportHoweverTheLogIsStoredOrFed) {
     EXPECT_EQ(c.name, got.nameLine);
     EXPECT_EQ(expected.body, got.body);
     EXPECT_EQ(expectedData, ReadFile(dir.File("TLVXRpt.Dat")));
-    for (const std::string& name : kTempFiles) EXPECT_FALSE(tlvx::testing::Exists(dir.File(name))) << name;
+    for (const std::string& name : kTempFiles)
+      EXPECT_FALSE(tlvx::testing::Exists(dir.File(name))) << name;
   }
 }
 
@@ -129,15 +137,17 @@ TEST(LogStreams, StreamAfterACompressedFirstLog) {
 
 TEST(LogStreams, DamagedGzipEndsThroughTheHandler) {
   TempDir dir;
-  ASSERT_EQ(0, std::system(("gzip -c < '" + kSampleLog + "' | head -c 900 > '" + dir.File("Binkley.Log.2.gz") +
-                            "'").c_str()));
+  ASSERT_EQ(0, std::system(("gzip -c < '" + kSampleLog + "' | head -c 900 > '" +
+                            dir.File("Binkley.Log.2.gz") + "'")
+                               .c_str()));
   WriteFile(dir.File("TLVXRpt.Txt"), "old report\r\n");
   for (const std::string& name : kTempFiles) WriteFile(dir.File(name), "stale\r\n");
   const tlvx::testing::CommandResult r = tlvx::testing::RunCommand(
       "cd '" + dir.path + "' && exec '" TOLVEX_BIN "' LOG=Binkley.Log.2.gz </dev/null 2>/dev/null");
   EXPECT_EQ(1, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos, r.output.find("Device I/O error")) << r.output;
-  for (const std::string& name : kTempFiles) EXPECT_FALSE(tlvx::testing::Exists(dir.File(name))) << name;
+  for (const std::string& name : kTempFiles)
+    EXPECT_FALSE(tlvx::testing::Exists(dir.File(name))) << name;
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ TEST(ManualPages, AnalyserPageDescribesEverySwitch) {
   const std::string page = tlvx::testing::ReadFile(kManDir + "tolvex.1");
   ASSERT_FALSE(page.empty());
   // As the switches stand in the page's roff source ("\-" is a minus).
-  for (const char* option : {".B \\-BBS", ".B \\-D\n", ".BI \\-EXN,", ".B \\-H\n", ".B \\-KTF",
-                             ".B \\-L\n", ".B \\-LL", ".B \\-MD", ".B \\-MT", ".B \\-NHA",
-                             ".B \\-SN", ".BI \\-SUP,", ".BI LNG=", ".BI LOG=", ".BI SP=",
-                             ".BI @"}) {
+  for (const char* option :
+       {".B \\-BBS", ".B \\-D\n", ".BI \\-EXN,", ".B \\-H\n", ".B \\-KTF", ".B \\-L\n", ".B \\-LL",
+        ".B \\-MD", ".B \\-MT", ".B \\-NHA", ".B \\-SN", ".BI \\-SUP,",
+        ".BI LNG=", ".BI LOG=", ".BI SP=", ".BI @"}) {
     EXPECT_NE(page.find(std::string(".TP\n") + option), std::string::npos) << option;
   }
 }

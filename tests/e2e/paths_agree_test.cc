@@ -6,13 +6,12 @@
 // threads, with and without -KTF, and compares every file the runs leave,
 // the console output and the exit code.
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -29,8 +28,8 @@ struct LogShape {
   int seed;
   const char* size;
   int nodes;
-  bool milqueToast;  // the tag MILQ instead of BINK, read with -MT
-  bool twoLogs;      // the log cut in two, both named with LOG=
+  bool milqueToast;    // the tag MILQ instead of BINK, read with -MT
+  bool twoLogs;        // the log cut in two, both named with LOG=
   bool binkd = false;  // a binkd log (LF line ends, interleaved pids)
   bool mixed = false;  // a Binkley log, then a binkd log of the same seed
 };
@@ -50,19 +49,15 @@ const LogShape kShapes[] = {
 };
 
 const char* const kSwitchSets[] = {
-    "",
-    "-D -MD",
-    "-BBS -D",
-    "-NHA -MD -D",
-    "-EXN,1:1,2:2 -SUP,.ZIP,README",
-    "SP=sort -D",
+    "", "-D -MD", "-BBS -D", "-NHA -MD -D", "-EXN,1:1,2:2 -SUP,.ZIP,README", "SP=sort -D",
 };
 
 std::string Generate(const LogShape& shape, const std::string& dir, bool binkd) {
   const std::string path = dir + "/generated.log";
-  const std::string command = std::string("'") + LOGGEN_BIN + "' --seed " + std::to_string(shape.seed) +
-                              " --size " + shape.size + " --nodes " + std::to_string(shape.nodes) +
-                              (binkd ? " --format binkd" : "") + " --out '" + path + "' 2>&1";
+  const std::string command = std::string("'") + LOGGEN_BIN + "' --seed " +
+                              std::to_string(shape.seed) + " --size " + shape.size + " --nodes " +
+                              std::to_string(shape.nodes) + (binkd ? " --format binkd" : "") +
+                              " --out '" + path + "' 2>&1";
   const testing::CommandResult made = RunCommand(command);
   EXPECT_EQ(0, made.exitCode) << made.output;
   std::string bytes = ReadFile(path);
@@ -73,7 +68,8 @@ std::string Generate(const LogShape& shape, const std::string& dir, bool binkd) 
     while (start < bytes.size()) {
       size_t end = bytes.find('\n', start);
       if (end == std::string::npos) end = bytes.size();
-      if (end - start > 22 && bytes.compare(start + 18, 4, "BINK") == 0) bytes.replace(start + 18, 4, "MILQ");
+      if (end - start > 22 && bytes.compare(start + 18, 4, "BINK") == 0)
+        bytes.replace(start + 18, 4, "MILQ");
       start = end + 1;
     }
   }
@@ -135,8 +131,9 @@ RunResult RunIn(const ShapeLogs& logs, const std::string& args, int threads) {
     WriteFile(dir.File("Log1.Log"), logs.first);
     logArg = "LOG=Log1.Log";
   }
-  const std::string command = "cd '" + dir.path + "' && LC_ALL=C exec '" + TOLVEX_BIN + "' --threads=" +
-                              std::to_string(threads) + " " + logArg + " " + args + " </dev/null 2>&1";
+  const std::string command = "cd '" + dir.path + "' && LC_ALL=C exec '" + TOLVEX_BIN +
+                              "' --threads=" + std::to_string(threads) + " " + logArg + " " + args +
+                              " </dev/null 2>&1";
   const testing::CommandResult ran = RunCommand(command);
   RunResult result;
   result.exitCode = ran.exitCode;

@@ -40,10 +40,11 @@ inline void LayOutCase(const std::string& name, const std::string& dir) {
 
 /// Runs the analyser in `dir` with `args`; standard output into `out` when
 /// given, else discarded.  Returns the exit code, -1 when it did not end.
-inline int RunAnalyser(const std::string& dir, const std::string& args, const std::string& out = {}) {
-  const std::string command = "cd '" + dir + "' && LC_ALL=C '" + TOLVEX_BIN +
-                              "' --threads=1 " + args + " </dev/null >" + (out.empty() ? "/dev/null" : "'" + out + "'") +
-                              " 2>/dev/null";
+inline int RunAnalyser(const std::string& dir, const std::string& args,
+                       const std::string& out = {}) {
+  const std::string command = "cd '" + dir + "' && LC_ALL=C '" + TOLVEX_BIN + "' --threads=1 " +
+                              args + " </dev/null >" +
+                              (out.empty() ? "/dev/null" : "'" + out + "'") + " 2>/dev/null";
   const int status = std::system(command.c_str());
   return status == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
 }
@@ -53,7 +54,7 @@ using ReportRow = std::vector<std::string>;
 
 struct ReportFigures {
   std::vector<std::vector<ReportRow>> sections;  // in report order: calls, [detail], files, costs
-  std::vector<ReportRow> totals;                  // the TOTALS rows in report order
+  std::vector<ReportRow> totals;                 // the TOTALS rows in report order
   std::map<std::string, std::string> summary;    // summary box values by name
 };
 

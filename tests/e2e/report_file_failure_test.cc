@@ -1,6 +1,7 @@
 // A report file that cannot be created or written ends the run through the
 // error handler: the error box names the failure, the exit code is 1 and no
 // temporary file is left behind.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -30,7 +29,8 @@ const FailureCase kCases[] = {
 };
 
 TEST(ReportFileFailure, EndsThroughTheErrorHandler) {
-  const std::string log = ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/golden/plain/Binkley.Log");
+  const std::string log =
+      ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/e2e/golden/plain/Binkley.Log");
   ASSERT_FALSE(log.empty());
   for (const FailureCase& c : kCases) {
     const TempDir dir;

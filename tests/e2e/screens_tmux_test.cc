@@ -20,15 +20,16 @@
 
 namespace {
 
+using tlvx::testing::CommandResult;
 using tlvx::testing::Exists;
 using tlvx::testing::ReadFile;
-using tlvx::testing::CommandResult;
 using tlvx::testing::RunCommand;
 using tlvx::testing::TempDir;
 using tlvx::testing::WriteFile;
 
 const std::string kTitle = "Binkley/MilqueToast Quorvantiles - Tolvex Version 2.00";
-const std::string kStatusTail = "\u2502QUIT: ESC or X  MOVE: \u2191\u2193\u2190\u2192 PgUp PgDn Home End";
+const std::string kStatusTail =
+    "\u2502QUIT: ESC or X  MOVE: \u2191\u2193\u2190\u2192 PgUp PgDn Home End";
 
 std::string Quote(const std::string& s) {
   std::string q = "'";
@@ -120,7 +121,9 @@ std::string NumberedReport(int lines) {
   return text;
 }
 
-std::string ExampleLog() { return ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/examples/Binkley.Log"); }
+std::string ExampleLog() {
+  return ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/examples/Binkley.Log");
+}
 
 const std::string kProgram = Quote(TOLVEX_BIN);
 
@@ -142,7 +145,8 @@ TEST(ScreensOnATerminal, BannerAndProgressRowsOfARun) {
   EXPECT_EQ(Blanks(19) + "Finished Output: TLVXRpt.Txt", pane.Row(16));
   EXPECT_EQ("[rc=0]", pane.Row(17));
   const std::string coloured = pane.Tmux("capture-pane -p -e");
-  EXPECT_NE(std::string::npos, coloured.find("\x1b[93m" + std::string("Binkley/")));  // yellow title
+  EXPECT_NE(std::string::npos,
+            coloured.find("\x1b[93m" + std::string("Binkley/")));  // yellow title
 }
 
 TEST(ScreensOnATerminal, ErrorBoxOfAMissingLog) {
@@ -294,8 +298,9 @@ TEST(ScreensOnATerminal, CtrlCRestoresTheTerminalAndRemovesTheTemporaryFiles) {
   REQUIRE_TMUX();
   TempDir dir;
   WriteFile(dir.File("Binkley.Log"), BigLog());
-  Pane pane(dir.path, kProgram + "; echo \"[run rc=$?]\"; stty -a | tr ' ' '\\n' |"
-                                 " grep -x -e -icanon -e -echo -e -icrnl; echo '[modes checked]'");
+  Pane pane(dir.path, kProgram +
+                          "; echo \"[run rc=$?]\"; stty -a | tr ' ' '\\n' |"
+                          " grep -x -e -icanon -e -echo -e -icrnl; echo '[modes checked]'");
   ASSERT_TRUE(pane.WaitFor("Reading Binkley.Log:", 12)) << pane.Tmux("capture-pane -p");
   pane.Keys("C-c");
   ASSERT_TRUE(pane.WaitFor("[modes checked]")) << pane.Tmux("capture-pane -p");
@@ -313,8 +318,8 @@ TEST(ScreensOnATerminal, CtrlCRestoresTheTerminalAndRemovesTheTemporaryFiles) {
 
 // Standard output only: the lines on standard error are tested elsewhere.
 std::string RunPiped(const std::string& dir, const std::string& args, int* exitCode) {
-  const CommandResult result = RunCommand("cd " + Quote(dir) + " && exec " + kProgram + " " +
-                                          args + " </dev/null 2>/dev/null");
+  const CommandResult result = RunCommand("cd " + Quote(dir) + " && exec " + kProgram + " " + args +
+                                          " </dev/null 2>/dev/null");
   *exitCode = result.exitCode;
   return result.output;
 }
@@ -325,8 +330,9 @@ TEST(ScreensInAPipe, PlainLinesWithoutEscapes) {
   int exitCode = 0;
   const std::string run = RunPiped(dir.path, "", &exitCode);
   EXPECT_EQ(0, exitCode);
-  EXPECT_EQ(kTitle + "\nReading Binkley.Log: 131\nSorting I...\nSorting II...\n"
-                     "Finished Output: TLVXRpt.Txt\n",
+  EXPECT_EQ(kTitle +
+                "\nReading Binkley.Log: 131\nSorting I...\nSorting II...\n"
+                "Finished Output: TLVXRpt.Txt\n",
             run);
 
   const std::string help = RunPiped(dir.path, "-H", &exitCode);
@@ -340,8 +346,9 @@ TEST(ScreensInAPipe, PlainLinesWithoutEscapes) {
   TempDir empty;
   const std::string failed = RunPiped(empty.path, "", &exitCode);
   EXPECT_EQ(1, exitCode);
-  EXPECT_EQ(kTitle + "\nDarn.  I think we just blew it!\n* ERROR * File not found\n"
-                     "Binkley.Log not found - Tolvex terminated.\n",
+  EXPECT_EQ(kTitle +
+                "\nDarn.  I think we just blew it!\n* ERROR * File not found\n"
+                "Binkley.Log not found - Tolvex terminated.\n",
             failed);
   for (const std::string* out : {&run, &help, &failed}) {
     EXPECT_EQ(std::string::npos, out->find('\x1b'));

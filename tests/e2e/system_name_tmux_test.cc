@@ -239,9 +239,10 @@ TEST_F(SystemNameDialogue, ProgramFileNotOursIsToldBeforeTheNameIsAsked) {
   EXPECT_EQ("Cannot change " + program + ": Access denied.", screen[7]) << ScreenText();
   EXPECT_EQ("System Name not changed.  --system-name=TEXT gives a run its name.", screen[8]);
   for (const std::string& row : screen) EXPECT_EQ(std::string::npos, row.find("Your System Name:"));
-  EXPECT_EQ("tolvex: " + program +
-                ": cannot be replaced (Permission denied); use --system-name=TEXT for a run's name\n",
-            ReadFile(copy.dir.File("errors")));
+  EXPECT_EQ(
+      "tolvex: " + program +
+          ": cannot be replaced (Permission denied); use --system-name=TEXT for a run's name\n",
+      ReadFile(copy.dir.File("errors")));
   EXPECT_EQ(copy.image, ReadFile(copy.path));
 }
 

@@ -39,8 +39,8 @@ TEST(ReportSplit, FourSectionsGiveFourFiles) {
 
 TEST(ReportSplit, CtrlZEndsTheReport) {
   TempDir dir(true);
-  WriteFile("TLVXRpt.Txt", kHead5 + kSixth + kPart1 + kPart2 + kPart3 + kPart4 +
-                               "\x1A" + "after the end\r\n");
+  WriteFile("TLVXRpt.Txt",
+            kHead5 + kSixth + kPart1 + kPart2 + kPart3 + kPart4 + "\x1A" + "after the end\r\n");
   EXPECT_EQ(0, RunReportSplit());
   EXPECT_EQ(kHead5 + kPart4, ReadFile("TLVXRpt4.Txt"));
 }

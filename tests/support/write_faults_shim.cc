@@ -34,7 +34,9 @@ bool NameMatches(const char* path, const char* variable) {
 
 int Remember(int fd, const char* path) {
   if (fd >= 0 && fd < kMostDescriptors) {
-    marks[fd] = NameMatches(path, "TLVX_TEST_FULL") ? 'F' : NameMatches(path, "TLVX_TEST_HOLD") ? 'H' : 0;
+    marks[fd] = NameMatches(path, "TLVX_TEST_FULL")   ? 'F'
+                : NameMatches(path, "TLVX_TEST_HOLD") ? 'H'
+                                                      : 0;
   }
   return fd;
 }

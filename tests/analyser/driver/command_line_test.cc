@@ -35,10 +35,10 @@ TEST(CommandTail, JoinsAndUpperCases) {
   const TailCase cases[] = {
       {{}, ""},
       {{"-d", "log=binkley.log"}, "-D LOG=BINKLEY.LOG"},
-      {{"lng=Mein\x84.lng"}, "LNG=MEIN\x84.LNG"},        // only a..z change
-      {{"  -h"}, "-H"},                                   // leading blanks skipped
-      {{"-d", "", "-l"}, "-D  -L"},                       // an empty argument stays a gap
-      {{"-d\r-l"}, "-D"},                                 // the tail ends at a CR
+      {{"lng=Mein\x84.lng"}, "LNG=MEIN\x84.LNG"},  // only a..z change
+      {{"  -h"}, "-H"},                            // leading blanks skipped
+      {{"-d", "", "-l"}, "-D  -L"},                // an empty argument stays a gap
+      {{"-d\r-l"}, "-D"},                          // the tail ends at a CR
       {{"log=\xC3\xA4.log"}, "LOG=\xC3\xA4.LOG"},
   };
   for (const TailCase& c : cases) {
@@ -68,12 +68,14 @@ TEST(ApplySwitches, FlagsFoundAnywhereInTheLine) {
       {"LOG=/LOGS/MY-LOG.TXT,/LOGS/-MD-MT", false, false, false, true, true, false, false},
       {"LNG=/OPT/-BBS-NHA/X.LNG", false, false, false, true, true, false, false},
       {"SP=/USR/LOCAL/BIN/MY-KTF-SORT", false, false, false, true, true, false, false},
-      {"LOG=A-D.LOG -L", false, true, false, true, true, false, false},  // the value ends at the blank
-      {"-LOG=A.LOG", false, true, false, true, true, false, false},      // "-L" before the value counts
-      {"-SUP,-D", true, false, false, true, true, false, false},         // other values stay as on DOS
-      {"-MD", false, false, true, true, true, false, false},  // "-MD" holds no "-D"
+      {"LOG=A-D.LOG -L", false, true, false, true, true, false,
+       false},                                                       // the value ends at the blank
+      {"-LOG=A.LOG", false, true, false, true, true, false, false},  // "-L" before the value counts
+      {"-SUP,-D", true, false, false, true, true, false, false},     // other values stay as on DOS
+      {"-MD", false, false, true, true, true, false, false},         // "-MD" holds no "-D"
       {"-KTF-MT", false, false, false, true, false, true, false},
-      {"-d -l", false, false, false, true, true, false, false},  // the line is upper-cased before this
+      {"-d -l", false, false, false, true, true, false,
+       false},  // the line is upper-cased before this
   };
   for (const FlagCase& c : cases) {
     ParseLine(c.line);
@@ -102,12 +104,12 @@ TEST(ApplySwitches, LogList) {
       {"", {"Binkley.Log"}},
       {"LOG=A.LOG", {"A.LOG"}},
       {"LOG=A.LOG,B.LOG", {"A.LOG", "B.LOG"}},
-      {"LOG=A.LOG, B.LOG", {"A.LOG"}},      // the blank ends the value: one log
-      {"LOG=A.LOG,B", {"A.LOG", "B"}},      // a one-letter last piece counts
+      {"LOG=A.LOG, B.LOG", {"A.LOG"}},  // the blank ends the value: one log
+      {"LOG=A.LOG,B", {"A.LOG", "B"}},  // a one-letter last piece counts
       {"LOG=A.LOG,,C.LOG", {"A.LOG", "", "C.LOG"}},
-      {"LOG= -D", {""}},                     // empty value: slot 0 empty
+      {"LOG= -D", {""}},  // empty value: slot 0 empty
       {"LOG=", {""}},
-      {"LOG=A.LOG LOG=B.LOG", {"A.LOG"}},    // only the first occurrence
+      {"LOG=A.LOG LOG=B.LOG", {"A.LOG"}},         // only the first occurrence
       {"LNG=/X/LOG=Y.LNG LOG=A.LOG", {"A.LOG"}},  // "LOG=" inside another value is no switch
       {"SP=LOG=X", {"Binkley.Log"}},
       {"LOG=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15",
@@ -148,10 +150,12 @@ TEST(ApplySwitches, ExcludeAndSuppressLists) {
     SCOPED_TRACE(c.line);
     ASSERT_EQ(static_cast<int>(c.exclude.size()), run.options.excludeCount);
     EXPECT_EQ(!c.exclude.empty(), run.options.excludeActive);
-    for (size_t i = 0; i < c.exclude.size(); ++i) EXPECT_EQ(c.exclude[i], run.options.excludeList[i + 1]);
+    for (size_t i = 0; i < c.exclude.size(); ++i)
+      EXPECT_EQ(c.exclude[i], run.options.excludeList[i + 1]);
     ASSERT_EQ(static_cast<int>(c.suppress.size()), run.options.suppressCount);
     EXPECT_EQ(!c.suppress.empty(), run.options.suppressActive);
-    for (size_t i = 0; i < c.suppress.size(); ++i) EXPECT_EQ(c.suppress[i], run.options.suppressList[i + 1]);
+    for (size_t i = 0; i < c.suppress.size(); ++i)
+      EXPECT_EQ(c.suppress[i], run.options.suppressList[i + 1]);
     EXPECT_EQ("", run.options.excludeList[11]);
     EXPECT_EQ("", run.options.suppressList[11]);
   }
@@ -171,7 +175,8 @@ TEST(ApplySwitches, SortProgramAndLanguageFile) {
       {"", true, "", ""},
       {"SP=QSORT", false, "QSORT", ""},
       {"SP= -D", false, "", ""},  // empty value still turns the internal sort off
-      {"SP=QSORT,X\tY LNG=GERMAN.LNG", false, "QSORT,X\tY", "GERMAN.LNG"},  // only blanks end a value
+      {"SP=QSORT,X\tY LNG=GERMAN.LNG", false, "QSORT,X\tY",
+       "GERMAN.LNG"},  // only blanks end a value
       {"LNG=", true, "", ""},
       {"LNG=/OPT/TOLVEX/TOLVEXD.LNG-D", true, "", "/OPT/TOLVEX/TOLVEXD.LNG-D"},
   };

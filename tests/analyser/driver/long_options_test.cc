@@ -49,8 +49,12 @@ TEST(LongOptions, SetTheirFieldsAndLeaveTheRest) {
       {{"--he"}, {}, true},  // unique abbreviation
       {{"--version"}, {}, false, true},
       {{"--quiet", "-d"}, {"-d"}, false, false, true},
-      {{"-D", "--log=a.log", "log=b.log", "--log", "c.log", "-L"}, {"-D", "log=b.log", "-L"}, false, false,
-       false, {"a.log", "c.log"}},
+      {{"-D", "--log=a.log", "log=b.log", "--log", "c.log", "-L"},
+       {"-D", "log=b.log", "-L"},
+       false,
+       false,
+       false,
+       {"a.log", "c.log"}},
       {{"--log=-"}, {}, false, false, false, {"-"}},
       // A separate value is taken whatever it looks like.
       {{"--log", "-SN"}, {}, false, false, false, {"-SN"}},
@@ -61,10 +65,23 @@ TEST(LongOptions, SetTheirFieldsAndLeaveTheRest) {
       {{"--", "--quiet", "-d"}, {"--quiet", "-d"}},
       {{"--system-name=  Night Owl BBS  "}, {}, false, false, false, {}, "Night Owl BBS"},
       {{"--system-name="}, {}, false, false, false, {}, ""},
-      {{"--system-name", "Caf\xC3\xA9 \xE2\x95\x90"}, {}, false, false, false, {}, "Caf\x82 \xCD"},  // UTF-8
-      {{"--system-name=Caf\x82"}, {}, false, false, false, {}, "Caf\x82"},  // not UTF-8: taken as it is
+      {{"--system-name", "Caf\xC3\xA9 \xE2\x95\x90"},
+       {},
+       false,
+       false,
+       false,
+       {},
+       "Caf\x82 \xCD"},                                                     // UTF-8
+      {{"--system-name=Caf\x82"}, {}, false, false, false, {}, "Caf\x82"},  // not UTF-8: taken as
+                                                                            // it is
       {{"--system-name=Name@rest"}, {}, false, false, false, {}, "Name"},   // "@" ends the name
-      {{"--system-name=" + std::string(40, 'x')}, {}, false, false, false, {}, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+      {{"--system-name=" + std::string(40, 'x')},
+       {},
+       false,
+       false,
+       false,
+       {},
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
   };
   for (const OptionCase& c : cases) {
     std::string trace;
@@ -97,9 +114,11 @@ TEST(LongOptions, UsageErrorsAreOneLineAndAHint) {
       {{"--log"}, "tolvex: --log: needs a value: --log=FILE"},
       {{"--quiet=yes"}, "tolvex: --quiet: takes no value"},
       {{"--help=1"}, "tolvex: --help: takes no value"},
-      {{"--system-name=" + std::string(41, 'x')}, "tolvex: --system-name: is longer than 40 characters"},
+      {{"--system-name=" + std::string(41, 'x')},
+       "tolvex: --system-name: is longer than 40 characters"},
       {{"--system-name=a\tb"}, "tolvex: --system-name: holds a control character"},
-      {{"--system-name=\xE2\x82\xAC"}, "tolvex: --system-name: holds a character that code page 437 does not have"},
+      {{"--system-name=\xE2\x82\xAC"},
+       "tolvex: --system-name: holds a character that code page 437 does not have"},
       {{"--=x"}, "tolvex: --: unknown option"},
       // An abbreviation that fits several names names them all; an exact
       // name wins over a longer one it begins ("--log" and "--log-format").
@@ -110,11 +129,16 @@ TEST(LongOptions, UsageErrorsAreOneLineAndAHint) {
       {{"--threads=0"}, "tolvex: --threads: needs a number from 1 up"},
       {{"--threads=two"}, "tolvex: --threads: needs a number from 1 up"},
       // An export must not take the place of a file the run makes.
-      {{"--json=TLVXRpt.Txt"}, "tolvex: --json: would take the place of the run's own file TLVXRpt.Txt"},
-      {{"--html=./tlvxrpt.dat"}, "tolvex: --html: would take the place of the run's own file TLVXRpt.Dat"},
-      {{"--json=TLVXRpt"}, "tolvex: --json: would take the place of the run's own file TLVXRpt.$$$"},
-      {{"--json=TLVXRpt.Lck"}, "tolvex: --json: would take the place of the run's own file TLVXRpt.Lck"},
-      {{"--html=TLVXRpt.Bbs.$$$"}, "tolvex: --html: would take the place of the run's own file TLVXRpt.Bbs"},
+      {{"--json=TLVXRpt.Txt"},
+       "tolvex: --json: would take the place of the run's own file TLVXRpt.Txt"},
+      {{"--html=./tlvxrpt.dat"},
+       "tolvex: --html: would take the place of the run's own file TLVXRpt.Dat"},
+      {{"--json=TLVXRpt"},
+       "tolvex: --json: would take the place of the run's own file TLVXRpt.$$$"},
+      {{"--json=TLVXRpt.Lck"},
+       "tolvex: --json: would take the place of the run's own file TLVXRpt.Lck"},
+      {{"--html=TLVXRpt.Bbs.$$$"},
+       "tolvex: --html: would take the place of the run's own file TLVXRpt.Bbs"},
       {{"--json="}, "tolvex: --json: needs a file name"},
       {{"--json=out", "--html=OUT"}, "tolvex: --html: names the same file as --json"},
   };
@@ -146,8 +170,8 @@ TEST(LongOptions, UsageTextListsEveryOption) {
     if (o.valueName != nullptr) shown += std::string("=") + o.valueName;
     EXPECT_NE(std::string::npos, text.find("  " + shown + " ")) << shown;
   }
-  for (const char* dos : {"-BBS", "-D", "-EXN", "-H", "-KTF", "-L ", "-LL", "-MD", "-MT", "-NHA", "-SN",
-                          "-SUP", "LOG=", "LNG=", "SP=", "@FILE"}) {
+  for (const char* dos : {"-BBS", "-D", "-EXN", "-H", "-KTF", "-L ", "-LL", "-MD", "-MT", "-NHA",
+                          "-SN", "-SUP", "LOG=", "LNG=", "SP=", "@FILE"}) {
     EXPECT_NE(std::string::npos, text.find(dos)) << dos;
   }
   size_t start = 0;

@@ -2,10 +2,10 @@
 // row whose long node pushed its fields onto a second line.
 #include "analyser/export/cost_rows.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tlvx {
 namespace {
@@ -19,7 +19,8 @@ struct CostCase {
 TEST(CostRows, ReadFromTheRightEnd) {
   const CostCase cases[] = {
       {"box edges",
-       {"\xB3" "1:3624/1        14  Mar  08:10:02        00     02     00       $  0.38   \xB3"},
+       {"\xB3"
+        "1:3624/1        14  Mar  08:10:02        00     02     00       $  0.38   \xB3"},
        {"1:3624/1", "14 Mar", "08:10:02", "00:02:00", 0.38}},
       {"plain edges (-NHA)",
        {"|2:2410/330      4  Mar  11:27:41        00     01     52       $  4.15   |"},
@@ -28,7 +29,8 @@ TEST(CostRows, ReadFromTheRightEnd) {
        {"|1:1/1          14  Mar  08:10:02        01     00     00       $%1234.50   |"},
        {"1:1/1", "14 Mar", "08:10:02", "01:00:00", 1234.5}},
       {"node pushed the fields onto the next line",
-       {"|1:2345/6789.1234567", "                 14  Mar  08:10:02        00     00     09       $  1.00   |"},
+       {"|1:2345/6789.1234567",
+        "                 14  Mar  08:10:02        00     00     09       $  1.00   |"},
        {"1:2345/6789.1234567", "14 Mar", "08:10:02", "00:00:09", 1.0}},
   };
   for (const CostCase& c : cases) {

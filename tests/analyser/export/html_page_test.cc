@@ -3,10 +3,10 @@
 // to the overflow mark of a narrow mask.
 #include "analyser/export/html_page.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace tlvx {
 namespace {

@@ -2,10 +2,10 @@
 // needs, reals in their shortest exact form, and commas and nesting.
 #include "analyser/export/json_writer.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace tlvx {
 namespace {
@@ -23,7 +23,11 @@ TEST(JsonWriter, TextsBecomeUtf8WithTheirEscapes) {
       {"box character", "\xB3", "\"\xE2\x94\x82\""},
       {"accented letter", "Caf\x82", "\"Caf\xC3\xA9\""},
       // A control byte from a damaged log is shown as its PC glyph, never raw.
-      {"control byte", "a\x01" "b", "\"a\xE2\x98\xBA" "b\""},
+      {"control byte",
+       "a\x01"
+       "b",
+       "\"a\xE2\x98\xBA"
+       "b\""},
       {"delete", "\x7F", "\"\xE2\x8C\x82\""},
   };
   for (const TextCase& c : cases) {
@@ -38,14 +42,10 @@ TEST(JsonWriter, RealsInTheirShortestForm) {
     float value;
     const char* text;
   };
+  // Single precision's digits and no more; JSON has no NaN or infinity.
   const RealCase cases[] = {
-      {0.0f, "0"},
-      {50.0f / 60.0f, "0.8333333"},  // what single precision holds, no more digits
-      {1.35f, "1.35"},
-      {4.613481f, "4.613481"},
-      {123456.0f, "123456"},
-      {std::nanf(""), "0"},  // JSON has no NaN
-      {INFINITY, "0"},
+      {0.0f, "0"},           {50.0f / 60.0f, "0.8333333"}, {1.35f, "1.35"}, {4.613481f, "4.613481"},
+      {123456.0f, "123456"}, {std::nanf(""), "0"},         {INFINITY, "0"},
   };
   for (const RealCase& c : cases) {
     std::string out;

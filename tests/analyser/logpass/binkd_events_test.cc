@@ -2,9 +2,10 @@
 // each leaves, the wordings of older binkd versions, the lines that must
 // not count (a remote's own texts, transfers that moved nothing, lines cut
 // short), and sessions whose lines interleave or run across two logs.
+#include "analyser/logpass/binkd_events.h"
+
 #include <gtest/gtest.h>
 
-#include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/binkd_sessions.h"
 #include "tests/analyser/logpass/pass_fixture.h"
 
@@ -12,7 +13,8 @@ namespace tlvx {
 namespace {
 
 /// A binkd line: mark, stamp, "[pid]", message.
-std::string K(char mark, int pid, const std::string& message, const std::string& time = "08:05:12") {
+std::string K(char mark, int pid, const std::string& message,
+              const std::string& time = "08:05:12") {
   return std::string(1, mark) + " 14 Mar " + time + " [" + std::to_string(pid) + "] " + message;
 }
 
@@ -157,8 +159,7 @@ const BinkdCase kLineKinds[] = {
      {M("1:1/1", kCall), M("1:1/1", ", 0 , 1 , 0 , 820 , 0 , 4 , 0 ")},
      {M("1:1/1", ",PKT.BIN     , 50 , 0 , 50 ")}},
     {"CPS rounds half to even, and so do the seconds; CPS 0 gives no seconds",
-     {K('+', 5, "call to 1:1/1"),
-      K('+', 5, "sent: /outb/1.out (5, 2.50 CPS, 1:1/1@fidonet)"),
+     {K('+', 5, "call to 1:1/1"), K('+', 5, "sent: /outb/1.out (5, 2.50 CPS, 1:1/1@fidonet)"),
       K('+', 5, "sent: /outb/2.out (7, 3.50 CPS, 1:1/1@fidonet)"),
       K('+', 5, "rcvd: 3.pkt (0, 0.00 CPS, 1:1/1@fidonet)"),
       K('+', 5, "rcvd: 4.pkt (9, 0.40 CPS, 1:1/1@fidonet)"),
@@ -173,7 +174,8 @@ const BinkdCase kLineKinds[] = {
       K('+', 5, "done (to 1:1/1, OK, S/R: 2/0 (0/0 bytes))")},
      {M("1:1/1", kCall), M("1:1/1", ", 0 , 1 , 0 , 9007199254740992 , 0 , 9007199254740992 , 0 ")},
      {M("1:1/1", ",BIG.ISO     , 5000000000 , 0 , 1000000 ")}},
-    {"a log that starts inside a session: transfers under their line's address, the done line counts",
+    {"a log that starts inside a session: transfers under their line's address, the done line "
+     "counts",
      {K('+', 5, "rcvd: 0000f3a1.pkt (5120, 5120.00 CPS, 2:5099/10@fidonet)"),
       K('+', 5, "rcvd: files.bbs (10, 10.00 CPS, 2:5099/10@fidonet)"),
       K('+', 5, "done (to 2:5099/10@fidonet, OK, S/R: 0/2 (0/5130 bytes))"),
@@ -216,8 +218,7 @@ const BinkdCase kOlderVersions[] = {
      {K('+', 5, "incoming session with host.example.org [192.0.2.4] (40001)"),
       K('+', 5, "addr: 2:5099/4@fidonet"),
       K('+', 5, "done (from 2:5099/4@fidonet, OK, S/R: 0/0 (0/0 bytes))"),
-      K('+', 6, "call to 2:5099/5@fidonet"),
-      K('+', 6, "outgoing session with 192.0.2.5 (24554)"),
+      K('+', 6, "call to 2:5099/5@fidonet"), K('+', 6, "outgoing session with 192.0.2.5 (24554)"),
       K('+', 6, "done (to 2:5099/5@fidonet, OK, S/R: 0/0 (0/0 bytes))")},
      {M("2:5099/4", ", 0 , 1 , 1 , 0 , 0 , 0 , 0 "), M("2:5099/5", kCall),
       M("2:5099/5", ", 0 , 1 , 0 , 0 , 0 , 0 , 0 ")},
@@ -228,20 +229,18 @@ const BinkdCase kOlderVersions[] = {
 // them, at the "-" level: made to look like events, they must change nothing.
 const BinkdCase kFakedLines[] = {
     {"info lines dressed as events",
-     {K('+', 5, "incoming session with 192.0.2.66"),
-      K('-', 5, "addr: 9:9/9@fidonet"),
+     {K('+', 5, "incoming session with 192.0.2.66"), K('-', 5, "addr: 9:9/9@fidonet"),
       K('-', 5, "sent: /x (999999999, 1.00 CPS, 1:1/1@fidonet)"),
       K('-', 5, "rcvd: 00000001.pkt (999999999, 1.00 CPS, 1:1/1@fidonet)"),
       K('-', 5, "rcvd: evil.zip (999999999, 1.00 CPS, 1:1/1@fidonet)"),
       K('-', 5, "call to 1:1/1@fidonet"),
       K('-', 5, "done (from 1:1/1@fidonet, OK, S/R: 0/0 (0/0 bytes))"),
-      K('-', 5, "done (?, failed, S/R: 0/0 (0/0 bytes))"),
-      K('-', 5, "`x': incorrect password"), K('-', 5, "rerror: Bad password"),
-      K('-', 5, "got M_BSY: busy"), K('-', 5, "incoming session with 192.0.2.1"),
+      K('-', 5, "done (?, failed, S/R: 0/0 (0/0 bytes))"), K('-', 5, "`x': incorrect password"),
+      K('-', 5, "rerror: Bad password"), K('-', 5, "got M_BSY: busy"),
+      K('-', 5, "incoming session with 192.0.2.1"),
       K(' ', 5, "sent: /x (999999999, 1.00 CPS, 1:1/1@fidonet)"),
       K('!', 5, "rcvd: evil.zip (999999999, 1.00 CPS, 1:1/1@fidonet)"),
-      K('?', 5, "call to 1:1/1@fidonet"),
-      K('+', 5, "addr: 2:5099/66@fidonet"),
+      K('?', 5, "call to 1:1/1@fidonet"), K('+', 5, "addr: 2:5099/66@fidonet"),
       K('+', 5, "done (from 2:5099/66@fidonet, OK, S/R: 0/0 (0/0 bytes))")},
      {M("2:5099/66", ", 0 , 1 , 1 , 0 , 0 , 0 , 0 ")},
      {}},
@@ -253,8 +252,7 @@ const BinkdCase kFakedLines[] = {
      {M("2:5099/1", kCall), M("2:5099/1", kNoCounts)},
      {}},
     {"a line that is not of binkd's layout is no event",
-     {K('+', 5, "call to 1:1/1"),
-      "+ 14 Mar 08:05:12 [5]rcvd: a.zip (10, 10.00 CPS, 1:1/1@fidonet)",
+     {K('+', 5, "call to 1:1/1"), "+ 14 Mar 08:05:12 [5]rcvd: a.zip (10, 10.00 CPS, 1:1/1@fidonet)",
       "+ 14 Mar 08:05:12 [x] rcvd: a.zip (10, 10.00 CPS, 1:1/1@fidonet)",
       "+ 14 Mrz 08:05:12 [5] rcvd: a.zip (10, 10.00 CPS, 1:1/1@fidonet)",
       "* 14 Mar 08:05:12 [5] rcvd: a.zip (10, 10.00 CPS, 1:1/1@fidonet)",
@@ -286,7 +284,8 @@ std::string CaseName(const ::testing::TestParamInfo<BinkdCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LineKinds, BinkdLineTest, ::testing::ValuesIn(kLineKinds), CaseName);
-INSTANTIATE_TEST_SUITE_P(OlderVersions, BinkdLineTest, ::testing::ValuesIn(kOlderVersions), CaseName);
+INSTANTIATE_TEST_SUITE_P(OlderVersions, BinkdLineTest, ::testing::ValuesIn(kOlderVersions),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(FakedLines, BinkdLineTest, ::testing::ValuesIn(kFakedLines), CaseName);
 
 // Two sessions at once, their lines alternating: each transfer goes to its

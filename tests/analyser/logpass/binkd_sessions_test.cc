@@ -1,11 +1,11 @@
 // The per-pid table of running binkd sessions: found by pid whatever else is
 // held, a pid's new start replaces its old state, and a full table makes
 // room by dropping the state used least recently.
+#include "analyser/logpass/binkd_sessions.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "analyser/logpass/binkd_sessions.h"
 
 namespace tlvx {
 namespace {

@@ -28,7 +28,8 @@ TEST_F(FuzzInputs, PassEndsWithItsEndMarker) {
   const std::filesystem::path inputs =
       std::filesystem::path(TOLVEX_SOURCE_DIR) / "tests/analyser/logpass/fuzz_inputs";
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(inputs)) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(inputs))
+    files.push_back(entry.path());
   ASSERT_FALSE(files.empty());
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.filename().string());

@@ -15,11 +15,13 @@ namespace {
 
 Lines Sessions() {
   Lines log = {B("begin, BinkleyTerm Ver. 2.60")};
-  const char* const nodes[] = {"1:2/3", "1:2/3,x\x01y", "99:9999/9999.999", "1:2/3", "2:5/6@fidonet"};
+  const char* const nodes[] = {"1:2/3", "1:2/3,x\x01y", "99:9999/9999.999", "1:2/3",
+                               "2:5/6@fidonet"};
   for (int i = 0; i < 9; ++i) {
     log.push_back(B(std::string("Processing node ") + nodes[i % 5] + " -- Somewhere"));
     log.push_back(B("Connect 14400/ARQ/V42BIS"));
-    log.push_back(B("CPS: " + std::to_string(100 + i) + " (" + std::to_string(1000 * (i + 1)) + " bytes)"));
+    log.push_back(
+        B("CPS: " + std::to_string(100 + i) + " (" + std::to_string(1000 * (i + 1)) + " bytes)"));
     log.push_back(B("Sent-Z C:\\BINK\\OUTBOUND\\00020003.OUT"));
     log.push_back(B(i % 2 ? "End of EMSI Session" : "Lost Carrier"));
   }

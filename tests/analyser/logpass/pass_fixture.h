@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "analyser/logpass/log_pass.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
-#include "analyser/logpass/log_pass.h"
 #include "tests/support/test_support.h"
 
 namespace tlvx {
@@ -49,9 +49,7 @@ class LogPassTest : public ::testing::Test {
     ResetRunRecords();
     ASSERT_FALSE(dir_.path.empty());
   }
-  void TearDown() override {
-    ResetRunRecords();
-  }
+  void TearDown() override { ResetRunRecords(); }
 
   void WriteLog(const std::string& name, const Lines& lines) {
     testing::WriteFile(dir_.File(name), JoinCrLf(lines));

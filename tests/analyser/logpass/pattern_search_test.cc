@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "analyser/run/run_records.h"
 #include "analyser/logpass/token_view.h"
+#include "analyser/run/run_records.h"
 #include "common/utilities.h"
 
 namespace tlvx {
@@ -65,7 +65,8 @@ std::vector<std::string> AwkwardLines(const std::string& tag) {
   for (size_t gap = 0; gap < 40; ++gap) {
     lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, 'x') + t + "Lost Carrier");
     lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, 'x') + t + "end");
-    lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, tag.empty() ? 'x' : tag[0]) + t + "Timeout");
+    lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, tag.empty() ? 'x' : tag[0]) + t +
+                    "Timeout");
   }
   lines.push_back("+ 14 Mar 18:47:01 " + tag + t + "No Carrier");
   lines.push_back("+ 14 Mar 18:47:01 " + tag + tag + tag + t + "Connect 2400");
@@ -76,7 +77,8 @@ std::vector<std::string> AwkwardLines(const std::string& tag) {
     lines.push_back("+ 14 Mar 18:47:01 " + t + message);
     lines.push_back("+ 14 Mar 18:47:0 " + t + message + " " + tag);
     lines.push_back("+ 14 Mar 18:47:01 " + t + "Dialing " + t + message);
-    if (!message.empty()) lines.push_back("+ 14 Mar 18:47:01 " + t + message.substr(0, message.size() - 1));
+    if (!message.empty())
+      lines.push_back("+ 14 Mar 18:47:01 " + t + message.substr(0, message.size() - 1));
   }
   return lines;
 }
@@ -92,11 +94,11 @@ TEST(PatternSearch, AnswersAsPlainSearchesDo) {
 
 TEST(PatternSearch, ChangedTablesToo) {
   ResetRunRecords();
-  run.patterns.message[kSessw] = "";            // a language line with no text
-  run.patterns.message[kSents] = "S";           // a message shorter than a word
+  run.patterns.message[kSessw] = "";   // a language line with no text
+  run.patterns.message[kSents] = "S";  // a message shorter than a word
   run.patterns.message[kRecvs] = "Received-Z a path longer than eight bytes";
   BuildLogPatterns("BINK");
-  run.patterns.text[kTiout] = "Timeout";        // not built from the tag at all
+  run.patterns.text[kTiout] = "Timeout";  // not built from the tag at all
   run.patterns.text[kNosnd] = "BINKNo Send";
   std::vector<std::string> lines = AwkwardLines("BINK");
   lines.push_back("+ 14 Mar 18:47:01 BINK Received-Z a path longer than eight bytes");

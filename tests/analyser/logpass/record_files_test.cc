@@ -12,14 +12,15 @@
 #include "analyser/logpass/numeric_value.h"
 #include "common/failure.h"
 #include "common/text_source.h"
-#include "tests/support/full_disk.h"
 #include "tests/analyser/logpass/pass_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace tlvx {
 namespace {
 
 std::string Fixture(const std::string& name) {
-  return testing::ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/analyser/logpass/fixtures/" + name);
+  return testing::ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/analyser/logpass/fixtures/" +
+                           name);
 }
 
 TEST_F(LogPassTest, DayOfTrafficWithDetail) {
@@ -37,14 +38,19 @@ TEST_F(LogPassTest, DayOfTrafficWithDetail) {
                          "2:250/11.4     ,0FA00B00.REQ, 0 , 80 , 0 ",
                          "2:250/11.4     ,0FA00B00.RSP, 120 , 0 , 0 ",
                      }));
-  EXPECT_EQ(Costs(), (Lines{"\xB3" "1:102/890       02  Apr  08:06:41        00     01     41       $  0.42   \xB3"}));
+  EXPECT_EQ(
+      Costs(),
+      (Lines{"\xB3"
+             "1:102/890       02  Apr  08:06:41        00     01     41       $  0.42   \xB3"}));
   EXPECT_EQ(Details(), (Lines{
                            "1:102/890      ,08:05:51, 6000 , 1200 , 0 , 0 ",
                            "1:102/890      ,08:06:31, 0 , 0 , 1000 , 400 ",
                        }));
   EXPECT_EQ(run.texts.endlg, "02 Apr 11:00:00");
   EXPECT_EQ(run.passTotals.bbs2400, 1);
-  EXPECT_EQ(run.passTotals.bbs14400 + run.passTotals.bbs9600 + run.passTotals.bbs1200 + run.passTotals.bbsOther, 0);
+  EXPECT_EQ(run.passTotals.bbs14400 + run.passTotals.bbs9600 + run.passTotals.bbs1200 +
+                run.passTotals.bbsOther,
+            0);
   EXPECT_FLOAT_EQ(run.passTotals.totalSessionCost, 0.42f);
   EXPECT_TRUE(run.state.messageRecordsWritten);
   EXPECT_TRUE(run.state.fileRecordsWritten);
@@ -64,7 +70,8 @@ TEST_F(LogPassTest, NothingFoundLeavesTheEndMarkerAndTheHeadingAlone) {
 }
 
 TEST_F(LogPassTest, NegativeValuesTakeTheSignPosition) {
-  Run({B("CPS: 10 (-100 bytes)"), B("Sent-Z C:\\OUT\\00010001.OUT"), B("No Send - Remote Hung Up")});
+  Run({B("CPS: 10 (-100 bytes)"), B("Sent-Z C:\\OUT\\00010001.OUT"),
+       B("No Send - Remote Hung Up")});
   EXPECT_EQ(Messages(), (Lines{"Unknown        , 0 , 0 , 0 ,-100 , 0 ,-10 , 0 "}));
 }
 
@@ -76,17 +83,27 @@ struct CostCase {
 };
 
 const CostCase kCostCases[] = {
-    {"an ordinary row", B("Session with 1:234/5 Time: 00:02:01 Cost: $0.35", "18:49:01"),
-     {"\xB3" "1:234/5         14  Mar  18:49:01        00     02     01       $  0.35   \xB3"}, 0.35f},
+    {"an ordinary row",
+     B("Session with 1:234/5 Time: 00:02:01 Cost: $0.35", "18:49:01"),
+     {"\xB3"
+      "1:234/5         14  Mar  18:49:01        00     02     01       $  0.35   \xB3"},
+     0.35f},
     {"a node token past column 17 pushes the row onto a second line; a wide cost overflows",
      B("Session with 1234:5678/9012.345 Time: 01:00:00 Cost: $1234.50"),
-     {"\xB3" "1234:5678/9012.345",
+     {"\xB3"
+      "1234:5678/9012.345",
       "                 14  Mar  18:47:01        01     00     00       $%1234.50 \xB3"},
      1234.5f},
     {"a cost of zero writes no row", B("Session with 1:234/5 Time: 00:02:01 Cost: $0.00"), {}, 0},
-    {"a cost that is no number writes no row", B("Session with 1:234/5 Time: 00:02:01 Cost: free"), {}, 0},
-    {"a short session line", B("Session with 1:1/1 Time: 1 Cost: $2"),
-     {"\xB3" "1:1/1           14  Mar  18:47:01        1                      $  2.00   \xB3"}, 2},
+    {"a cost that is no number writes no row",
+     B("Session with 1:234/5 Time: 00:02:01 Cost: free"),
+     {},
+     0},
+    {"a short session line",
+     B("Session with 1:1/1 Time: 1 Cost: $2"),
+     {"\xB3"
+      "1:1/1           14  Mar  18:47:01        1                      $  2.00   \xB3"},
+     2},
 };
 
 class CostRowTest : public LogPassTest, public ::testing::WithParamInterface<CostCase> {};
@@ -101,7 +118,8 @@ TEST_P(CostRowTest, Row) {
 INSTANTIATE_TEST_SUITE_P(Costs, CostRowTest, ::testing::ValuesIn(kCostCases));
 
 TEST_F(LogPassTest, CostsAddUpInSinglePrecision) {
-  Run({B("Session with 1:1/1 Time: 00:00:01 Cost: $0.10"), B("Session with 1:1/2 Time: 00:00:01 Cost: $0.20"),
+  Run({B("Session with 1:1/1 Time: 00:00:01 Cost: $0.10"),
+       B("Session with 1:1/2 Time: 00:00:01 Cost: $0.20"),
        B("Session with 1:1/3 Time: 00:00:01 Cost: $0.30")});
   EXPECT_EQ(run.passTotals.totalSessionCost,
             static_cast<float>(static_cast<float>(static_cast<float>(0.1) + 0.2) + 0.3));
@@ -113,7 +131,9 @@ TEST_F(LogPassTest, PlainCharactersWithNoHighAscii) {
   PlainReportTexts();
   run.columnBar = "|";
   Run({B("Session with 1:234/5 Time: 00:02:01 Cost: $0.35", "18:49:01")});
-  EXPECT_EQ(Costs(), (Lines{"|1:234/5         14  Mar  18:49:01        00     02     01       $  0.35   |"}));
+  EXPECT_EQ(
+      Costs(),
+      (Lines{"|1:234/5         14  Mar  18:49:01        00     02     01       $  0.35   |"}));
   for (const std::string& line : Read(kCostTemp))
     for (char c : line) EXPECT_LT(static_cast<unsigned char>(c), 128u);
 }
@@ -126,7 +146,10 @@ TEST_F(LogPassTest, HostileBytesInLogTextsLeaveRecordsThatReadBack) {
   EXPECT_EQ(Messages(), (Lines{"1 2  / 5       , 1 , 1 , 0 , 0 , 0 , 0 , 0 ",
                                "3 4  /5        , 0 , 0 , 0 , 0 , 0 , 0 , 0 "}));
   EXPECT_EQ(Files(), (Lines{"1 2  / 5       ,A B    C.ZIP, 500 , 0 , 100 "}));
-  EXPECT_EQ(Costs(), (Lines{"\xB3" "3,4  /5         02  Apr  08:00:21        00     00     16       $  0.10   \xB3"}));
+  EXPECT_EQ(
+      Costs(),
+      (Lines{"\xB3"
+             "3,4  /5         02  Apr  08:00:21        00     00     16       $  0.10   \xB3"}));
   EXPECT_EQ(run.texts.endlg, "02 Apr 08: 0:00");
 
   TextSource messages;
@@ -163,7 +186,10 @@ TEST_F(LogPassTest, ExcludedNodesKeepOutOfAllButTheDetail) {
   EXPECT_EQ(Messages(), (Lines{"2:345/6        , 1 , 0 , 0 , 0 , 0 , 0 , 0 ",
                                "2:345/6        , 0 , 0 , 0 , 0 , 0 , 0 , 0 "}));
   EXPECT_EQ(Files(), Lines{});
-  EXPECT_EQ(Costs(), (Lines{"\xB3" "2:345/6         14  Mar  18:47:01        00     00     30       $  1.25   \xB3"}));
+  EXPECT_EQ(
+      Costs(),
+      (Lines{"\xB3"
+             "2:345/6         14  Mar  18:47:01        00     00     30       $  1.25   \xB3"}));
   EXPECT_EQ(Details(), (Lines{"1:234/5        ,18:47:01, 1000 , 100 , 0 , 0 "}));
   EXPECT_FLOAT_EQ(run.passTotals.totalSessionCost, 1.25f);
 }
@@ -214,8 +240,8 @@ TEST_F(LogPassTest, LogListSkipsAMissingLogAndCarriesTheSession) {
 }
 
 TEST_F(LogPassTest, FullDiskReachesTheErrorHandler) {
-  WriteLog("Binkley.Log", {B("Processing node 1:1/5"), B("CPS: 10 (30 bytes)"), B("Sent-Z C:\\F\\A.ZIP"),
-                           B("End of EMSI Session")});
+  WriteLog("Binkley.Log", {B("Processing node 1:1/5"), B("CPS: 10 (30 bytes)"),
+                           B("Sent-Z C:\\F\\A.ZIP"), B("End of EMSI Session")});
   try {
     // Room for the cost file's heading lines, not for a record as well.
     testing::FileSizeLimit limit(40);
@@ -234,11 +260,10 @@ TEST(NumericValue, NumberAtTheStart) {
     const char* text;
     double value;
   } cases[] = {
-      {"123", 123},    {"  123abc", 123}, {"-5", -5},     {"+7", 7},      {".5", 0.5},
-      {"5.", 5},       {"1E3", 1000},     {"1d3", 1000},  {"2e-1", 0.2},  {"1e", 1},
-      {"1,234", 1},    {"", 0},           {"abc", 0},     {" $1", 0},     {"(123", 0},
-      {"0x10", 0},     {"inf", 0},        {"nan", 0},     {"-", 0},       {".", 0},
-      {"\t5", 0},      {" 2048", 2048},   {"1e-400", 0},
+      {"123", 123},  {"  123abc", 123}, {"-5", -5},    {"+7", 7},       {".5", 0.5},   {"5.", 5},
+      {"1E3", 1000}, {"1d3", 1000},     {"2e-1", 0.2}, {"1e", 1},       {"1,234", 1},  {"", 0},
+      {"abc", 0},    {" $1", 0},        {"(123", 0},   {"0x10", 0},     {"inf", 0},    {"nan", 0},
+      {"-", 0},      {".", 0},          {"\t5", 0},    {" 2048", 2048}, {"1e-400", 0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
   EXPECT_TRUE(std::isinf(NumericValue("1e999")));
@@ -248,8 +273,8 @@ TEST(RoundToInteger, HalvesGoToEvenAndTheRangeHolds) {
   struct Case {
     double value;
     int64_t rounded;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {0, 0},
-               {1e30, INT64_MAX}, {-1e30, INT64_MIN}, {NAN, 0}, {HUGE_VAL, INT64_MAX}};
+  } cases[] = {{2.5, 2}, {3.5, 4},          {-2.5, -2},         {2.4, 2}, {2.6, 3},
+               {0, 0},   {1e30, INT64_MAX}, {-1e30, INT64_MIN}, {NAN, 0}, {HUGE_VAL, INT64_MAX}};
   for (const Case& c : cases) EXPECT_EQ(RoundToInteger(c.value), c.rounded) << c.value;
 }
 

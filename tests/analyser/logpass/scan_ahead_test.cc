@@ -56,7 +56,8 @@ std::string Outcome(const std::string& failure) {
   std::snprintf(cost, sizeof cost, " cost %a\n", static_cast<double>(t.totalSessionCost));
   out += cost;
   out += "written: " + std::to_string(run.state.messageRecordsWritten) +
-         std::to_string(run.state.fileRecordsWritten) + std::to_string(run.state.costRecordsWritten) + "\n";
+         std::to_string(run.state.fileRecordsWritten) +
+         std::to_string(run.state.costRecordsWritten) + "\n";
   out += "period: " + run.texts.strlg + " / " + run.texts.endlg + "\n";
   out += "procn: " + run.patterns.text[kProcn] + "\n";
   for (const std::string& name : run.options.logNames)
@@ -135,9 +136,7 @@ Lines BinkleyNight() {
           B("Processing node 1:2/6", "09:00:00")};
 }
 
-void OneLog(const std::string& bytes) {
-  testing::WriteFile("Binkley.Log", bytes);
-}
+void OneLog(const std::string& bytes) { testing::WriteFile("Binkley.Log", bytes); }
 
 const ScanAheadCase kCases[] = {
     {"a Binkley night with the mail detail",
@@ -189,22 +188,23 @@ const ScanAheadCase kCases[] = {
      16},
     {"a run of formats: binkd, a missing log, Binkley, and MilqueToast decided late",
      [] {
-       testing::WriteFile("binkd.log",
-                          Raw({K(77, "call to 2:5099/10@fidonet", "23:00:00"),
-                               K(77, "rcvd: 0000f3a1.pkt (5120, 5120.00 CPS, 2:5099/10)", "23:00:01"),
-                               K(77, "done (to 2:5099/10@fidonet, OK, S/R: 0/1 (0/5120 bytes))", "23:00:03"),
-                               K(78, "call to 1:1/1", "23:00:04")}));
+       testing::WriteFile(
+           "binkd.log",
+           Raw({K(77, "call to 2:5099/10@fidonet", "23:00:00"),
+                K(77, "rcvd: 0000f3a1.pkt (5120, 5120.00 CPS, 2:5099/10)", "23:00:01"),
+                K(77, "done (to 2:5099/10@fidonet, OK, S/R: 0/1 (0/5120 bytes))", "23:00:03"),
+                K(78, "call to 1:1/1", "23:00:04")}));
        testing::WriteFile("Binkley.Log", Raw({B("begin", "07:00:00"), B("Processing node 1:3624/1"),
                                               B("Connect 14400/ARQ"), B("CPS: 100 (300 bytes)"),
                                               B("Sent-Z C:\\OUT\\0E280001.OUT"), B("Timeout"),
                                               B("End of EMSI Session"), B("end", "08:00:00")}));
        // Lines before the first stamped one are read in the fallback format.
-       testing::WriteFile("MILQ.LOG", Raw({"MilqueToast log", "", M("begin", "09:00:00"),
-                                           M("Processing node 1:2/3", "09:00:01"),
-                                           M("No Dial Tone", "09:00:02"),
-                                           B("Processing node 9:9/9", "09:00:03"),
-                                           M("Session with 1:2/3 Time: 00:00:10 Cost: $0.01"),
-                                           M("end", "09:30:00")}));
+       testing::WriteFile(
+           "MILQ.LOG",
+           Raw({"MilqueToast log", "", M("begin", "09:00:00"),
+                M("Processing node 1:2/3", "09:00:01"), M("No Dial Tone", "09:00:02"),
+                B("Processing node 9:9/9", "09:00:03"),
+                M("Session with 1:2/3 Time: 00:00:10 Cost: $0.01"), M("end", "09:30:00")}));
        run.options.logNames[0] = "binkd.log";
        run.options.logNames[1] = "missing.log";
        run.options.logNames[2] = "Binkley.Log";
@@ -213,7 +213,9 @@ const ScanAheadCase kCases[] = {
      },
      22},
     {"a log that names no mailer at all",
-     [] { OneLog(Raw({"+ 14 Mar 07:58:12 TERM x", "+ 14 Mar 07:58:13 TERM y", "z"})); },
+     [] {
+       OneLog(Raw({"+ 14 Mar 07:58:12 TERM x", "+ 14 Mar 07:58:13 TERM y", "z"}));
+     },
      4},
 };
 

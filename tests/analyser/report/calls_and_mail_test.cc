@@ -2,23 +2,22 @@
 // and data-file line, and the row and totals layouts.
 #include "analyser/report/calls_and_mail.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "common/output_files.h"
 #include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
 
-const std::string kMarker =
-    std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ";
+const std::string kMarker = std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ";
 
 std::string Record(const std::string& node, const std::string& counts) {
   std::string field = node;
@@ -28,9 +27,7 @@ std::string Record(const std::string& node, const std::string& counts) {
 
 class PartOne : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetRunRecords();
-  }
+  void SetUp() override { ResetRunRecords(); }
   void TearDown() override { ResetRunRecords(); }
   std::vector<NodeCounts> Group(const std::vector<std::string>& lines) {
     std::string text;
@@ -60,8 +57,7 @@ TEST_F(PartOne, GroupsRunsOfOneAddressUpToTheEndMarker) {
       Record("1:1/1", ", 2 , 0 , 0 , 50 , 10 , 1 , 2 "),
       Record("2:2/2", ", 0 , 1 , 1 , 0 , 300 , 0 , 3 "),
       Record("1:1/1", ", 1 , 0 , 0 , 0 , 0 , 0 , 0 "),  // the same address again: a new run
-      kMarker,
-      Record("3:3/3", ", 9 , 9 , 9 , 9 , 9 , 9 , 9 "),  // after the marker: ignored
+      kMarker, Record("3:3/3", ", 9 , 9 , 9 , 9 , 9 , 9 , 9 "),  // after the marker: ignored
   });
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].node, "1:1/1          ");
@@ -102,8 +98,24 @@ TEST_F(PartOne, FiguresAndDataLineOfANode) {
   EXPECT_EQ(f.cps, 300);
   EXPECT_EQ(DataRecordLine(c, f),
             "1:100/200      , 1 , 1 , 0 , 12000 , 3000 , 40 , 10 , 15000 , 50 , 300 , .8333333 ");
-  std::string expectedRow = "\xB3" "1:100/200      " " " "  1" "     " "  1" "    " "  0" " "
-                            "     12,000" "   " "      3,000" "   " " 300" "  " "  0.8" "\xB3\r\n";
+  std::string expectedRow =
+      "\xB3"
+      "1:100/200      "
+      " "
+      "  1"
+      "     "
+      "  1"
+      "    "
+      "  0"
+      " "
+      "     12,000"
+      "   "
+      "      3,000"
+      "   "
+      " 300"
+      "  "
+      "  0.8"
+      "\xB3\r\n";
   EXPECT_EQ(Row(c.node, 1, 1, 0, 12000, 3000, f.cps, f.minutes), expectedRow);
   TextSink sink;
   OpenMemorySink(sink);
@@ -125,9 +137,25 @@ TEST_F(PartOne, NoRateWithoutBytesOrSeconds) {
 TEST_F(PartOne, AValueTooWideForItsMaskPushesTheRowOn) {
   // "%1000" fills columns 33-37, so the tabulation to 37 starts a new line.
   std::string row = Row("1:1/1", 1, 1, 1000, 0, 0, 0, 0.0f);
-  EXPECT_EQ(row, "\xB3" "1:1/1          " " " "  1" "     " "  1" "    " "%1000" "\r\n" +
-                     std::string(36, ' ') + "          0" "   " "          0" "   " "   0" "  "
-                     "  0.0" "\xB3\r\n");
+  EXPECT_EQ(row,
+            "\xB3"
+            "1:1/1          "
+            " "
+            "  1"
+            "     "
+            "  1"
+            "    "
+            "%1000"
+            "\r\n" +
+                std::string(36, ' ') +
+                "          0"
+                "   "
+                "          0"
+                "   "
+                "   0"
+                "  "
+                "  0.0"
+                "\xB3\r\n");
 }
 
 TEST_F(PartOne, TotalsBlock) {
@@ -136,15 +164,32 @@ TEST_F(PartOne, TotalsBlock) {
   OpenMemorySink(sink);
   WriteTotalsBlock(sink);
   EXPECT_EQ(sink.buffer, run.texts.rpt[7] + "\r\n" +
-                             "\xB3 TOTALS" "        " "%12345" "  " "  20" "    " "  3" " "
-                             "     15,000" "   " "          0" "   " "   0" " " "   0.0" "\xB3\r\n" +
+                             "\xB3 TOTALS"
+                             "        "
+                             "%12345"
+                             "  "
+                             "  20"
+                             "    "
+                             "  3"
+                             " "
+                             "     15,000"
+                             "   "
+                             "          0"
+                             "   "
+                             "   0"
+                             " "
+                             "   0.0"
+                             "\xB3\r\n" +
                              run.texts.rpt[8] + "\r\n");
   EXPECT_EQ(run.messageTotals.minutes, 0.0f);
 
   run.messageTotals = MessageTotals{{3, 2, 1, 14400, 9000, 0, 0}, 70, 0};
   OpenMemorySink(sink);
   WriteTotalsBlock(sink);
-  EXPECT_NE(sink.buffer.find(" 334 " "   1.2" "\xB3"), std::string::npos);
+  EXPECT_NE(sink.buffer.find(" 334 "
+                             "   1.2"
+                             "\xB3"),
+            std::string::npos);
   EXPECT_FLOAT_EQ(run.messageTotals.minutes, static_cast<float>(70.0 / 60.0));
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "common/failure.h"
 #include "tests/analyser/report/section_fixture.h"
 
@@ -62,9 +62,11 @@ TEST_F(PartTwoTest, OneRecordGivesItsRowAndTotals) {
   WritePartTwo();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 4u);
-  EXPECT_EQ(body[0], Cp437("│1:2/3              NODELIST.ZIP        120,000             0   2000    1.0│"));
+  EXPECT_EQ(body[0],
+            Cp437("│1:2/3              NODELIST.ZIP        120,000             0   2000    1.0│"));
   EXPECT_EQ(body[1], run.texts.rpt[7]);
-  EXPECT_EQ(body[2], Cp437("│ TOTALS                 1              120,000             0   2000    1.0│"));
+  EXPECT_EQ(body[2],
+            Cp437("│ TOTALS                 1              120,000             0   2000    1.0│"));
   EXPECT_EQ(body[3], run.texts.rpt[8]);
   EXPECT_EQ(body[0].size(), 76u);
   EXPECT_EQ(body[2].size(), 76u);
@@ -85,15 +87,19 @@ TEST_F(PartTwoTest, TotalsAddTruncatedSecondsAndSingleMinutes) {
   WritePartTwo();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 6u);
-  EXPECT_EQ(body[0], Cp437("│1:2/3              A.ZIP                 1,000             0      3    5.6│"));
-  EXPECT_EQ(body[1], Cp437("│1:2/3              B.ZIP                     0         1,000      7    2.4│"));
+  EXPECT_EQ(body[0],
+            Cp437("│1:2/3              A.ZIP                 1,000             0      3    5.6│"));
+  EXPECT_EQ(body[1],
+            Cp437("│1:2/3              B.ZIP                     0         1,000      7    2.4│"));
   // A rate of 0 counts no time.
-  EXPECT_EQ(body[2], Cp437("│1:2/4              C.ZIP                   500             0      0    0.0│"));
-  EXPECT_EQ(body[4], Cp437("│ TOTALS                 3                1,500         1,000      5    7.9│"));
+  EXPECT_EQ(body[2],
+            Cp437("│1:2/4              C.ZIP                   500             0      0    0.0│"));
+  EXPECT_EQ(body[4],
+            Cp437("│ TOTALS                 3                1,500         1,000      5    7.9│"));
   EXPECT_EQ(run.fileTotals.fileSeconds, 333 + 142);
   EXPECT_EQ(run.fileTotals.fileCps, 2500 / 475);
-  EXPECT_EQ(run.fileTotals.fileMinutes,
-            static_cast<float>(static_cast<float>(1000 / 180.0) + static_cast<float>(1000 / 420.0)));
+  EXPECT_EQ(run.fileTotals.fileMinutes, static_cast<float>(static_cast<float>(1000 / 180.0) +
+                                                           static_cast<float>(1000 / 420.0)));
 }
 
 TEST_F(PartTwoTest, EmptySortedFileGivesZeroTotalsWithoutNoRecordsLine) {
@@ -102,7 +108,8 @@ TEST_F(PartTwoTest, EmptySortedFileGivesZeroTotalsWithoutNoRecordsLine) {
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 3u);
   EXPECT_EQ(body[0], run.texts.rpt[7]);
-  EXPECT_EQ(body[1], Cp437("│ TOTALS                 0                    0             0      0    0.0│"));
+  EXPECT_EQ(body[1],
+            Cp437("│ TOTALS                 0                    0             0      0    0.0│"));
   EXPECT_EQ(body[2], run.texts.rpt[8]);
 }
 
@@ -124,8 +131,10 @@ TEST_F(PartTwoTest, RecordLinesOfOtherShapes) {
   WritePartTwo();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 5u);
-  EXPECT_EQ(body[0], Cp437("│1:2/3              SHORT.ZIP                10            20      5    0.1│"));
-  EXPECT_EQ(body[1], Cp437("│1:2/4              A,B.ZIP                 600             0     10    1.0│"));
+  EXPECT_EQ(body[0],
+            Cp437("│1:2/3              SHORT.ZIP                10            20      5    0.1│"));
+  EXPECT_EQ(body[1],
+            Cp437("│1:2/4              A,B.ZIP                 600             0     10    1.0│"));
   EXPECT_EQ(run.fileTotals.fileCount, 2);
 }
 
@@ -136,8 +145,10 @@ TEST_F(PartTwoTest, TextFieldsStartAfterTheirLeadingBlanks) {
   WritePartTwo();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 5u) << ::testing::PrintToString(body);
-  EXPECT_EQ(body[0], Cp437("│1:2/3              Q .ZIP                1,000             0    100    0.2│"));
-  EXPECT_EQ(body[1], Cp437("│1:2/4              R.ZIP                    10            20      5    0.1│"));
+  EXPECT_EQ(body[0],
+            Cp437("│1:2/3              Q .ZIP                1,000             0    100    0.2│"));
+  EXPECT_EQ(body[1],
+            Cp437("│1:2/4              R.ZIP                    10            20      5    0.1│"));
 }
 
 // A sum beyond 32 bits stays exact; a value too wide for its mask takes the
@@ -151,7 +162,8 @@ TEST_F(PartTwoTest, WideValuesOverflowTheirMasks) {
   EXPECT_EQ(body[0], Cp437("│1:2/3              BIG.ARC         %99,999,999,999"));
   EXPECT_EQ(body[1], Blanks(50) + "          0      0    0.0" + Cp437("│"));
   // The minutes end past column 75: the edge stands alone in column 76.
-  EXPECT_EQ(body[2], Cp437("│1:2/3              HUGE.ARC        %3,000,000,000          0   %12345%4050.2"));
+  EXPECT_EQ(body[2],
+            Cp437("│1:2/3              HUGE.ARC        %3,000,000,000          0   %12345%4050.2"));
   EXPECT_EQ(body[3], Blanks(75) + Cp437("│"));
   EXPECT_EQ(run.fileTotals.fileBytesOut, 102999999999);
   EXPECT_EQ(run.fileTotals.fileSeconds, 3000000000 / 12345);

@@ -1,9 +1,9 @@
 // The lines of the message transfer detail.
 #include "analyser/report/mail_detail.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "analyser/run/run_records.h"
 
@@ -17,15 +17,51 @@ TEST(MailDetail, OneLinePerRecordInFileOrder) {
     std::string line;
   } cases[] = {
       {"1:100/200      ,10:01:10, 1000 , 300 , 0 , 0 ",
-       "\xB3" "1:100/200      " " " "10:01:10" "    " "      1,000" "    " " 300" "      "
-       "          0" "   " "   0" "   " "\xB3"},
+       "\xB3"
+       "1:100/200      "
+       " "
+       "10:01:10"
+       "    "
+       "      1,000"
+       "    "
+       " 300"
+       "      "
+       "          0"
+       "   "
+       "   0"
+       "   "
+       "\xB3"},
       {"1:100/200      ,10:01:21, 0 , 0 , 1500 , 2400 ",
-       "\xB3" "1:100/200      " " " "10:01:21" "    " "          0" "    " "   0" "      "
-       "      1,500" "   " "2400" "   " "\xB3"},
+       "\xB3"
+       "1:100/200      "
+       " "
+       "10:01:21"
+       "    "
+       "          0"
+       "    "
+       "   0"
+       "      "
+       "      1,500"
+       "   "
+       "2400"
+       "   "
+       "\xB3"},
       // A figure too wide for its mask shifts the rest of its line only.
       {"Unknown        ,23:59:59, 0 , 0 , 1234567890 , 12000 ",
-       "\xB3" "Unknown        " " " "23:59:59" "    " "          0" "    " "   0" "      "
-       "%1,234,567,890" "   " "%12000" "   " "\xB3"},
+       "\xB3"
+       "Unknown        "
+       " "
+       "23:59:59"
+       "    "
+       "          0"
+       "    "
+       "   0"
+       "      "
+       "%1,234,567,890"
+       "   "
+       "%12000"
+       "   "
+       "\xB3"},
   };
   std::string all;
   std::string expected;

@@ -20,7 +20,8 @@ TEST(SplitFields, FirstFieldsAsTheFullSplitCutsThem) {
     first.fill("stale");
     const size_t found = SplitFields(line, first);
     EXPECT_EQ(std::min<size_t>(all.size(), first.size()), found) << line;
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(FieldAt(all, i), first[i]) << line << " field " << i;
+    for (size_t i = 0; i < first.size(); ++i)
+      EXPECT_EQ(FieldAt(all, i), first[i]) << line << " field " << i;
   }
 }
 
@@ -29,10 +30,21 @@ TEST(IntegerValue, PlainIntegersAndTheFullWay) {
     const char* text;
     int64_t value;
   } cases[] = {
-      {"", 0},           {" 12 ", 12},   {"-7", -7},        {"+5", 5},          {" 42x", 42},
-      {"12.6", 13},      {"2.5", 3},     {"1E3", 1000},     {"1D2", 100},       {"-", 0},
-      {"abc", 0},        {" - 5", 0},    {"123456789012345678", 123456789012345678},
-      {"1234567890123456789", 1234567890123456789}, {"99999999999999999999", 0},
+      {"", 0},
+      {" 12 ", 12},
+      {"-7", -7},
+      {"+5", 5},
+      {" 42x", 42},
+      {"12.6", 13},
+      {"2.5", 3},
+      {"1E3", 1000},
+      {"1D2", 100},
+      {"-", 0},
+      {"abc", 0},
+      {" - 5", 0},
+      {"123456789012345678", 123456789012345678},
+      {"1234567890123456789", 1234567890123456789},
+      {"99999999999999999999", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.value, IntegerValue(c.text)) << c.text;
 }

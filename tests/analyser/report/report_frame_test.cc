@@ -1,10 +1,10 @@
 // The report head in its two variants, centring and the colour lines.
 #include "analyser/report/report_frame.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
@@ -71,18 +71,22 @@ TEST_F(ReportHead, LogNameLine) {
     std::string firstLog;
     std::vector<std::string> expected;  // the lines after the leading empty one
   } cases[] = {
-      {0, "C:\\BINK\\BINKLEY.LOG",
+      {0,
+       "C:\\BINK\\BINKLEY.LOG",
        {"C:\\BINK\\BINKLEY.LOG" + std::string(37, ' ') + "Tolvex Version 2.00"}},
       {2, "A.LOG", {"* Multiple Logs" + std::string(41, ' ') + "Tolvex Version 2.00"}},
       // A name past column 56 pushes the version onto a line of its own.
-      {0, std::string(60, 'L'), {std::string(60, 'L'), std::string(56, ' ') + "Tolvex Version 2.00"}},
+      {0,
+       std::string(60, 'L'),
+       {std::string(60, 'L'), std::string(56, ' ') + "Tolvex Version 2.00"}},
   };
   for (const Case& c : cases) {
     SetUp();
     run.options.lastLogIndex = c.lastLogIndex;
     run.options.logNames[0] = c.firstLog;
     std::vector<std::string> lines = Head();
-    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(lines[1 + i], c.expected[i]) << c.firstLog;
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(lines[1 + i], c.expected[i]) << c.firstLog;
   }
 }
 
@@ -109,7 +113,8 @@ TEST(WriteSystemNameLines, FollowsTheFieldContents) {
     std::string lines;
   } cases[] = {
       {"R^Not Defined@" + filler, "\r\n"},
-      {"R^Harbour Light BBS@ned@" + filler, "\r\n" + std::string(29, ' ') + "Harbour Light BBS\r\n"},
+      {"R^Harbour Light BBS@ned@" + filler,
+       "\r\n" + std::string(29, ' ') + "Harbour Light BBS\r\n"},
       {"R^@ot Defined@" + filler, "\r\n" + std::string(37, ' ') + "\r\n"},  // the empty name
       {"R^no at sign here" + filler, ""},
   };
@@ -125,8 +130,8 @@ TEST(WriteCentred, StartsAtColumn38LessHalfTheLength) {
   struct Case {
     std::string text;
     size_t blanks;
-  } cases[] = {{"", 37}, {"ab", 36}, {"abc", 36}, {std::string(74, 'x'), 0},
-               {std::string(80, 'x'), 0}};
+  } cases[] = {
+      {"", 37}, {"ab", 36}, {"abc", 36}, {std::string(74, 'x'), 0}, {std::string(80, 'x'), 0}};
   for (const Case& c : cases) {
     TextSink sink;
     OpenMemorySink(sink);

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "analyser/report/report_frame.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
-#include "analyser/report/report_frame.h"
 #include "common/text_sink.h"
 #include "tests/support/test_support.h"
 

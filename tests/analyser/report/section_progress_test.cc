@@ -22,8 +22,15 @@ void Play(const std::string& events) {
 }
 
 TEST(SectionProgress, CountedStepsEndWhereShownStepsEnd) {
-  const char* const sequences[] = {"", "t", "s", "tttt", "ttttt", "ststtttst", "sttttttttts",
-                                   "ttttssttttt", "stttttttttttttttttt"};
+  const char* const sequences[] = {"",
+                                   "t",
+                                   "s",
+                                   "tttt",
+                                   "ttttt",
+                                   "ststtttst",
+                                   "sttttttttts",
+                                   "ttttssttttt",
+                                   "stttttttttttttttttt"};
   for (int start = 0; start <= 6; ++start) {
     for (const char* events : sequences) {
       ResetRunRecords();

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "common/failure.h"
 #include "tests/analyser/report/section_fixture.h"
 

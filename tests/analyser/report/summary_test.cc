@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "analyser/run/report_texts.h"
-#include "analyser/run/run_records.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/run/report_texts.h"
+#include "analyser/run/run_records.h"
 #include "common/failure.h"
 #include "common/text_sink.h"
-#include "tests/support/full_disk.h"
 #include "tests/analyser/report/section_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace tlvx {
 namespace {
@@ -107,15 +107,24 @@ TEST_F(PartFourTest, WideValuesOverflowTheirMasks) {
   run.messageTotals.counts.inCalls = 100000;
   WritePartFour();
   const std::vector<std::string> lines = Lines();
-    EXPECT_EQ(lines[3],
-            Cp437("│ BBS Callers at 14400   = %12345 │ Message Bytes Transferred    =%4,000,000,000"));
+  EXPECT_EQ(
+      lines[3],
+      Cp437("│ BBS Callers at 14400   = %12345 │ Message Bytes Transferred    =%4,000,000,000"));
   EXPECT_EQ(lines[4], Blanks(75) + Cp437("│"));
-  EXPECT_EQ(lines[6], Cp437("│                 2400   =    0 │ TOTAL Bytes Transferred      =%4,000,000,000"));
+  EXPECT_EQ(
+      lines[6],
+      Cp437("│                 2400   =    0 │ TOTAL Bytes Transferred      =%4,000,000,000"));
   EXPECT_EQ(lines[7], Blanks(75) + Cp437("│"));
   ASSERT_EQ(lines.size(), 16u);
-  EXPECT_EQ(lines[9], Cp437("│                 Other  =    0 │ Message Connect Time         =      %1000.0│"));
-  EXPECT_EQ(lines[10], Cp437("│ TOTAL BBS Calls        = %12345 │ File Transfer Connect Time   =        0.0│"));
-  EXPECT_EQ(lines[14], Cp437("│                               │ Unsuccessful Connect Attempts=      %100000│"));
+  EXPECT_EQ(
+      lines[9],
+      Cp437("│                 Other  =    0 │ Message Connect Time         =      %1000.0│"));
+  EXPECT_EQ(
+      lines[10],
+      Cp437("│ TOTAL BBS Calls        = %12345 │ File Transfer Connect Time   =        0.0│"));
+  EXPECT_EQ(
+      lines[14],
+      Cp437("│                               │ Unsuccessful Connect Attempts=      %100000│"));
 }
 
 TEST_F(PartFourTest, SeveralLogsAreListedWithTheirMarks) {
@@ -143,9 +152,12 @@ TEST_F(PartFourTest, NoteFollowsTheLogListAndItsTextMayChange) {
   run.options.dataFile = true;
   run.texts.credf = "Datei: ";
   WritePartFour();
-  const std::vector<std::string> expected = {"* Processed Logs:", std::string(17, '-'),
-                                             "Binkley.Log",       "SECOND.LOG",
-                                             "",                  Blanks(28) + "Datei:  TLVXRpt.Dat"};
+  const std::vector<std::string> expected = {"* Processed Logs:",
+                                             std::string(17, '-'),
+                                             "Binkley.Log",
+                                             "SECOND.LOG",
+                                             "",
+                                             Blanks(28) + "Datei:  TLVXRpt.Dat"};
   EXPECT_EQ(Tail(), expected);
 }
 

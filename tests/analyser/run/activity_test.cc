@@ -2,11 +2,11 @@
 // adds up to the same totals.
 #include "analyser/run/activity.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "analyser/run/node_counters.h"
-
-#include <gtest/gtest.h>
 
 namespace tlvx {
 namespace {
@@ -55,7 +55,8 @@ TEST(Activity, EveryTableAddsUpToTheSameTotals) {
   CountSession(t, StampOf("+ 15 Mar 09:00:00 x"), a, Counters(1, 1, 0, 0, 0));
   CountFile(t, StampOf("+ 14 Mar 23:00:00 x"), b, 0, 1000);
   CountSession(t, StampOf("damaged"), a, Counters(1, 0, 0, 7, 0));
-  CountSession(t, StampOf("+ 15 Mar 10:00:00 x"), b, Counters(0, 0, 0, 0, 0));  // closed empty: nothing
+  CountSession(t, StampOf("+ 15 Mar 10:00:00 x"), b,
+               Counters(0, 0, 0, 0, 0));  // closed empty: nothing
 
   EXPECT_EQ(t.hours[8].outCalls, 3);
   EXPECT_EQ(t.hours[8].inCalls, 1);
@@ -73,9 +74,12 @@ TEST(Activity, EveryTableAddsUpToTheSameTotals) {
   // Hours plus the unstamped cell, days plus the unstamped cell and the
   // nodes all give the totals.
   ActivityCounts hours, days, nodes;
-  for (const ActivityCounts& h : t.hours) hours.outCalls += h.outCalls, hours.mailBytesOut += h.mailBytesOut;
-  for (const ActivityDay& d : t.days) days.outCalls += d.counts.outCalls, days.mailBytesOut += d.counts.mailBytesOut;
-  for (const NodeActivity& n : t.nodes) nodes.outCalls += n.counts.outCalls, nodes.mailBytesOut += n.counts.mailBytesOut;
+  for (const ActivityCounts& h : t.hours)
+    hours.outCalls += h.outCalls, hours.mailBytesOut += h.mailBytesOut;
+  for (const ActivityDay& d : t.days)
+    days.outCalls += d.counts.outCalls, days.mailBytesOut += d.counts.mailBytesOut;
+  for (const NodeActivity& n : t.nodes)
+    nodes.outCalls += n.counts.outCalls, nodes.mailBytesOut += n.counts.mailBytesOut;
   EXPECT_EQ(hours.outCalls + t.unstamped.outCalls, 5);
   EXPECT_EQ(days.outCalls + t.unstamped.outCalls, 5);
   EXPECT_EQ(nodes.outCalls, 5);

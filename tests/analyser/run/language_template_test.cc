@@ -22,9 +22,9 @@ const std::string kTemplate = std::string(TOLVEX_SOURCE_DIR) + "/share/TolvexE.L
 
 // Every text of both tables by its keyword, so a difference names its entry.
 std::map<std::string, std::string> AllTexts() {
-  std::map<std::string, std::string> all = {
-      {"RPTTI", run.texts.rptti}, {"STRLG", run.texts.strlg}, {"ENDLG", run.texts.endlg},
-      {"HRSTO", run.texts.hrsto}, {"HOURS", run.texts.hours}, {"CREDF", run.texts.credf}};
+  std::map<std::string, std::string> all = {{"RPTTI", run.texts.rptti}, {"STRLG", run.texts.strlg},
+                                            {"ENDLG", run.texts.endlg}, {"HRSTO", run.texts.hrsto},
+                                            {"HOURS", run.texts.hours}, {"CREDF", run.texts.credf}};
   for (int n = 1; n <= 50; ++n) {
     char key[8];
     std::snprintf(key, sizeof key, "RPT%02d", n);
@@ -82,9 +82,7 @@ bool IsCommentedHeadingLine(const std::string& line) {
 // Leaves the tables as the other tests expect to find them.
 class LanguageTemplate : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ResetRunRecords();
-  }
+  void TearDown() override { ResetRunRecords(); }
 };
 
 TEST_F(LanguageTemplate, ReadAsItStandsChangesNoText) {

@@ -42,7 +42,8 @@ TEST(MessageStore, CountersComeBackAsGiven) {
   };
   StartHoldingMessages();
   int i = 0;
-  for (const NodeCounters& c : cases) ASSERT_TRUE(HoldMessage(Field("1:2/" + std::to_string(i++ % 3)), c));
+  for (const NodeCounters& c : cases)
+    ASSERT_TRUE(HoldMessage(Field("1:2/" + std::to_string(i++ % 3)), c));
   ASSERT_EQ(std::size(cases), HeldMessageCount());
   for (size_t k = 0; k < HeldMessageCount(); ++k) {
     EXPECT_TRUE(Same(cases[k], HeldMessageCounters(k))) << k;
@@ -79,7 +80,7 @@ TEST(MessageStore, SortedRecordsGroupIntoRuns) {
     std::string node;
     uint16_t key;
   } records[] = {{"1:1/1", 5}, {"2:2/2", 5}, {" 1:1/1", 7}, {"1:1/1", 5},
-                 {"3:3/3", 9}, {marker, 10},  {"4:4/4", 11}};
+                 {"3:3/3", 9}, {marker, 10}, {"4:4/4", 11}};
   const size_t order[] = {0, 1, 3, 2, 4, 5, 6};  // by key, as the sort leaves them
   for (const int64_t sign : {1, -1}) {
     SCOPED_TRACE(sign);
@@ -92,7 +93,8 @@ TEST(MessageStore, SortedRecordsGroupIntoRuns) {
     }
     std::vector<uint64_t> words;
     for (const size_t i : order) {
-      words.push_back(uint64_t{records[i].key} << 48 | uint64_t{HeldMessageNode(i)} << kHeldWordNodeShift | i);
+      words.push_back(uint64_t{records[i].key} << 48 |
+                      uint64_t{HeldMessageNode(i)} << kHeldWordNodeShift | i);
     }
     GroupSortedMessages(words);
     const std::vector<HeldRun>& runs = HeldMessageRuns();

@@ -18,10 +18,9 @@ namespace {
 // 437 bytes.
 std::string ToCp437(const std::string& utf8) {
   static const std::map<std::string, char> kBox = {
-      {"│", '\xB3'}, {"─", '\xC4'}, {"═", '\xCD'}, {"░", '\xB0'}, {"┌", '\xDA'},
-      {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'}, {"┬", '\xC2'}, {"┴", '\xC1'},
-      {"├", '\xC3'}, {"┤", '\xB4'}, {"╞", '\xC6'}, {"╡", '\xB5'}, {"╤", '\xD1'},
-      {"╧", '\xCF'}, {"╘", '\xD4'}, {"╛", '\xBE'}};
+      {"│", '\xB3'}, {"─", '\xC4'}, {"═", '\xCD'}, {"░", '\xB0'}, {"┌", '\xDA'}, {"┐", '\xBF'},
+      {"└", '\xC0'}, {"┘", '\xD9'}, {"┬", '\xC2'}, {"┴", '\xC1'}, {"├", '\xC3'}, {"┤", '\xB4'},
+      {"╞", '\xC6'}, {"╡", '\xB5'}, {"╤", '\xD1'}, {"╧", '\xCF'}, {"╘", '\xD4'}, {"╛", '\xBE'}};
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     unsigned char c = utf8[i];
@@ -248,10 +247,11 @@ TEST(PlainTexts, BoxLinesBecomePlainOthersStay) {
   SetDefaultTexts();
   run.texts.rpt[27] = "Anrufer \x82 14400 =";  // an accented letter from a language file
   PlainReportTexts();
-  EXPECT_EQ(run.texts.rpt[1],
-            "+" + std::string(18, '-') + "+" + std::string(36, '-') + "+" + std::string(18, '-') + "+");
-  EXPECT_EQ(run.texts.rpt[2], "|" + std::string(18, '|') + "| Part I - Message Transfers & Calls |" +
-                                    std::string(18, '|') + "|");
+  EXPECT_EQ(run.texts.rpt[1], "+" + std::string(18, '-') + "+" + std::string(36, '-') + "+" +
+                                  std::string(18, '-') + "+");
+  EXPECT_EQ(run.texts.rpt[2], "|" + std::string(18, '|') +
+                                  "| Part I - Message Transfers & Calls |" + std::string(18, '|') +
+                                  "|");
   EXPECT_EQ(run.texts.rpt[8], "+" + std::string(74, '=') + "+");
   EXPECT_EQ(run.texts.rpt[27], "Anrufer + 14400 =");
   for (int i = 1; i <= 50; ++i)

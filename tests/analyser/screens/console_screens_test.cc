@@ -219,16 +219,16 @@ TEST(PlainScreens, SameTextsAsLinesWithoutEscapes) {
   ConsoleBell();
   ShowErrorBox("Disk is full");
   ShowErrorLine(18, 10, "TLVXRpt.Txt not found.", 7);
-  EXPECT_EQ(
-      kTitle + "\n"
-      "Using : TolvexE.LNG\n"
-      "Reading Binkley.Log: 9000\n"
-      "Sorting I...\n"
-      "Finished Output: TLVXRpt.Txt\n"
-      "Darn.  I think we just blew it!\n"
-      "* ERROR * Disk is full\n"
-      "TLVXRpt.Txt not found.\n",
-      out);
+  EXPECT_EQ(kTitle +
+                "\n"
+                "Using : TolvexE.LNG\n"
+                "Reading Binkley.Log: 9000\n"
+                "Sorting I...\n"
+                "Finished Output: TLVXRpt.Txt\n"
+                "Darn.  I think we just blew it!\n"
+                "* ERROR * Disk is full\n"
+                "TLVXRpt.Txt not found.\n",
+            out);
   EXPECT_EQ(19, run.progressMargin);
 
   out.clear();

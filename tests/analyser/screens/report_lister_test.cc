@@ -103,8 +103,8 @@ TEST_F(Viewer, PageMovements) {
     int expected;
   };
   const Case cases[] = {
-      {1, kKeyPgDn, 24},   {24, kKeyPgUp, 1},    {10, kKeyPgUp, 1},  {170, kKeyPgDn, -193},
-      {178, kKeyPgDn, -179}, {1, kKeyUp, 1},     {1, kKeyDown, 2},   {100, kKeyHome, 1},
+      {1, kKeyPgDn, 24},     {24, kKeyPgUp, 1}, {10, kKeyPgUp, 1}, {170, kKeyPgDn, -193},
+      {178, kKeyPgDn, -179}, {1, kKeyUp, 1},    {1, kKeyDown, 2},  {100, kKeyHome, 1},
   };
   for (const Case& c : cases) {
     Open(NumberedLines(200));
@@ -197,11 +197,26 @@ TEST(ListerRows, StatusRowAndTitle) {
   };
   const std::string tail = "\xB3QUIT: ESC or X  MOVE: \x18\x19\x1B\x1A PgUp PgDn Home End";
   const Case cases[] = {
-      {1, "TLVXRpt.Txt", "Line: 1   \xB3" "File:TLVXRpt.Txt    " + tail},
-      {-1, "TLVXRpt.Txt", "Line:-1   \xB3" "File:TLVXRpt.Txt    " + tail},
-      {-179, "TLVXRpt.Txt", "Line:-179   \xB3" "File:TLVXRpt.Txt    " + tail},
-      {1000, "TLVXRpt.Txt", "Line: 100   \xB3" "File:TLVXRpt.Txt    " + tail},
-      {-12345, "A_Very_Long_Report_Name.Txt", "Line:-123   \xB3" "File:A_Very_Long_Rep" + tail},
+      {1, "TLVXRpt.Txt",
+       "Line: 1   \xB3"
+       "File:TLVXRpt.Txt    " +
+           tail},
+      {-1, "TLVXRpt.Txt",
+       "Line:-1   \xB3"
+       "File:TLVXRpt.Txt    " +
+           tail},
+      {-179, "TLVXRpt.Txt",
+       "Line:-179   \xB3"
+       "File:TLVXRpt.Txt    " +
+           tail},
+      {1000, "TLVXRpt.Txt",
+       "Line: 100   \xB3"
+       "File:TLVXRpt.Txt    " +
+           tail},
+      {-12345, "A_Very_Long_Report_Name.Txt",
+       "Line:-123   \xB3"
+       "File:A_Very_Long_Rep" +
+           tail},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, ListerStatusRow(c.line, c.name)) << c.line;
   EXPECT_EQ(std::string(11, ' ') + "Binkley/MilqueToast Quorvantiles - Tolvex Version 2.00" +

@@ -40,7 +40,8 @@ TEST(SortByKey, ExchangesDecideTheOrderOfEqualKeys) {
       {{51390, 58777, 26453, 58777, 51390, 58777}, {2, 0, 4, 3, 1, 5}},
       {{65535, 0, 32768, 32767}, {1, 3, 2, 0}},  // keys compare unsigned
   };
-  for (const Case& c : cases) EXPECT_EQ(c.order, OrderAfterSort(c.keys)) << ::testing::PrintToString(c.keys);
+  for (const Case& c : cases)
+    EXPECT_EQ(c.order, OrderAfterSort(c.keys)) << ::testing::PrintToString(c.keys);
 }
 
 // The packed words must come out in the order of the record pairs, equal
@@ -65,7 +66,8 @@ TEST(SortPackedByKey, GivesTheOrderOfTheRecordPairSort) {
 }
 
 TEST(SortByKey, EndMarkerLine) {
-  EXPECT_EQ(std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ", std::string(kSortedEndMarker));
+  EXPECT_EQ(std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ",
+            std::string(kSortedEndMarker));
 }
 
 std::string Record(const std::string& node, int tag, const std::string& tail = "") {
@@ -136,8 +138,8 @@ TEST(SortMessageRecords, SameOutputWhateverTheWindow) {
     const std::string whole = SortedWithWindow(c.bytes, c.count, count);
     EXPECT_EQ(whole, SortedWithWindow(c.bytes, c.count, 0)) << c.what;
     EXPECT_TRUE(whole.ends_with(std::string(kSortedEndMarker) + "\r\n")) << c.what;
-    for (size_t window : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, count / 2, count - 1,
-                          count + 1}) {
+    for (size_t window :
+         {size_t{1}, size_t{2}, size_t{3}, size_t{5}, count / 2, count - 1, count + 1}) {
       if (window == 0) continue;
       EXPECT_EQ(whole, SortedWithWindow(c.bytes, c.count, window))
           << c.what << ", windows of " << window;

@@ -23,7 +23,9 @@ namespace {
 
 const std::string kMarker = std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ";
 
-std::string Node(const std::string& address) { return address + std::string(15 - address.size(), ' '); }
+std::string Node(const std::string& address) {
+  return address + std::string(15 - address.size(), ' ');
+}
 
 // A message record whose first counter tells the records apart.
 std::string Message(const std::string& address, int tag) {
@@ -38,7 +40,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 // Log order of the records; 1:1/108 and 1:1/202 share a key.
 const std::vector<std::string> kMessages = {
-    Message("2:250/101", 1), Message("1:1/108", 2), Message("1:105/42", 3),
+    Message("2:250/101", 1), Message("1:1/108", 2),   Message("1:105/42", 3),
     Message("1:1/202", 4),   Message("2:250/101", 5), Message("1:1/108", 6),
 };
 
@@ -54,9 +56,14 @@ std::string FileRecord(const std::string& address, const std::string& name, int 
 }
 
 const std::vector<std::string> kFiles = {
-    FileRecord("2:250/101", "NODELIST.Z99", 5000), FileRecord("1:105/42", "files.bbs", 10),
-    FileRecord("1:105/42", "FILES.BBS", 10),       FileRecord("2:250/101", "NODELIST.Z99", 500),
-    FileRecord("1:105/4", "\x81" "BER.TXT", 7),
+    FileRecord("2:250/101", "NODELIST.Z99", 5000),
+    FileRecord("1:105/42", "files.bbs", 10),
+    FileRecord("1:105/42", "FILES.BBS", 10),
+    FileRecord("2:250/101", "NODELIST.Z99", 500),
+    FileRecord("1:105/4",
+               "\x81"
+               "BER.TXT",
+               7),
 };
 
 class RunSortsTest : public ::testing::Test {
@@ -103,8 +110,9 @@ class RunSortsTest : public ::testing::Test {
 std::string SortedFileRecords() {
   std::vector<std::string> sorted = kFiles;
   std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
   });
   return Lines(sorted);
 }
@@ -162,8 +170,8 @@ TEST_F(RunSortsTest, MessageLinesKeepTheLineRules) {
     std::string sorted;
   };
   const Case cases[] = {
-      {"NULs are dropped", a.substr(0, 3) + std::string(1, '\0') + a.substr(3) + "\r\n" + b + "\r\n", 2,
-       Lines({a, b})},
+      {"NULs are dropped",
+       a.substr(0, 3) + std::string(1, '\0') + a.substr(3) + "\r\n" + b + "\r\n", 2, Lines({a, b})},
       {"an LF stays inside the line", a + "\n" + b + "\r\n", 1, Lines({a + "\n" + b})},
       {"a CR after an LF stays too", a + "\n\r" + b + "\r\n", 1, Lines({a + "\n\r" + b})},
       {"a CR alone ends a line", a + "\r" + b + "\r\n", 2, Lines({a, b})},
@@ -185,10 +193,26 @@ TEST_F(RunSortsTest, MessageLinesKeepTheLineRules) {
 // lines, lines that part only later, prefixes of others, high bytes.
 TEST_F(RunSortsTest, FileRecordsInByteOrder) {
   std::vector<std::string> lines = {
-      "1:1/108        ,B.TXT", "1:1/108        ,A.TXT", "1:1/108", "1:1/10", "", "\x81x", "1:1/1089",
-      "1:1/108\x81", "1:1/108 ", "zz", "1:1/108        ,A.TXT", "1:1/108        ,A.TX",
-      "12345678", "123456789", "1234567", "12345678ABCDEFGH", "12345678ABCDEFG", "12345678ABCDEFGHI",
-      "12345678ABCDEFGH", "12345678\xFF",
+      "1:1/108        ,B.TXT",
+      "1:1/108        ,A.TXT",
+      "1:1/108",
+      "1:1/10",
+      "",
+      "\x81x",
+      "1:1/1089",
+      "1:1/108\x81",
+      "1:1/108 ",
+      "zz",
+      "1:1/108        ,A.TXT",
+      "1:1/108        ,A.TX",
+      "12345678",
+      "123456789",
+      "1234567",
+      "12345678ABCDEFGH",
+      "12345678ABCDEFG",
+      "12345678ABCDEFGHI",
+      "12345678ABCDEFGH",
+      "12345678\xFF",
   };
   // Many lines that share long beginnings and part anywhere.
   std::mt19937 random(11);
@@ -282,12 +306,15 @@ TEST_F(RunSortsTest, EmptySortedMessageFileEndsTheRun) {
     const std::string screen = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(1, ExitCode());
-    for (const char* name : {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted, kDetailTemp}) {
+    for (const char* name :
+         {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted, kDetailTemp}) {
       EXPECT_FALSE(testing::Exists(name)) << name;
     }
-    EXPECT_NE(std::string::npos, screen.find("Sort file TLVXMTmp.$$S is Nul (Zero length). Deleting file."));
+    EXPECT_NE(std::string::npos,
+              screen.find("Sort file TLVXMTmp.$$S is Nul (Zero length). Deleting file."));
     EXPECT_NE(std::string::npos, screen.find("You may have run out of disk space or sort memory."));
-    EXPECT_EQ(std::string(program) == "SORT", screen.find("SORT program. Failed!") != std::string::npos);
+    EXPECT_EQ(std::string(program) == "SORT",
+              screen.find("SORT program. Failed!") != std::string::npos);
     setenv("PATH", savedPath_.c_str(), 1);
   }
 }

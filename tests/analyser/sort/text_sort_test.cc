@@ -14,7 +14,8 @@ namespace {
 TEST(SortTexts, UnsignedByteOrderAndShorterPrefixFirst) {
   std::vector<std::string> list = {"abc", "ab", "Abc", "\x81x", "zz", "", "ab ", "~", "abc"};
   SortTexts(list, static_cast<int64_t>(list.size()));
-  const std::vector<std::string> expected = {"", "Abc", "ab", "ab ", "abc", "abc", "zz", "~", "\x81x"};
+  const std::vector<std::string> expected = {"",    "Abc", "ab", "ab ",  "abc",
+                                             "abc", "zz",  "~",  "\x81x"};
   EXPECT_EQ(expected, list);
 
   SortTexts(list, static_cast<int64_t>(list.size()), true);
@@ -43,12 +44,9 @@ TEST(CountLines, CountsCarriageReturnsAndAnUnendedLastLine) {
     int64_t count;
   };
   const Case cases[] = {
-      {"", 0},
-      {"a\r\nb\r\n", 2},
-      {"a\r\nb", 2},
-      {"a\r\nb\r\n\n\n", 2},  // line feeds after the last CR add nothing
-      {"a\rb\r", 2},
-      {"\n", 1},
+      {"", 0},       {"a\r\nb\r\n", 2},
+      {"a\r\nb", 2}, {"a\r\nb\r\n\n\n", 2},  // line feeds after the last CR add nothing
+      {"a\rb\r", 2}, {"\n", 1},
       {"abc", 1},
   };
   testing::TempDir dir;
@@ -71,16 +69,19 @@ TEST(CutIntoLines, FollowsTheLineReadingRules) {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\r\nlast", {"a", "last"}},
       {"a\rb\r\n", {"a", "b"}},
-      {"a\nb\r\n", {"a\nb"}},                 // an LF stays in the line
-      {"a\n\rb\r\n", {"a\n\rb"}},             // so does a CR right after it
+      {"a\nb\r\n", {"a\nb"}},                // an LF stays in the line
+      {"a\n\rb\r\n", {"a\n\rb"}},            // so does a CR right after it
       {std::string("a\0b\r\n", 5), {"ab"}},  // NULs are dropped
-      {"a\r\n\x1A" "b\r\n", {"a"}},           // Ctrl-Z ends the text
+      {"a\r\n\x1A"
+       "b\r\n",
+       {"a"}},  // Ctrl-Z ends the text
       {"\r\n\r\n", {"", ""}},
   };
   for (const Case& c : cases) {
     std::string bytes = c.bytes;
     const std::vector<std::string_view> views = CutIntoLines(bytes);
-    EXPECT_EQ(c.lines, std::vector<std::string>(views.begin(), views.end())) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(c.lines, std::vector<std::string>(views.begin(), views.end()))
+        << ::testing::PrintToString(c.bytes);
   }
 }
 

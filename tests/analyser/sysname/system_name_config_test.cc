@@ -14,10 +14,10 @@
 #include "analyser/screens/field_editor.h"
 #include "analyser/sysname/program_patch.h"
 #include "analyser/sysname/system_name_field.h"
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/keys.h"
-#include "common/diagnostics.h"
 #include "common/terminal.h"
 #include "tests/support/test_support.h"
 
@@ -142,11 +142,15 @@ TEST(EditField, Keys) {
        kKeyEnter, false, false, CursorShape::kBlock},
       {"the last position ends with the character", "   ", Typed("abc"), "abc", 3, 'c'},
       {"Backspace on the first position", "abc ", {kKeyBackspace}, "abc ", 3, kKeyBackspace},
-      {"Backspace deletes to the left", "abcd", {kKeyRight, kKeyRight, kKeyBackspace, kKeyEnter},
-       "acd ", 3, kKeyEnter},
+      {"Backspace deletes to the left",
+       "abcd",
+       {kKeyRight, kKeyRight, kKeyBackspace, kKeyEnter},
+       "acd ",
+       3,
+       kKeyEnter},
       {"Left on the first position", "ab", {kKeyLeft}, "ab", 2, kKeyLeft},
-      {"Left moves", "abcd", Keys({{kKeyRight, kKeyRight, kKeyLeft}, Typed("X"), enter}), "aXcd",
-       4, kKeyEnter},
+      {"Left moves", "abcd", Keys({{kKeyRight, kKeyRight, kKeyLeft}, Typed("X"), enter}), "aXcd", 4,
+       kKeyEnter},
       {"Right on the last position", "ab", {kKeyRight, kKeyRight}, "ab", 2, kKeyRight},
       {"Del", "abcd", {kKeyRight, kKeyDel, kKeyEnter}, "acd ", 3, kKeyEnter},
       {"Home", "abcd", Keys({{kKeyRight, kKeyRight, kKeyHome}, Typed("X"), enter}), "Xbcd", 4,
@@ -159,8 +163,8 @@ TEST(EditField, Keys) {
        Keys({{kKeyRight, kKeyEnd}, Typed("X"), enter}), "X   ", 1, kKeyEnter},
       {"Alt-C clears", "abcd", Keys({{kKeyRight, kKeyAltC}, Typed("Z"), enter}), "Z   ", 1,
        kKeyEnter},
-      {"Alt-R restores; the cursor stays", "abcd", Keys({Typed("XY"), {kKeyAltR}, Typed("Q"), enter}),
-       "abQd", 4, kKeyEnter},
+      {"Alt-R restores; the cursor stays", "abcd",
+       Keys({Typed("XY"), {kKeyAltR}, Typed("Q"), enter}), "abQd", 4, kKeyEnter},
       {"Esc", "ab  ", {kKeyEscape}, "ab  ", 2, kKeyEscape},
       {"Tab", "ab  ", {kKeyTab}, "ab  ", 2, kKeyTab},
       {"Ctrl-A", "ab  ", {1}, "ab  ", 2, 1},
@@ -202,8 +206,9 @@ TEST(AskYesNo, OneKeyDecides) {
     char answer;
     int exitCode;
   } cases[] = {
-      {'N', 'y', 'Y', 'Y'}, {'N', 'Y', 'Y', 'Y'}, {'Y', 'n', 'N', 'N'},
-      {'N', kKeyEnter, 'N', kKeyEnter}, {'Y', 'x', 'Y', 'X'}, {'N', kKeyEscape, 'N', kKeyEscape},
+      {'N', 'y', 'Y', 'Y'},       {'N', 'Y', 'Y', 'Y'},
+      {'Y', 'n', 'N', 'N'},       {'N', kKeyEnter, 'N', kKeyEnter},
+      {'Y', 'x', 'Y', 'X'},       {'N', kKeyEscape, 'N', kKeyEscape},
       {'N', kKeyUp, 'N', kKeyUp},
   };
   for (const auto& c : cases) {
@@ -349,26 +354,27 @@ TEST_F(ProgramCopy, DialogueStoresTheNameAndTheFieldReadsBack) {
   const DialogueStep steps[] = {
       {"Esc in the editor", Keys({Typed("Lost"), {kKeyEscape}}), 0, "", false, ""},
       {"Esc at OK?", Keys({Typed("Lost"), enter, {kKeyEscape}}), 0, "", false, ""},
-      {"a long name", Keys({Typed("The Long Name Board"), enter, yes}), 0,
-       "The Long Name Board@", true, "The Long Name Board"},
+      {"a long name", Keys({Typed("The Long Name Board"), enter, yes}), 0, "The Long Name Board@",
+       true, "The Long Name Board"},
       {"a short name over the long one", Keys({Typed("XY"), enter, {'Y'}}), 0, "XY@", true, "XY"},
       {"N returns to the entry as edited",
        Keys({Typed("AB"), enter, {'n'}, {kKeyEnd}, Typed("C"), enter, yes}), 0, "ABC@", true,
        "ABC"},
       {"any other key at OK? returns too",
-       Keys({Typed("AB"), {kKeyEnter, kKeyEnter}, Typed("Q"),
+       Keys({Typed("AB"),
+             {kKeyEnter, kKeyEnter},
+             Typed("Q"),
              {kKeyEnter, 'x', kKeyEnter, kKeyUp, kKeyEnter, 'y'}}),
        0, "QB@", true, "QB"},
       {"Up and Tab end the editing like Enter",
        Keys({Typed("U"), {kKeyUp, 'n', kKeyRight}, Typed("V"), {kKeyTab}, yes}), 0, "UV@", true,
        "UV"},
-      {"blanks around the name are dropped", Keys({Typed("  Mid  "), enter, yes}), 0, "Mid@",
-       true, "Mid"},
+      {"blanks around the name are dropped", Keys({Typed("  Mid  "), enter, yes}), 0, "Mid@", true,
+       "Mid"},
       {"a name with @ is cut there", Keys({Typed("Joe@Home"), enter, yes}), 0, "Joe@Home@", true,
        "Joe"},
-      {"forty characters end the editing by themselves",
-       Keys({Typed(std::string(40, 'F')), yes}), 0, std::string(40, 'F') + "@", true,
-       std::string(40, 'F')},
+      {"forty characters end the editing by themselves", Keys({Typed(std::string(40, 'F')), yes}),
+       0, std::string(40, 'F') + "@", true, std::string(40, 'F')},
       {"blanks only store @ alone", Keys({enter, yes}), 0, "@", true, ""},
   };
   std::string expected = image;
@@ -434,7 +440,8 @@ TEST_F(ProgramCopy, MissingProgramFileIsReportedBeforeTheNameIsAsked) {
   EXPECT_EQ("System Name not changed.  --system-name=TEXT gives a run its name.", TrimmedRow(9));
   EXPECT_EQ("", TrimmedRow(13));  // no entry field
   EXPECT_EQ("tolvex: " + missing +
-                ": cannot be replaced (No such file or directory); use --system-name=TEXT for a run's name\n",
+                ": cannot be replaced (No such file or directory); use --system-name=TEXT for a "
+                "run's name\n",
             errors);
   EXPECT_EQ(std::vector<std::string>{"tolvex"}, DirectoryEntries(dir.path));
 }

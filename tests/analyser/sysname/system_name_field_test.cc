@@ -1,7 +1,6 @@
 #include "analyser/sysname/system_name_field.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,8 +57,7 @@ TEST(SystemNameField, RunningProgramReadsTheFieldFromItsFile) {
   chmod(copy.c_str(), 0755);
 
   const std::string probe = dir.File("field");
-  const std::string command = "TLVX_FIELD_PROBE='" + probe + "' '" + copy +
-                              "' > /dev/null 2>&1";
+  const std::string command = "TLVX_FIELD_PROBE='" + probe + "' '" + copy + "' > /dev/null 2>&1";
   EXPECT_EQ(0, std::system(command.c_str()));
   EXPECT_EQ("R^Abc@Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&", testing::ReadFile(probe));
 }
@@ -87,7 +85,8 @@ TEST(SystemNameField, ReadingRules) {
       {"name holding @ is cut there", WithName(kDelivered, "Joe@Home@"), true, "Joe"},
       {"name Not Defined counts as none", WithName(threeLetters, "Not Defined@"), false, ""},
       {"no @ at all", "R^" + std::string(42, '^'), false, ""},
-      {"full 40 characters", WithName(kDelivered, std::string(40, 'N') + "@"), true, std::string(40, 'N')},
+      {"full 40 characters", WithName(kDelivered, std::string(40, 'N') + "@"), true,
+       std::string(40, 'N')},
   };
   for (const Case& c : cases) {
     std::string name = "unchanged";
