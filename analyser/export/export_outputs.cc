@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
+#include "analyser/export/cost_rows.h"
 #include "analyser/export/html_page.h"
 #include "analyser/export/json_document.h"
 #include "analyser/run/run_records.h"
@@ -32,6 +34,7 @@ Output htmlOut;
 JsonWriter json;
 HtmlPage html;
 int jsonStandardOutput = -1;  // the saved standard output with --json=-
+CostRowReader costLines;
 
 // A character device or a pipe, reached directly or through a link of
 // this user's or root's (/dev/stdout).  A link someone else planted is not
@@ -82,25 +85,24 @@ void Begin(Section s) {
   if (jsonOut.open) JsonBegin(json, s);
   if (htmlOut.open) HtmlBegin(html, s);
 }
-void CallsRowOut(const CallsRow& r) {
-  if (jsonOut.open) JsonCallsRow(json, r);
-  if (htmlOut.open) HtmlCallsRow(html, r);
+void RowOut(Section s, RowValues values) {
+  if (jsonOut.open) JsonRow(json, s, values);
+  if (htmlOut.open) HtmlRow(html, s, values);
 }
-void CallsTotalsOut(const CallsTotals& t) {
-  if (jsonOut.open) JsonCallsTotals(json, t);
-  if (htmlOut.open) HtmlCallsTotals(html, t);
+void TotalsOut(Section s, RowValues values) {
+  if (jsonOut.open) JsonTotals(json, s, values);
+  if (htmlOut.open) HtmlTotals(html, s, values);
 }
-void DetailRowOut(const DetailRow& r) {
-  if (jsonOut.open) JsonDetailRow(json, r);
-  if (htmlOut.open) HtmlDetailRow(html, r);
-}
-void FileRowOut(const FileRow& r) {
-  if (jsonOut.open) JsonFileRow(json, r);
-  if (htmlOut.open) HtmlFileRow(html, r);
-}
+// The cost section hands on its lines as the log pass laid them out; the
+// row is taken back from them here, once for both outputs.
 void CostLineOut(std::string_view line) {
-  if (jsonOut.open) JsonCostLine(json, line);
-  if (htmlOut.open) HtmlCostLine(html, line);
+  CostRow row;
+  if (!TakeCostLine(costLines, line, row)) return;
+  const FieldValue values[] = {std::string_view(row.node), std::string_view(row.date),
+                               std::string_view(row.time), std::string_view(row.duration),
+                               row.cost};
+  static_assert(std::size(values) == std::size(kCostFields));
+  RowOut(Section::kCosts, values);
 }
 void SummaryOut(const SummaryFigures& f) {
   if (jsonOut.open) JsonSummary(json, f);
@@ -136,8 +138,8 @@ void OpenExports() {
     html.sink = &htmlOut.sink;
     HtmlStartPage(html);
   }
-  run.rows = SectionRowHandlers{Begin,      CallsRowOut, CallsTotalsOut, DetailRowOut,
-                                FileRowOut, CostLineOut, SummaryOut,     End};
+  costLines = CostRowReader{};
+  run.rows = SectionRowHandlers{Begin, RowOut, TotalsOut, CostLineOut, SummaryOut, End};
 }
 
 void FinishExports() {

@@ -7,6 +7,7 @@
 // does; the totals cells carry ids for whoever reads the page by machine.
 #include "analyser/export/html_page.h"
 
+#include <span>
 #include <string>
 
 #include "analyser/export/run_texts.h"
@@ -87,25 +88,29 @@ void Cell(std::string& out, const std::string& text, std::string_view id = {},
   out += "</td>";
 }
 
-void OpenTable(HtmlPage& page, std::string_view id, std::string_view title,
-               std::initializer_list<std::string_view> heads) {
+// A text column is aligned left; the first column always is.
+bool AlignedLeft(std::span<const RowField> fields, size_t column) {
+  return column > 0 && fields[column].form == FieldForm::kText;
+}
+
+void OpenTable(HtmlPage& page, const SectionTable& table) {
   std::string& out = page.piece;
   out.clear();
   out += "<section id=\"";
-  out += id;
+  out += table.key;
   out += "\">\n<h2>";
-  out += title;
+  out += table.title;
   out += "</h2>\n<div class=\"scroll\"><table>\n<thead><tr>";
-  // A head that starts with "=" stands over a text column, aligned left.
-  for (std::string_view head : heads) {
-    const bool text = head.starts_with("=");
-    out += text ? "<th scope=\"col\" class=\"text\">" : "<th scope=\"col\">";
-    out += text ? head.substr(1) : head;
+  for (size_t i = 0; i < table.fields.size(); ++i) {
+    out +=
+        AlignedLeft(table.fields, i) ? "<th scope=\"col\" class=\"text\">" : "<th scope=\"col\">";
+    out += table.fields[i].head;
     out += "</th>";
   }
   out += "</tr></thead>\n<tbody>\n";
   Put(page, out);
   page.rows = 0;
+  page.columns = static_cast<int>(table.fields.size());
 }
 
 void CloseBody(HtmlPage& page) {
@@ -120,6 +125,8 @@ void CloseBody(HtmlPage& page) {
 void CloseTable(HtmlPage& page) { Put(page, "</table></div>\n</section>\n"); }
 
 std::string Minutes(float minutes) { return FixedNumber(minutes, 1); }
+
+std::string FieldText(const RowField& field, const FieldValue& value);
 
 void SummaryRow(std::string& out, std::string_view label, const std::string& value,
                 std::string_view id) {
@@ -193,8 +200,35 @@ std::string FixedNumber(float value, int decimals) {
   return WithoutLeadingBlanks(FormatMasked(RealMask(decimals), value));
 }
 
+namespace {
+
+std::string FieldText(const RowField& field, const FieldValue& value) {
+  std::string text;
+  switch (field.form) {
+    case FieldForm::kText:
+    case FieldForm::kDuration:
+      text = Text(value.text);
+      break;
+    case FieldForm::kCount:
+      text = GroupedNumber(value.whole);
+      break;
+    case FieldForm::kTenths:
+      text = Minutes(static_cast<float>(value.real));
+      break;
+    case FieldForm::kMoney:
+      text = "$" + FixedNumber(value.real, 2);
+      break;
+  }
+  if (!field.unit.empty()) {
+    text += ' ';
+    text += field.unit;
+  }
+  return text;
+}
+
+}  // namespace
+
 void HtmlStartPage(HtmlPage& page) {
-  page.costs = CostRowReader{};
   const std::string title =
       Text(std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") + run.texts.rptti);
   const std::string period = Text(run.texts.strlg) + " " + Text(run.texts.hrsto) + " " +
@@ -228,126 +262,40 @@ void HtmlStartPage(HtmlPage& page) {
   Put(page, out);
 }
 
-void HtmlBegin(HtmlPage& page, Section section) {
-  switch (section) {
-    case Section::kCalls:
-      page.columns = 8;
-      OpenTable(page, "calls", "Message transfers and calls per node",
-                {"Node", "Calls out", "Connects", "Calls in", "Bytes out", "Bytes in",
-                 "Average CPS", "Minutes"});
-      break;
-    case Section::kDetail:
-      page.columns = 6;
-      OpenTable(page, "detail", "Message transfer detail",
-                {"Node", "=Time", "Bytes out", "CPS out", "Bytes in", "CPS in"});
-      break;
-    case Section::kFiles:
-      page.columns = 6;
-      OpenTable(page, "files", "Network file transfers",
-                {"Node", "=File", "Bytes out", "Bytes in", "CPS", "Minutes"});
-      break;
-    case Section::kCosts:
-      page.columns = 5;
-      OpenTable(page, "costs", "Network session costs",
-                {"Node", "=Date", "=Logged at", "Session time", "Cost"});
-      break;
-    case Section::kSummary:
-      break;
-  }
-}
+void HtmlBegin(HtmlPage& page, Section section) { OpenTable(page, TableOf(section)); }
 
-void HtmlCallsRow(HtmlPage& page, const CallsRow& r) {
+void HtmlRow(HtmlPage& page, Section section, RowValues values) {
+  const std::span<const RowField> fields = TableOf(section).fields;
   std::string& out = page.piece;
   out = "<tr>";
-  Cell(out, Text(r.node));
-  Cell(out, GroupedNumber(r.outCalls));
-  Cell(out, GroupedNumber(r.connects));
-  Cell(out, GroupedNumber(r.inCalls));
-  Cell(out, GroupedNumber(r.bytesOut));
-  Cell(out, GroupedNumber(r.bytesIn));
-  Cell(out, GroupedNumber(r.cps));
-  Cell(out, Minutes(r.minutes));
+  for (size_t i = 0; i < fields.size(); ++i)
+    Cell(out, FieldText(fields[i], values[i]), {}, AlignedLeft(fields, i) ? "text" : "");
   out += "</tr>\n";
   Put(page, out);
   ++page.rows;
 }
 
-void HtmlCallsTotals(HtmlPage& page, const CallsTotals& totals) {
-  const NodeCounters& t = run.messageTotals.counts;
+// Each totals cell stands under the column after the first and carries the
+// id "<table>-total-<field>".
+void HtmlTotals(HtmlPage& page, Section section, RowValues values) {
+  const SectionTable& table = TableOf(section);
   CloseBody(page);
   std::string& out = page.piece;
   out = "<tfoot><tr>";
   Cell(out, "Totals");
-  Cell(out, GroupedNumber(t.outCalls), "calls-total-outCalls");
-  Cell(out, GroupedNumber(t.connects), "calls-total-connects");
-  Cell(out, GroupedNumber(t.inCalls), "calls-total-inCalls");
-  Cell(out, GroupedNumber(t.bytesOut), "calls-total-bytesOut");
-  Cell(out, GroupedNumber(t.bytesIn), "calls-total-bytesIn");
-  Cell(out, GroupedNumber(totals.cps), "calls-total-cps");
-  Cell(out, Minutes(totals.minutes), "calls-total-minutes");
+  std::string id;
+  for (size_t i = 0; i < table.totals.size(); ++i) {
+    id = std::string(table.key) + "-total-" + std::string(table.totals[i].name);
+    Cell(out, FieldText(table.totals[i], values[i]), id,
+         AlignedLeft(table.fields, i + 1) ? "text" : "");
+  }
   out += "</tr></tfoot>\n";
   Put(page, out);
   page.rows = -1;  // the body is closed
 }
 
-void HtmlDetailRow(HtmlPage& page, const DetailRow& r) {
-  std::string& out = page.piece;
-  out = "<tr>";
-  Cell(out, Text(r.node));
-  Cell(out, Text(r.time), {}, "text");
-  Cell(out, GroupedNumber(r.bytesOut));
-  Cell(out, GroupedNumber(r.cpsOut));
-  Cell(out, GroupedNumber(r.bytesIn));
-  Cell(out, GroupedNumber(r.cpsIn));
-  out += "</tr>\n";
-  Put(page, out);
-  ++page.rows;
-}
-
-void HtmlFileRow(HtmlPage& page, const FileRow& r) {
-  std::string& out = page.piece;
-  out = "<tr>";
-  Cell(out, Text(r.node));
-  Cell(out, Text(r.fileName), {}, "text");
-  Cell(out, GroupedNumber(r.bytesOut));
-  Cell(out, GroupedNumber(r.bytesIn));
-  Cell(out, GroupedNumber(r.cps));
-  Cell(out, Minutes(r.minutes));
-  out += "</tr>\n";
-  Put(page, out);
-  ++page.rows;
-}
-
-void HtmlCostLine(HtmlPage& page, std::string_view line) {
-  CostRow row;
-  if (!TakeCostLine(page.costs, line, row)) return;
-  std::string& out = page.piece;
-  out = "<tr>";
-  Cell(out, Text(row.node));
-  Cell(out, Text(row.date), {}, "text");
-  Cell(out, Text(row.time), {}, "text");
-  Cell(out, Text(row.duration));
-  Cell(out, "$" + FixedNumber(row.cost, 2));
-  out += "</tr>\n";
-  Put(page, out);
-  ++page.rows;
-}
-
-void HtmlEnd(HtmlPage& page, Section section) {
+void HtmlEnd(HtmlPage& page, Section) {
   if (page.rows >= 0) CloseBody(page);
-  if (section == Section::kFiles && run.state.fileRecordsWritten) {
-    const FileTotals& t = run.fileTotals;
-    std::string& out = page.piece;
-    out = "<tfoot><tr>";
-    Cell(out, "Totals");
-    Cell(out, GroupedNumber(t.fileCount) + " files", "files-total-files", "text");
-    Cell(out, GroupedNumber(t.fileBytesOut), "files-total-bytesOut");
-    Cell(out, GroupedNumber(t.fileBytesIn), "files-total-bytesIn");
-    Cell(out, GroupedNumber(t.fileCps), "files-total-cps");
-    Cell(out, Minutes(t.fileMinutes), "files-total-minutes");
-    out += "</tr></tfoot>\n";
-    Put(page, out);
-  }
   CloseTable(page);
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/export/cost_rows.h"
 #include "analyser/run/section_rows.h"
 #include "common/text_sink.h"
 
@@ -16,7 +15,6 @@ namespace tlvx {
 
 struct HtmlPage {
   TextSink* sink = nullptr;
-  CostRowReader costs;
   int rows = 0;     // rows of the section being written; -1 once its body is closed
   int columns = 0;  // of the table being written
   std::string piece;
@@ -24,11 +22,10 @@ struct HtmlPage {
 
 void HtmlStartPage(HtmlPage& page);
 void HtmlBegin(HtmlPage& page, Section section);
-void HtmlCallsRow(HtmlPage& page, const CallsRow& row);
-void HtmlCallsTotals(HtmlPage& page, const CallsTotals& totals);
-void HtmlDetailRow(HtmlPage& page, const DetailRow& row);
-void HtmlFileRow(HtmlPage& page, const FileRow& row);
-void HtmlCostLine(HtmlPage& page, std::string_view line);
+/// A row, its cells formed as the section's table describes them.
+void HtmlRow(HtmlPage& page, Section section, RowValues values);
+/// The section's totals, below its rows.
+void HtmlTotals(HtmlPage& page, Section section, RowValues values);
 void HtmlSummary(HtmlPage& page, const SummaryFigures& figures);
 void HtmlEnd(HtmlPage& page, Section section);
 void HtmlFinishPage(HtmlPage& page);

@@ -5,10 +5,9 @@
 // prints, before their masks; texts lose the padding of their columns.
 #include "analyser/export/json_document.h"
 
-#include <array>
+#include <span>
 #include <string>
 
-#include "analyser/export/cost_rows.h"
 #include "analyser/export/run_texts.h"
 #include "analyser/run/run_records.h"
 
@@ -18,7 +17,28 @@ namespace {
 
 bool detailWritten = false;
 bool totalsWritten = false;
-CostRowReader costReader;
+
+void Fields(JsonWriter& w, std::span<const RowField> fields, RowValues values) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const RowField& f = fields[i];
+    const FieldValue& v = values[i];
+    switch (f.form) {
+      case FieldForm::kText:
+      case FieldForm::kDuration:
+        JsonText(w, f.name, TrimBlanks(v.text));
+        break;
+      case FieldForm::kCount:
+        JsonNumber(w, f.name, v.whole);
+        break;
+      case FieldForm::kTenths:
+        JsonNumber(w, f.name, static_cast<float>(v.real));
+        break;
+      case FieldForm::kMoney:
+        JsonNumber(w, f.name, v.real);
+        break;
+    }
+  }
+}
 
 void Counts(JsonWriter& w, const ActivityCounts& c) {
   JsonNumber(w, "outCalls", c.outCalls);
@@ -80,7 +100,6 @@ void Activity(JsonWriter& w) {
 
 void JsonStartDocument(JsonWriter& w) {
   detailWritten = false;
-  costReader = CostRowReader{};
   JsonOpen(w, '{');
   JsonNumber(w, "schema", kJsonSchema);
   JsonOpen(w, "program", '{', true);
@@ -112,73 +131,24 @@ void JsonStartDocument(JsonWriter& w) {
 }
 
 void JsonBegin(JsonWriter& w, Section section) {
-  static constexpr std::array<const char*, 4> kKeys = {"calls", "detail", "files", "costs"};
   if (section == Section::kFiles && !detailWritten) JsonNull(w, "detail");
   if (section == Section::kDetail) detailWritten = true;
   totalsWritten = false;
-  JsonOpen(w, kKeys[static_cast<size_t>(section)], '{');
+  JsonOpen(w, TableOf(section).key, '{');
   JsonOpen(w, "rows", '[');
 }
 
-void JsonCallsRow(JsonWriter& w, const CallsRow& row) {
+void JsonRow(JsonWriter& w, Section section, RowValues values) {
   JsonOpen(w, '{', true);
-  JsonText(w, "node", TrimBlanks(row.node));
-  JsonNumber(w, "outCalls", row.outCalls);
-  JsonNumber(w, "connects", row.connects);
-  JsonNumber(w, "inCalls", row.inCalls);
-  JsonNumber(w, "bytesOut", row.bytesOut);
-  JsonNumber(w, "bytesIn", row.bytesIn);
-  JsonNumber(w, "cps", row.cps);
-  JsonNumber(w, "minutes", row.minutes);
+  Fields(w, TableOf(section).fields, values);
   JsonClose(w, '}');
 }
 
-void JsonCallsTotals(JsonWriter& w, const CallsTotals& totals) {
-  const NodeCounters& t = run.messageTotals.counts;
+void JsonTotals(JsonWriter& w, Section section, RowValues values) {
   JsonClose(w, ']');
   totalsWritten = true;
   JsonOpen(w, "totals", '{', true);
-  JsonNumber(w, "outCalls", t.outCalls);
-  JsonNumber(w, "connects", t.connects);
-  JsonNumber(w, "inCalls", t.inCalls);
-  JsonNumber(w, "bytesOut", t.bytesOut);
-  JsonNumber(w, "bytesIn", t.bytesIn);
-  JsonNumber(w, "cps", totals.cps);
-  JsonNumber(w, "minutes", totals.minutes);
-  JsonClose(w, '}');
-}
-
-void JsonDetailRow(JsonWriter& w, const DetailRow& row) {
-  JsonOpen(w, '{', true);
-  JsonText(w, "node", TrimBlanks(row.node));
-  JsonText(w, "time", TrimBlanks(row.time));
-  JsonNumber(w, "bytesOut", row.bytesOut);
-  JsonNumber(w, "cpsOut", row.cpsOut);
-  JsonNumber(w, "bytesIn", row.bytesIn);
-  JsonNumber(w, "cpsIn", row.cpsIn);
-  JsonClose(w, '}');
-}
-
-void JsonFileRow(JsonWriter& w, const FileRow& row) {
-  JsonOpen(w, '{', true);
-  JsonText(w, "node", TrimBlanks(row.node));
-  JsonText(w, "file", TrimBlanks(row.fileName));
-  JsonNumber(w, "bytesOut", row.bytesOut);
-  JsonNumber(w, "bytesIn", row.bytesIn);
-  JsonNumber(w, "cps", row.cps);
-  JsonNumber(w, "minutes", row.minutes);
-  JsonClose(w, '}');
-}
-
-void JsonCostLine(JsonWriter& w, std::string_view line) {
-  CostRow row;
-  if (!TakeCostLine(costReader, line, row)) return;
-  JsonOpen(w, '{', true);
-  JsonText(w, "node", row.node);
-  JsonText(w, "date", row.date);
-  JsonText(w, "time", row.time);
-  JsonText(w, "duration", row.duration);
-  JsonNumber(w, "cost", row.cost);
+  Fields(w, TableOf(section).totals, values);
   JsonClose(w, '}');
 }
 
@@ -206,22 +176,10 @@ void JsonSummary(JsonWriter& w, const SummaryFigures& f) {
 }
 
 void JsonEnd(JsonWriter& w, Section section) {
-  if (!totalsWritten) JsonClose(w, ']');
-  if (section == Section::kCalls && !totalsWritten) JsonNull(w, "totals");
-  if (section == Section::kFiles) {
-    // The report prints the file totals only when there were file records.
-    if (run.state.fileRecordsWritten) {
-      const FileTotals& t = run.fileTotals;
-      JsonOpen(w, "totals", '{', true);
-      JsonNumber(w, "files", t.fileCount);
-      JsonNumber(w, "bytesOut", t.fileBytesOut);
-      JsonNumber(w, "bytesIn", t.fileBytesIn);
-      JsonNumber(w, "cps", t.fileCps);
-      JsonNumber(w, "minutes", t.fileMinutes);
-      JsonClose(w, '}');
-    } else {
-      JsonNull(w, "totals");
-    }
+  if (!totalsWritten) {
+    JsonClose(w, ']');
+    // A table that has totals shows null where the report printed none.
+    if (!TableOf(section).totals.empty()) JsonNull(w, "totals");
   }
   JsonClose(w, '}');
 }

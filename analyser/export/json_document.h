@@ -16,11 +16,10 @@ inline constexpr int kJsonSchema = 1;
 /// Writes the head through `w` (whose sink is open).
 void JsonStartDocument(JsonWriter& w);
 void JsonBegin(JsonWriter& w, Section section);
-void JsonCallsRow(JsonWriter& w, const CallsRow& row);
-void JsonCallsTotals(JsonWriter& w, const CallsTotals& totals);
-void JsonDetailRow(JsonWriter& w, const DetailRow& row);
-void JsonFileRow(JsonWriter& w, const FileRow& row);
-void JsonCostLine(JsonWriter& w, std::string_view line);
+/// A row, its members as the section's table names them.
+void JsonRow(JsonWriter& w, Section section, RowValues values);
+/// The section's totals, after its rows.
+void JsonTotals(JsonWriter& w, Section section, RowValues values);
 void JsonSummary(JsonWriter& w, const SummaryFigures& figures);
 void JsonEnd(JsonWriter& w, Section section);
 /// Closes the document.

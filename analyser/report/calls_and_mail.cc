@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "analyser/report/record_fields.h"
@@ -29,6 +30,7 @@
 #include "analyser/run/message_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/section_rows.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
 #include "common/number_format.h"
@@ -43,8 +45,20 @@ void AddToTotals(const NodeCounts& node, const NodeFigures& f) {
   AddTo(run.messageTotals.seconds, f.seconds);
 }
 
-void HandOn(const CallsRow& row) {
-  if (run.rows.callsRow) run.rows.callsRow(row);
+// The row as the other outputs take it, in the order of kCallsFields.
+void HandOn(const NodeCounts& node, const NodeFigures& f) {
+  if (!run.rows.row) return;
+  const NodeCounters& c = node.counts;
+  const FieldValue values[] = {std::string_view(node.node),
+                               c.outCalls,
+                               c.connects,
+                               c.inCalls,
+                               c.bytesOut,
+                               c.bytesIn,
+                               f.cps,
+                               f.minutes};
+  static_assert(std::size(values) == std::size(kCallsFields));
+  run.rows.row(Section::kCalls, RowValues(values));
 }
 
 void WriteDataLine(std::string_view line) {
@@ -70,7 +84,7 @@ void PrintRowFile() {
     NodeFigures figures;
     const NodeCounts node = NodeOfDataLine(line, figures);
     WriteNodeRow(reportSink, node, figures);
-    HandOn(CallsRowOf(node, figures));
+    HandOn(node, figures);
     SectionSpin();
   }
   for (const std::string& line : lines) WriteDataLine(line);
@@ -91,7 +105,7 @@ void WriteRecordRows() {
     } else {
       WriteDataLine(line);
       WriteNodeRow(reportSink, node, figures);
-      HandOn(CallsRowOf(node, figures));
+      HandOn(node, figures);
     }
     SectionSpin();
     AddToTotals(node, figures);
@@ -241,12 +255,6 @@ NodeCounts NodeOfDataLine(std::string_view line, NodeFigures& figures) {
   return node;
 }
 
-CallsRow CallsRowOf(const NodeCounts& node, const NodeFigures& figures) {
-  const NodeCounters& c = node.counts;
-  return CallsRow{node.node,  c.outCalls, c.connects,  c.inCalls,
-                  c.bytesOut, c.bytesIn,  figures.cps, figures.minutes};
-}
-
 void WriteTotalsBlock(TextSink& sink) {
   MessageTotals& t = run.messageTotals;
   const NodeCounters& c = t.counts;
@@ -274,7 +282,12 @@ void WriteTotalsBlock(TextSink& sink) {
   EndLine(sink);
   WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
-  if (run.rows.callsTotals) run.rows.callsTotals(CallsTotals{cps, t.minutes});
+  if (run.rows.totals) {
+    const FieldValue values[] = {c.outCalls, c.connects, c.inCalls, c.bytesOut,
+                                 c.bytesIn,  cps,        t.minutes};
+    static_assert(std::size(values) == std::size(kCallsTotals));
+    run.rows.totals(Section::kCalls, RowValues(values));
+  }
 }
 
 void WritePartOne() {

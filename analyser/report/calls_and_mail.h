@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "analyser/run/node_counters.h"
-#include "analyser/run/section_rows.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 
@@ -52,8 +51,6 @@ void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& fig
 NodeCounts NodeOfDataLine(std::string_view line, NodeFigures& figures);
 /// The row of a data-file line read back from the row file.
 void WriteRowFromDataLine(TextSink& sink, std::string_view line);
-/// What a row shows, for the other outputs (its node a view into `node`).
-CallsRow CallsRowOf(const NodeCounts& node, const NodeFigures& figures);
 /// RPT07, the totals row from run.messageTotals (setting its minutes), RPT08;
 /// hands the totals on.
 void WriteTotalsBlock(TextSink& sink);

@@ -17,6 +17,7 @@
 // after a figure too wide for its mask the edge goes onto a line of its own
 // rather than straight after the figure.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,7 @@
 #include "analyser/report/section_progress.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/section_rows.h"
 #include "analyser/screens/console_screens.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
@@ -157,6 +159,25 @@ void WriteTotalsRow(TextSink& sink) {
   TabTo(sink, 76);
   WriteText(sink, run.columnBar);
   EndLine(sink);
+  if (run.rows.totals) {
+    const FileTotals& t = run.fileTotals;
+    const FieldValue values[] = {t.fileCount, t.fileBytesOut, t.fileBytesIn, t.fileCps,
+                                 t.fileMinutes};
+    static_assert(std::size(values) == std::size(kFileTotals));
+    run.rows.totals(Section::kFiles, RowValues(values));
+  }
+}
+
+// The row as the other outputs take it, in the order of kFileFields.
+void HandOn(const FileRecord& row, float minutes) {
+  const FieldValue values[] = {std::string_view(row.node),
+                               std::string_view(row.fileName),
+                               row.bytesOut,
+                               row.bytesIn,
+                               row.cps,
+                               minutes};
+  static_assert(std::size(values) == std::size(kFileFields));
+  run.rows.row(Section::kFiles, RowValues(values));
 }
 
 }  // namespace
@@ -199,9 +220,7 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
     AddTo(run.fileTotals.fileBytesIn, row.bytesIn);
     run.fileTotals.fileMinutes = static_cast<float>(run.fileTotals.fileMinutes + minutes);
     WriteFileRow(sink, row, minutes);
-    if (run.rows.fileRow)
-      run.rows.fileRow(
-          FileRow{row.node, row.fileName, row.bytesOut, row.bytesIn, row.cps, minutes});
+    if (run.rows.row) HandOn(row, minutes);
     SectionSpin();
     if (rowDone != nullptr) rowDone(sink);
   }

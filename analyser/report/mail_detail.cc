@@ -6,6 +6,7 @@
 #include "analyser/report/mail_detail.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "analyser/report/calls_and_mail.h"
@@ -15,6 +16,7 @@
 #include "analyser/report/section_lines.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/section_rows.h"
 #include "common/field_widths.h"
 #include "common/number_format.h"
 #include "common/output_files.h"
@@ -34,12 +36,11 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
   std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
   const std::string_view node = WithoutLeadingBlanks(fields[0]);
-  const DetailRow row{node,
-                      WithoutLeadingBlanks(fields[1]),
-                      IntegerValue(fields[2]),
-                      IntegerValue(fields[3]),
-                      IntegerValue(fields[4]),
-                      IntegerValue(fields[5])};
+  const std::string_view time = WithoutLeadingBlanks(fields[1]);
+  const int64_t bytesOut = IntegerValue(fields[2]);
+  const int64_t cpsOut = IntegerValue(fields[3]);
+  const int64_t bytesIn = IntegerValue(fields[4]);
+  const int64_t cpsIn = IntegerValue(fields[5]);
   // No piece of the row depends on the column (the gaps are fixed) and the
   // line end sets it to 0, so the row goes straight into the sink's buffer.
   // Only the console's fit rule looks at each piece.
@@ -47,15 +48,15 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
     WriteText(sink, run.columnBar);
     WriteText(sink, NodeField(node));
     WriteByte(sink, ' ');
-    WriteText(sink, row.time);
+    WriteText(sink, time);
     Spaces(sink, 4);
-    WriteMasked(sink, kMaskBytes, row.bytesOut);
+    WriteMasked(sink, kMaskBytes, bytesOut);
     Spaces(sink, 4);
-    WriteMasked(sink, kMaskFour, row.cpsOut);
+    WriteMasked(sink, kMaskFour, cpsOut);
     Spaces(sink, 6);
-    WriteMasked(sink, kMaskBytes, row.bytesIn);
+    WriteMasked(sink, kMaskBytes, bytesIn);
     Spaces(sink, 3);
-    WriteMasked(sink, kMaskFour, row.cpsIn);
+    WriteMasked(sink, kMaskFour, cpsIn);
     Spaces(sink, 3);
     WriteText(sink, run.columnBar);
   } else {
@@ -65,24 +66,24 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
     out += cut;
     out.append(kNodeWidth - cut.size(), ' ');
     out += ' ';
-    out += row.time;
+    out += time;
     out.append(4, ' ');
-    AppendMasked(out, kMaskBytes, row.bytesOut);
+    AppendMasked(out, kMaskBytes, bytesOut);
     out.append(4, ' ');
-    AppendMasked(out, kMaskFour, row.cpsOut);
+    AppendMasked(out, kMaskFour, cpsOut);
     out.append(6, ' ');
-    AppendMasked(out, kMaskBytes, row.bytesIn);
+    AppendMasked(out, kMaskBytes, bytesIn);
     out.append(3, ' ');
-    AppendMasked(out, kMaskFour, row.cpsIn);
+    AppendMasked(out, kMaskFour, cpsIn);
     out.append(3, ' ');
     out += run.columnBar;
   }
   EndLine(sink);
-  if (run.rows.detailRow) {
+  if (run.rows.row) {
     const std::string field = NodeField(node);
-    DetailRow handed = row;
-    handed.node = field;
-    run.rows.detailRow(handed);
+    const FieldValue values[] = {std::string_view(field), time, bytesOut, cpsOut, bytesIn, cpsIn};
+    static_assert(std::size(values) == std::size(kDetailFields));
+    run.rows.row(Section::kDetail, RowValues(values));
   }
 }
 

@@ -5,51 +5,134 @@
 // report order and hold none of them; the report's own text is the same
 // whether a handler is set or not.  Texts are code page 437 bytes as in the
 // report.
+//
+// Every table is described once, below: its fields in order, each with its
+// name (the JSON member, the HTML cell's id), its HTML column heading and
+// its form.  A row is handed on as its values in that order, and the JSON
+// and HTML writers walk the description, so a column is one line here plus
+// its value where the section hands the row on; a table is a Section, its
+// description in kSectionTables and its begin, row and end calls.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace tlvx {
 
-/// A node row of the first section.
-struct CallsRow {
-  std::string_view node;
-  int64_t outCalls = 0;
-  int64_t connects = 0;
-  int64_t inCalls = 0;
-  int64_t bytesOut = 0;
-  int64_t bytesIn = 0;
-  int64_t cps = 0;
-  float minutes = 0;
+/// How a field is shown.
+enum class FieldForm {
+  kText,      // text, aligned left; the padding of its column left out
+  kDuration,  // an "hh:mm:ss" text, aligned as a figure
+  kCount,     // a whole number, grouped by thousands on the page
+  kTenths,    // a single real, one decimal on the page
+  kMoney,     // a real, "$" and two decimals on the page
 };
 
-/// The totals row of the first section (the call and byte sums are in
-/// run.messageTotals).
-struct CallsTotals {
-  int64_t cps = 0;
-  float minutes = 0;
+/// One field of a row.
+struct RowField {
+  std::string_view name;  // JSON member; with the table's key the HTML id of a totals cell
+  std::string_view head;  // HTML column heading (none for a totals field)
+  FieldForm form;
+  std::string_view unit = {};  // HTML: after the figure ("12 files")
 };
 
-/// A row of the mail detail (-MD).
-struct DetailRow {
-  std::string_view node;
-  std::string_view time;
-  int64_t bytesOut = 0;
-  int64_t cpsOut = 0;
-  int64_t bytesIn = 0;
-  int64_t cpsIn = 0;
+/// A field's value: the text of a text form, the whole number of kCount,
+/// the real of kTenths (a single real, held exactly) and kMoney.
+struct FieldValue {
+  std::string_view text;
+  int64_t whole = 0;
+  double real = 0;
+
+  FieldValue(std::string_view t) : text(t) {}
+  FieldValue(int64_t w) : whole(w) {}
+  FieldValue(float r) : real(r) {}
+  FieldValue(double r) : real(r) {}
 };
 
-/// A row of the file-transfer section.
-struct FileRow {
-  std::string_view node;
-  std::string_view fileName;
-  int64_t bytesOut = 0;
-  int64_t bytesIn = 0;
-  int64_t cps = 0;
-  float minutes = 0;
+/// Which table a call is about, in report order.
+enum class Section { kCalls, kDetail, kFiles, kCosts };
+
+/// A table: its key (the JSON member, the HTML section id), the HTML
+/// heading, the fields of a row and those of its totals.  A totals field
+/// stands under the row field after the one before it (the first row field
+/// names the row, the totals row is "Totals"); a table without totals has
+/// none.
+struct SectionTable {
+  std::string_view key;
+  std::string_view title;
+  std::span<const RowField> fields;
+  std::span<const RowField> totals;
 };
+
+// One field a line, so that a column is one line.
+// clang-format off
+inline constexpr RowField kCallsFields[] = {
+    {"node", "Node", FieldForm::kText},
+    {"outCalls", "Calls out", FieldForm::kCount},
+    {"connects", "Connects", FieldForm::kCount},
+    {"inCalls", "Calls in", FieldForm::kCount},
+    {"bytesOut", "Bytes out", FieldForm::kCount},
+    {"bytesIn", "Bytes in", FieldForm::kCount},
+    {"cps", "Average CPS", FieldForm::kCount},
+    {"minutes", "Minutes", FieldForm::kTenths},
+};
+inline constexpr RowField kCallsTotals[] = {
+    {"outCalls", {}, FieldForm::kCount},
+    {"connects", {}, FieldForm::kCount},
+    {"inCalls", {}, FieldForm::kCount},
+    {"bytesOut", {}, FieldForm::kCount},
+    {"bytesIn", {}, FieldForm::kCount},
+    {"cps", {}, FieldForm::kCount},
+    {"minutes", {}, FieldForm::kTenths},
+};
+
+inline constexpr RowField kDetailFields[] = {
+    {"node", "Node", FieldForm::kText},
+    {"time", "Time", FieldForm::kText},
+    {"bytesOut", "Bytes out", FieldForm::kCount},
+    {"cpsOut", "CPS out", FieldForm::kCount},
+    {"bytesIn", "Bytes in", FieldForm::kCount},
+    {"cpsIn", "CPS in", FieldForm::kCount},
+};
+
+inline constexpr RowField kFileFields[] = {
+    {"node", "Node", FieldForm::kText},
+    {"file", "File", FieldForm::kText},
+    {"bytesOut", "Bytes out", FieldForm::kCount},
+    {"bytesIn", "Bytes in", FieldForm::kCount},
+    {"cps", "CPS", FieldForm::kCount},
+    {"minutes", "Minutes", FieldForm::kTenths},
+};
+inline constexpr RowField kFileTotals[] = {
+    {"files", {}, FieldForm::kCount, "files"},
+    {"bytesOut", {}, FieldForm::kCount},
+    {"bytesIn", {}, FieldForm::kCount},
+    {"cps", {}, FieldForm::kCount},
+    {"minutes", {}, FieldForm::kTenths},
+};
+
+inline constexpr RowField kCostFields[] = {
+    {"node", "Node", FieldForm::kText},
+    {"date", "Date", FieldForm::kText},
+    {"time", "Logged at", FieldForm::kText},
+    {"duration", "Session time", FieldForm::kDuration},
+    {"cost", "Cost", FieldForm::kMoney},
+};
+// clang-format on
+
+/// The tables in the order of Section.
+inline constexpr std::array<SectionTable, 4> kSectionTables = {{
+    {"calls", "Message transfers and calls per node", kCallsFields, kCallsTotals},
+    {"detail", "Message transfer detail", kDetailFields, {}},
+    {"files", "Network file transfers", kFileFields, kFileTotals},
+    {"costs", "Network session costs", kCostFields, {}},
+}};
+
+inline const SectionTable& TableOf(Section section) {
+  return kSectionTables[static_cast<size_t>(section)];
+}
 
 /// The figures of the summary box, as it prints them.
 struct SummaryFigures {
@@ -62,18 +145,16 @@ struct SummaryFigures {
   int64_t failedConnects = 0;
 };
 
-/// Which section a Begin or End call is about.
-enum class Section { kCalls, kDetail, kFiles, kCosts, kSummary };
+/// The values of a row or of its totals, in the order of their fields.
+using RowValues = std::span<const FieldValue>;
 
 struct SectionRowHandlers {
   void (*begin)(Section) = nullptr;
-  void (*callsRow)(const CallsRow&) = nullptr;
-  void (*callsTotals)(const CallsTotals&) = nullptr;
-  void (*detailRow)(const DetailRow&) = nullptr;
-  void (*fileRow)(const FileRow&) = nullptr;
+  void (*row)(Section, RowValues) = nullptr;
+  void (*totals)(Section, RowValues) = nullptr;
   /// A line of the cost section as copied from the cost file, heading
   /// lines left out (a row whose node pushed the rest onto a new line comes
-  /// as two calls).
+  /// as two calls); the outputs take the row back from it.
   void (*costLine)(std::string_view) = nullptr;
   void (*summary)(const SummaryFigures&) = nullptr;
   void (*end)(Section) = nullptr;
