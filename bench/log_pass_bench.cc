@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "analyser/logpass/binkd_events.h"
-#include "analyser/logpass/line_events.h"
 #include "analyser/logpass/log_pass.h"
+#include "analyser/logpass/mailer_parse.h"
+#include "analyser/logpass/mailer_tables.h"
 #include "analyser/logpass/numeric_value.h"
+#include "analyser/logpass/pass_events.h"
 #include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
@@ -48,26 +50,31 @@ const Pattern kTestOrder[] = {kEndbk, kBbsex, kBbssp, kSessw, kNuisc, kProcn, kO
 
 void BM_ScanLineAllTests(benchmark::State& state) {
   FreshRun();
-  PreparePatternSearch(run.options.mailerTag);
+  MailerTables tables;
+  BuildMailerTables(tables, run.options.mailerTag);
   const std::string line = kKinds[state.range(0)].line;
   state.SetLabel(kKinds[state.range(0)].name);
   for (auto _ : state) {
-    int found = 0;
-    if (ScanLine(line)) {
-      for (Pattern p : kTestOrder) found += FoundFromColumn19(p);
-      found += FoundAnywhere(kEwazo) + FoundAnywhere(kEemsi) + FoundAnywhere(kEftst);
+    int count = 0;
+    uint32_t found = 0;
+    if (ScanLine(tables.patterns, line, found)) {
+      for (Pattern p : kTestOrder) count += Has(found, p);
+      const uint32_t anywhere = FoundAnywhere(tables.patterns, line, found);
+      count += Has(anywhere, kEwazo) + Has(anywhere, kEemsi) + Has(anywhere, kEftst);
     }
-    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(count);
   }
 }
 BENCHMARK(BM_ScanLineAllTests)->DenseRange(0, static_cast<int>(std::size(kKinds)) - 1);
 
 void BM_ScanLineOnly(benchmark::State& state) {
   FreshRun();
-  PreparePatternSearch(run.options.mailerTag);
+  MailerTables tables;
+  BuildMailerTables(tables, run.options.mailerTag);
   const std::string line = kKinds[state.range(0)].line;
   state.SetLabel(kKinds[state.range(0)].name);
-  for (auto _ : state) benchmark::DoNotOptimize(ScanLine(line));
+  uint32_t found = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ScanLine(tables.patterns, line, found));
 }
 BENCHMARK(BM_ScanLineOnly)->Arg(0)->Arg(9)->Arg(10);
 
@@ -89,18 +96,23 @@ void BM_NumericValue(benchmark::State& state) {
 }
 BENCHMARK(BM_NumericValue);
 
-// HandleLogLine over the lines of an 8 MiB generated log held in memory: the
-// event tests and the record writing, without the reading.  The record
+// Parsing and applying the lines of an 8 MiB generated log held in memory:
+// the line work, the event tests and the record writing, without the reading.  The record
 // files are emptied between iterations, outside the timing.
 void BM_HandleLogLineMix(benchmark::State& state) {
   FreshRun();
   const std::string bytes = ReadWholeFile(GeneratedLog(8 << 20));
   const std::vector<std::string_view> lines = CrLfLines(bytes);
   ResetPassState();
-  PrepareLineEvents(run.options.mailerTag);
+  PassTables tables;
+  BuildPassTables(tables);
+  LineEvent event;
   CreateRecordFiles();
   for (auto _ : state) {
-    for (std::string_view line : lines) HandleLogLine(line);
+    for (std::string_view line : lines) {
+      ParseLine(tables, LogFormat::kBinkley, line, event);
+      ApplyEvent(tables, event);
+    }
     state.PauseTiming();
     CloseRecordFiles();
     CreateRecordFiles();
@@ -114,16 +126,21 @@ void BM_HandleLogLineMix(benchmark::State& state) {
 }
 BENCHMARK(BM_HandleLogLineMix)->Unit(benchmark::kMillisecond);
 
-// HandleBinkdLine over an 8 MiB generated binkd log held in memory, as
-// BM_HandleLogLineMix does for a Binkley log.
+// The same over an 8 MiB generated binkd log held in memory.
 void BM_HandleBinkdLineMix(benchmark::State& state) {
   FreshRun();
   const std::string bytes = ReadWholeFile(GeneratedLog(8 << 20, "", "binkd"));
   const std::vector<std::string_view> lines = LfLines(bytes);
   ResetBinkdPass();
+  PassTables tables;
+  BuildPassTables(tables);
+  LineEvent event;
   CreateRecordFiles();
   for (auto _ : state) {
-    for (std::string_view line : lines) HandleBinkdLine(line);
+    for (std::string_view line : lines) {
+      ParseLine(tables, LogFormat::kBinkd, line, event);
+      ApplyEvent(tables, event);
+    }
     state.PauseTiming();
     CloseRecordFiles();
     CreateRecordFiles();

@@ -27,15 +27,6 @@ size_t Home(uint64_t pid) {
   return static_cast<size_t>((pid * 0x9E3779B97F4A7C15ull) >> indexShift) & indexMask;
 }
 
-uint64_t PathHash(std::string_view path) {
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (char c : path) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001B3ull;
-  }
-  return h;
-}
-
 void Unlink(int32_t n) {
   BinkdSession& s = slots[n];
   if (s.newer >= 0)
@@ -153,8 +144,7 @@ void DropBinkdSession(BinkdSession& session) {
 
 size_t BinkdSessionCount() { return inUseCount; }
 
-void RememberSend(BinkdSession& session, std::string_view path, bool mail) {
-  const uint64_t hash = PathHash(path);
+void RememberSend(BinkdSession& session, uint64_t hash, bool mail) {
   // The same path announced again (a resend) keeps one entry.
   for (PendingSend& p : session.pending) {
     if (p.used && p.pathHash == hash) {
@@ -169,8 +159,7 @@ void RememberSend(BinkdSession& session, std::string_view path, bool mail) {
   p.mail = mail;
 }
 
-bool TakeSend(BinkdSession& session, std::string_view path, bool& mail) {
-  const uint64_t hash = PathHash(path);
+bool TakeSend(BinkdSession& session, uint64_t hash, bool& mail) {
   for (PendingSend& p : session.pending) {
     if (p.used && p.pathHash == hash) {
       mail = p.mail;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "analyser/logpass/line_event.h"
 #include "analyser/logpass/session_state.h"
 
 namespace tlvx {
@@ -17,8 +18,6 @@ namespace tlvx {
 inline constexpr size_t kBinkdSessionLimit = 1024;
 /// Announced transfers ("sending PATH as NAME") remembered per session.
 inline constexpr size_t kPendingSends = 16;
-
-enum class BinkdDirection : uint8_t { kUnknown, kOutgoing, kIncoming };
 
 // What an announced transfer left for its "sent:" line: whether the name
 // it travels under is a mail name, keyed by a hash of the local path.
@@ -53,9 +52,10 @@ void DropBinkdSession(BinkdSession& session);
 /// States held now.
 size_t BinkdSessionCount();
 
-/// Remembers that the transfer of `path` travels under a mail name or not.
-void RememberSend(BinkdSession& session, std::string_view path, bool mail);
-/// Takes (and forgets) what was remembered for `path`; false when nothing.
-bool TakeSend(BinkdSession& session, std::string_view path, bool& mail);
+/// Remembers that the transfer of the path with this hash (SendPathHash)
+/// travels under a mail name or not.
+void RememberSend(BinkdSession& session, uint64_t pathHash, bool mail);
+/// Takes (and forgets) what was remembered for the path; false when nothing.
+bool TakeSend(BinkdSession& session, uint64_t pathHash, bool& mail);
 
 }  // namespace tlvx

@@ -36,7 +36,15 @@ void StartFormatDetection(FormatDetector& detector) {
 }
 
 std::string_view MailerTagOf(LogFormat format) {
-  return format == LogFormat::kMilq ? "MILQ" : "BINK";
+  switch (format) {
+    case LogFormat::kMilq:
+      return "MILQ";
+    case LogFormat::kBinkley:
+    case LogFormat::kBinkd:  // has no tag; asked only for a message
+    case LogFormat::kAuto:
+      return "BINK";
+  }
+  return "BINK";
 }
 
 namespace log_format_detail {

@@ -8,25 +8,24 @@
 // files are closed unwritten and the failure goes on to the error handler,
 // which removes them.
 //
-// With more than one thread, a log that is a regular file is read and cut
-// into lines on one thread (line_feed.h) and scanned on another
-// (scan_ahead.h); this one handles the events and writes the records, the
-// console lines and everything else in the same order as with one thread.
-// A failure of the reading reaches this thread after the lines read before
-// it, as it would have with one thread.
+// Each line is parsed into an event (pass_events.h) and the event applied
+// at once.  With more than one thread, a log that is a regular file is
+// read and cut into lines on a thread of its own (line_feed.h); a failure
+// of the reading reaches this thread after the lines read before it, as it
+// would have with one thread.
 #include "analyser/logpass/log_pass.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "analyser/logpass/binkd_events.h"
-#include "analyser/logpass/line_events.h"
 #include "analyser/logpass/line_feed.h"
 #include "analyser/logpass/log_format.h"
-#include "analyser/logpass/pattern_search.h"
+#include "analyser/logpass/mailer_tables.h"
+#include "analyser/logpass/pass_events.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/logpass/record_files.h"
-#include "analyser/logpass/scan_ahead.h"
 #include "analyser/logpass/session_state.h"
 #include "analyser/run/run_records.h"
 #include "analyser/run/run_threads.h"
@@ -48,25 +47,11 @@ const char* FormatName(LogFormat format) {
       return "binkd";
     case LogFormat::kMilq:
       return "MilqueToast";
-    default:
+    case LogFormat::kBinkley:
+    case LogFormat::kAuto:
       return "Binkley";
   }
-}
-
-// The format the Binkley line tests are prepared for (its mailer tag).
-LogFormat preparedFormat = LogFormat::kAuto;
-
-void ReadInFormat(LogFormat format, std::string_view line) {
-  passState.line = line;  // its stamp dates the records the line writes
-  if (format == LogFormat::kBinkd) {
-    HandleBinkdLine(line);
-    return;
-  }
-  if (format != preparedFormat) {
-    PrepareLineEvents(MailerTagOf(format));
-    preparedFormat = format;
-  }
-  HandleLogLine(line);
+  return "Binkley";
 }
 
 // Closes the record files unwritten unless the pass reached its end.
@@ -77,43 +62,10 @@ struct RecordFilesGuard {
   }
 };
 
-// Stops the scanning thread however the log's reading ends.
-struct ScanAheadGuard {
-  ScanAhead& ahead;
-  ~ScanAheadGuard() { StopScanAhead(ahead); }
-};
-
-// The lines of a log scanned ahead; `lineCount` counts them.
-void HandleScannedLines(LineFeed& feed, FormatDetector& detector, const std::string& name,
-                        bool watchStart, int64_t& lineCount, size_t batchLines) {
-  ScanAhead ahead;
-  ScanAheadGuard guard{ahead};
-  StartScanAhead(ahead, feed, detector, preparedFormat, batchLines);
-  for (;;) {
-    const ScanBatch& batch = NextScanBatch(ahead);
-    for (const ScannedLine& entry : batch.lines) {
-      const std::string_view line = LineOf(batch, entry);
-      ++lineCount;
-      ProgressReading(name, lineCount);
-      if (watchStart && TakePeriodStart(line, entry.format)) watchStart = false;
-      passState.line = line;
-      if (entry.format == LogFormat::kBinkd) {
-        HandleBinkdLine(line);
-      } else if (entry.tagged) {
-        TakeScannedLine(line, entry.found);
-        HandleTaggedLine(line);
-      }
-    }
-    if (batch.failure) std::rethrow_exception(batch.failure);
-    if (batch.last) break;
-  }
-  passState.line = {};  // the batches go with the scanning thread
-}
-
 // Reads one log into `read` (its lines and format).  `watchStart`: the
 // period start is still to be taken from this log.
-void ReadOneLog(const std::string& name, const std::string& path, LogRead& read, bool watchStart,
-                const LogPassThreads& threads) {
+void ReadOneLog(const PassTables& tables, const std::string& name, const std::string& path,
+                LogRead& read, bool watchStart, const LogPassThreads& threads) {
   LineFeed feed;
   ProgressOpenLog(name);
   const int count = threads.threads > 0 ? threads.threads : RunThreads();
@@ -122,21 +74,18 @@ void ReadOneLog(const std::string& name, const std::string& path, LogRead& read,
   StartFormatDetection(detector);
   int64_t lineCount = 0;
   const int64_t taggedBefore = passState.taggedLines;
-  // The scanning thread is a third one, beside the reading thread.
-  if (feed.ahead && count > 2) {
-    HandleScannedLines(feed, detector, name, watchStart, lineCount, threads.batchLines);
-  } else {
-    std::string_view line;
-    int state;
-    do {
-      state = NextFeedLine(feed, line);
-      ++lineCount;
-      ProgressReading(name, lineCount);
-      const LogFormat format = FormatForLine(detector, line);
-      if (watchStart && TakePeriodStart(line, format)) watchStart = false;
-      ReadInFormat(format, line);
-    } while (state != -1);
-  }
+  LineEvent event;
+  std::string_view line;
+  int state;
+  do {
+    state = NextFeedLine(feed, line);
+    ++lineCount;
+    ProgressReading(name, lineCount);
+    const LogFormat format = FormatForLine(detector, line);
+    if (watchStart && TakePeriodStart(line, format)) watchStart = false;
+    ParseLine(tables, format, line, event);
+    ApplyEvent(tables, event);
+  } while (state != -1);
   ProgressLogDone(name, lineCount);
   passState.line = {};  // the reader's buffer goes with the reader
   read.lines = lineCount;
@@ -160,7 +109,9 @@ void RunLogPass(const LogPassThreads& threads) {
   run.activity.counting = counting;
   ResetPassState();
   ResetBinkdPass();
-  preparedFormat = LogFormat::kAuto;
+  // Both mailers' tables, made once and only read while the logs are.
+  const auto tables = std::make_unique<PassTables>();
+  BuildPassTables(*tables);
   RecordFilesGuard guard;
   CreateRecordFiles();
   for (int i = 0;
@@ -177,13 +128,11 @@ void RunLogPass(const LogPassThreads& threads) {
       continue;
     }
     read.found = true;
-    ReadOneLog(name, path, read, i == 0 && PeriodStartPending(), threads);
+    ReadOneLog(*tables, name, path, read, i == 0 && PeriodStartPending(), threads);
   }
   WriteEndMarker();
   CloseRecordFiles();
   guard.finished = true;
-  // The patterns carry the tag of the run's options again.
-  if (preparedFormat != LogFormat::kAuto) BuildLogPatterns(run.options.mailerTag);
 }
 
 }  // namespace tlvx

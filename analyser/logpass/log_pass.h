@@ -4,13 +4,11 @@
 
 #include <cstddef>
 
-#include "analyser/logpass/scan_ahead.h"
-
 namespace tlvx {
 
 struct LogPassThreads {
-  int threads = 0;  // 0: RunThreads(); from 2 a regular log is read ahead, from 3 also scanned
-  size_t batchLines = kScanBatchLines;  // lines handed over at a time (tests vary it)
+  int threads = 0;           // 0: RunThreads(); from 2 a regular log is read ahead
+  size_t batchLines = 2048;  // lines handed over at a time (tests vary it)
 };
 
 /// The whole pass over run.options' logs.

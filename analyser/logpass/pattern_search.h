@@ -3,36 +3,61 @@
 // messages that can follow each occurrence are told apart by their first
 // byte; ScanLine thus answers all "found from column 19" questions at once.
 // "From column 19" and "anywhere" are about where an occurrence starts.
+// A table is built once per mailer and only read afterwards, so any number
+// of threads may scan lines with it at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "analyser/run/run_records.h"
+#include "analyser/run/report_texts.h"
 
 namespace tlvx {
 
-/// Takes the tag and the patterns as they stand now; call before a pass.
-void PreparePatternSearch(std::string_view mailerTag);
+/// The search tables of one mailer's patterns.  Not copyable: the
+/// candidates point into the table's own texts.
+struct PatternTable {
+  // A message that may follow a place: its first (up to) eight bytes as a
+  // word with the mask of the bytes that count, so that most comparisons are
+  // one load and one test, and the rest for the longer ones.
+  struct Candidate {
+    uint64_t headWord;
+    uint64_t headMask;
+    const char* text;  // the whole message
+    uint32_t size;
+    uint32_t bit;  // 1 << pattern
+  };
+  std::string tag;
+  std::array<std::string, kPatternCount> text;  // the whole patterns
+  size_t tagSize = 0;
+  char tagFirst = 0;
+  uint32_t tagWord = 0;  // the tag as a word, when it is four bytes long
+  std::array<Candidate, kPatternCount> candidates{};
+  std::array<uint8_t, 256> groupStart{};
+  std::array<uint8_t, 256> groupCount{};
+  uint32_t emptyMessages = 0;  // patterns that are tag and blank alone
+  uint32_t wholePatterns = 0;  // patterns not made of tag, blank and message: searched whole
 
-/// Makes `line` the current line.  Returns false when the mailer tag does
-/// not occur from column 19, in which case no pattern can be asked about.
-/// The current line and its answers belong to the calling thread.
-bool ScanLine(std::string_view line);
-/// The patterns found from column 19 in the current line, a bit per pattern.
-uint32_t FoundPatterns();
-/// Makes `line` the current line with the answers `found` that ScanLine
-/// gave for it (on another thread, over another copy of its bytes).
-void TakeScannedLine(std::string_view line, uint32_t found);
+  PatternTable() = default;
+  PatternTable(const PatternTable&) = delete;
+  PatternTable& operator=(const PatternTable&) = delete;
+};
 
-namespace pattern_search_detail {
-extern thread_local uint32_t
-    foundFrom19;  // bit p: pattern p occurs from column 19 in the current line
-}
+/// Builds `table` for the tag and the whole pattern texts given.
+void BuildPatternTable(PatternTable& table, std::string_view mailerTag,
+                       const std::array<std::string, kPatternCount>& patterns);
 
-/// Whether the pattern occurs in the current line starting at column 19 or later.
-inline bool FoundFromColumn19(Pattern p) { return (pattern_search_detail::foundFrom19 >> p) & 1u; }
-/// Whether the pattern occurs anywhere in the current line.
-bool FoundAnywhere(Pattern p);
+/// The patterns found from column 19 in `line`, a bit per pattern, in
+/// `found`.  Returns false when the mailer tag does not occur from column
+/// 19, in which case nothing is found.
+bool ScanLine(const PatternTable& table, std::string_view line, uint32_t& found);
+/// Every pattern found anywhere in `line` (from column 1), given `found`
+/// from ScanLine for the same line.
+uint32_t FoundAnywhere(const PatternTable& table, std::string_view line, uint32_t found);
+
+/// Whether bit `p` is set in a set of found patterns.
+inline bool Has(uint32_t found, Pattern p) { return (found >> p) & 1u; }
 
 }  // namespace tlvx

@@ -77,7 +77,8 @@ void ResetPassState() {
   passState.firstNoCarrier = false;
   passState.connectLine.clear();
   passState.connectLineHoldsConnect = false;
-  passState.cpsLine.clear();
+  passState.cps = CpsParts{};
+  passState.cpsLineSeen = false;
   passState.resumeOffset = 0;
   passState.lastTimeoutNode.clear();
   passState.line = {};

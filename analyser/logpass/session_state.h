@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "analyser/logpass/line_event.h"
 #include "analyser/run/node_counters.h"
 #include "common/field_widths.h"
 
@@ -33,7 +34,8 @@ struct PassState {
   bool firstNoCarrier = false;           // the next "No Carrier" is the call's first
   std::string connectLine;               // last connect line; "Unknown" once used for a BBS caller
   bool connectLineHoldsConnect = false;  // connectLine holds the connect pattern from column 19
-  std::string cpsLine;                   // last transfer statistics line
+  CpsParts cps;                          // of the last transfer statistics line
+  bool cpsLineSeen = false;              // such a line was seen in the pass
   int64_t resumeOffset = 0;              // added to the next transfer
   std::string lastTimeoutNode;           // node of the last incoming call that timed out
   std::string_view line;                 // the line being handled: its stamp dates the records

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "analyser/logpass/binkd_parse.h"
+
 namespace tlvx {
 namespace {
 
@@ -39,7 +41,7 @@ TEST(BinkdSessions, ANewStartOnAPidBeginsAfresh) {
   BinkdSession& first = StartBinkdSession(42, BinkdDirection::kOutgoing);
   first.sawCall = first.remoteBusy = true;
   first.totals.counts.bytesOut = 100;
-  RememberSend(first, "/outb/a.out", true);
+  RememberSend(first, SendPathHash("/outb/a.out"), true);
   BinkdSession& again = StartBinkdSession(42, BinkdDirection::kIncoming);
   EXPECT_EQ(BinkdSessionCount(), 1u);
   EXPECT_EQ(again.direction, BinkdDirection::kIncoming);
@@ -47,7 +49,7 @@ TEST(BinkdSessions, ANewStartOnAPidBeginsAfresh) {
   EXPECT_EQ(again.totals.counts.bytesOut, 0);
   EXPECT_EQ(again.totals.node, "Unknown        ");
   bool mail;
-  EXPECT_FALSE(TakeSend(again, "/outb/a.out", mail));
+  EXPECT_FALSE(TakeSend(again, SendPathHash("/outb/a.out"), mail));
 }
 
 TEST(BinkdSessions, AFullTableDropsTheLeastRecentlyUsedState) {
@@ -73,19 +75,20 @@ TEST(BinkdSessions, AFullTableDropsTheLeastRecentlyUsedState) {
 TEST(BinkdSessions, AnnouncedSendsAreTakenOnceAndTheOldestMakeRoom) {
   ResetBinkdSessions(2);
   BinkdSession& s = StartBinkdSession(1, BinkdDirection::kOutgoing);
-  RememberSend(s, "/outb/13eb000a.out", true);
-  RememberSend(s, "/files/a.zip", false);
-  RememberSend(s, "/files/a.zip", true);  // announced again: the last word counts
+  RememberSend(s, SendPathHash("/outb/13eb000a.out"), true);
+  RememberSend(s, SendPathHash("/files/a.zip"), false);
+  RememberSend(s, SendPathHash("/files/a.zip"), true);  // announced again: the last word counts
   bool mail = false;
-  EXPECT_TRUE(TakeSend(s, "/outb/13eb000a.out", mail));
+  EXPECT_TRUE(TakeSend(s, SendPathHash("/outb/13eb000a.out"), mail));
   EXPECT_TRUE(mail);
-  EXPECT_FALSE(TakeSend(s, "/outb/13eb000a.out", mail));
-  EXPECT_TRUE(TakeSend(s, "/files/a.zip", mail));
+  EXPECT_FALSE(TakeSend(s, SendPathHash("/outb/13eb000a.out"), mail));
+  EXPECT_TRUE(TakeSend(s, SendPathHash("/files/a.zip"), mail));
   EXPECT_TRUE(mail);
-  for (size_t i = 0; i <= kPendingSends; ++i) RememberSend(s, "/f/" + std::to_string(i), true);
-  EXPECT_FALSE(TakeSend(s, "/f/0", mail));
-  EXPECT_TRUE(TakeSend(s, "/f/1", mail));
-  EXPECT_TRUE(TakeSend(s, "/f/" + std::to_string(kPendingSends), mail));
+  for (size_t i = 0; i <= kPendingSends; ++i)
+    RememberSend(s, SendPathHash("/f/" + std::to_string(i)), true);
+  EXPECT_FALSE(TakeSend(s, SendPathHash("/f/0"), mail));
+  EXPECT_TRUE(TakeSend(s, SendPathHash("/f/1"), mail));
+  EXPECT_TRUE(TakeSend(s, SendPathHash("/f/" + std::to_string(kPendingSends)), mail));
 }
 
 }  // namespace

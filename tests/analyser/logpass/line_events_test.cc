@@ -1,10 +1,9 @@
 // The tests a log line goes through, one small log per case: which records
 // each event leaves, in which order the tests decide, and the paths on which
 // a test lets the later ones see the same line.
-#include "analyser/logpass/line_events.h"
-
 #include <gtest/gtest.h>
 
+#include "analyser/logpass/mailer_parse.h"
 #include "analyser/logpass/session_state.h"
 #include "tests/analyser/logpass/pass_fixture.h"
 

@@ -17,17 +17,20 @@ namespace tlvx {
 namespace {
 
 void ExpectSameAsPlainSearch(const std::vector<std::string>& lines, const std::string& tag) {
-  PreparePatternSearch(tag);
+  PatternTable table;
+  BuildPatternTable(table, tag, run.patterns.text);
   for (const std::string& line : lines) {
     const bool tagged = line.find(tag, 18) != std::string::npos;
-    ASSERT_EQ(ScanLine(line), tagged) << line;
+    uint32_t found = 0;
+    ASSERT_EQ(ScanLine(table, line, found), tagged) << line;
     if (!tagged) continue;
+    const uint32_t anywhere = FoundAnywhere(table, line, found);
     for (int p = 0; p < kPatternCount; ++p) {
       const std::string& text = run.patterns.text[p];
       const Pattern pattern = static_cast<Pattern>(p);
-      EXPECT_EQ(FoundFromColumn19(pattern), line.find(text, 18) != std::string::npos)
+      EXPECT_EQ(Has(found, pattern), line.find(text, 18) != std::string::npos)
           << PatternKeyword(pattern) << " in [" << line << "]";
-      EXPECT_EQ(FoundAnywhere(pattern), line.find(text) != std::string::npos)
+      EXPECT_EQ(Has(anywhere, pattern), line.find(text) != std::string::npos)
           << PatternKeyword(pattern) << " anywhere in [" << line << "]";
     }
   }

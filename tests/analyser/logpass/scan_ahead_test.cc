@@ -5,8 +5,6 @@
 // failure.  Each tricky log is run once on one thread and then with batches
 // of every size from one line up to more than the log holds, so that a cut
 // falls between every pair of lines once.
-#include "analyser/logpass/scan_ahead.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -237,14 +235,14 @@ class ScanAheadPass : public LogPassTest, public ::testing::WithParamInterface<S
 };
 
 TEST_P(ScanAheadPass, SameAsOneThreadWhereverTheBatchesAreCut) {
-  const std::string alone = Pass(1, kScanBatchLines);
+  const std::string alone = Pass(1, size_t{2048});
   for (size_t batch = 1; batch <= static_cast<size_t>(GetParam().lines) + 2; ++batch) {
     SCOPED_TRACE("batches of " + std::to_string(batch) + " lines");
     EXPECT_EQ(alone, Pass(3, batch));
   }
-  EXPECT_EQ(alone, Pass(3, kScanBatchLines));
+  EXPECT_EQ(alone, Pass(3, size_t{2048}));
   // Two threads: the lines are read ahead but scanned here.
-  EXPECT_EQ(alone, Pass(2, kScanBatchLines));
+  EXPECT_EQ(alone, Pass(2, size_t{2048}));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ScanAheadCase>& info) {
@@ -293,32 +291,12 @@ TEST_F(ScanAheadFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
            std::to_string(run.passTotals.messageRecordCount) + "\n" +
            std::to_string(run.activity.hours[0].outCalls);
   };
-  const std::string alone = pass(1, kScanBatchLines);
+  const std::string alone = pass(1, size_t{2048});
   EXPECT_NE(alone.find("damaged.gz"), std::string::npos) << alone;
-  for (size_t batch : {size_t{1}, size_t{7}, size_t{100}, kScanBatchLines}) {
+  for (size_t batch : {size_t{1}, size_t{7}, size_t{100}, size_t{2048}}) {
     SCOPED_TRACE(batch);
     EXPECT_EQ(alone, pass(3, batch));
   }
-}
-
-// When the handling thread stops early (its own failure), the scanning
-// thread, waiting for a free batch, ends and is joined.
-TEST_F(ScanAheadFailure, StopWhileTheScannerWaitsForABatch) {
-  Lines log(5000, B("Processing node 1:1/1"));
-  WriteLog("Binkley.Log", log);
-  LineFeed feed;
-  OpenLineFeed(feed, "Binkley.Log", true);
-  FormatDetector detector;
-  StartFormatDetection(detector);
-  LogFormat prepared = LogFormat::kAuto;
-  ScanAhead ahead;
-  StartScanAhead(ahead, feed, detector, prepared, 1);
-  const ScanBatch& first = NextScanBatch(ahead);
-  ASSERT_EQ(first.lines.size(), 1u);
-  EXPECT_EQ(LineOf(first, first.lines[0]), log[0]);
-  EXPECT_TRUE(first.lines[0].tagged);
-  StopScanAhead(ahead);
-  EXPECT_FALSE(ahead.thread.joinable());
 }
 
 }  // namespace

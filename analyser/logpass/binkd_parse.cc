@@ -1,0 +1,266 @@
+// The tests of a binkd line, by mark and then by the start of the message;
+// the first that matches decides.  A line of the right start whose rest
+// does not have the expected shape (a line cut by binkd's line limit, a
+// foreign text) has no event.
+#include "analyser/logpass/binkd_parse.h"
+
+#include "analyser/logpass/binkd_line.h"
+#include "analyser/logpass/mailer_parse.h"
+#include "analyser/logpass/numeric_value.h"
+
+namespace tlvx {
+
+namespace {
+
+using std::string_view;
+constexpr size_t kNpos = string_view::npos;
+
+// As in the Binkley pass: a count held within 2^53 keeps every sum built
+// from it far inside the 64-bit range.
+constexpr int64_t kLargestCount = int64_t{1} << 53;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
+int64_t CountOf(string_view digits) {
+  int64_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
+    if (value >= kLargestCount) return kLargestCount;
+  }
+  return value;
+}
+
+// Digits, then at most one point with digits after it: binkd's CPS figure.
+bool IsDecimal(string_view text) {
+  const size_t point = text.find('.');
+  if (point == kNpos) return AllDigits(text);
+  return AllDigits(text.substr(0, point)) && AllDigits(text.substr(point + 1));
+}
+
+// Removes `head` from the front of `text` when it is there.
+bool Skip(string_view& text, string_view head) {
+  if (!text.starts_with(head)) return false;
+  text.remove_prefix(head.size());
+  return true;
+}
+
+bool SkipDigits(string_view& text) {
+  size_t n = 0;
+  while (n < text.size() && IsDigit(text[n])) ++n;
+  text.remove_prefix(n);
+  return n > 0;
+}
+
+string_view BaseName(string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == kNpos ? path : path.substr(slash + 1);
+}
+
+bool ContainsPassword(string_view text) {
+  static constexpr string_view kWord = "password";
+  for (size_t i = 0; i + kWord.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < kWord.size() && (text[i + k] | 0x20) == kWord[k]) ++k;
+    if (k == kWord.size()) return true;
+  }
+  return false;
+}
+
+// The parse of one message; `line` is the whole line the spans are made in.
+struct Parse {
+  string_view line;
+  BinkdParts& out;
+
+  void Address(string_view address) { out.address = SpanOf(line, BinkdNodeText(address)); }
+
+  // "addr: ADDR", alone or with one of the suffixes of binkd's other IP
+  // check that still mean the address was accepted.
+  void RemoteAddress(string_view rest) {
+    string_view address = rest;
+    const size_t open = rest.find(" (");
+    if (open != kNpos) {
+      const string_view suffix = rest.substr(open);
+      if (suffix != " (remote IP ok)" && suffix != " (remote IP unchecked)" &&
+          suffix != " (remote IP can't be verified)")
+        return;
+      address = rest.substr(0, open);
+    }
+    if (address.empty() || address.find(' ') != kNpos) return;
+    out.kind = BinkdKind::kAddress;
+    Address(address);
+  }
+
+  // "sending PATH as NAME (SIZE)": the name the file travels under decides
+  // whether it is mail (netmail leaves as "*.out" but travels as "*.pkt").
+  // PATH may hold blanks and " as ", so the line is cut from the right.
+  void Announce(string_view rest) {
+    if (rest.empty() || rest.back() != ')') return;
+    const size_t open = rest.rfind(" (");
+    if (open == kNpos || !AllDigits(rest.substr(open + 2, rest.size() - open - 3))) return;
+    const string_view head = rest.substr(0, open);
+    const size_t as = head.rfind(" as ");
+    if (as == kNpos || as == 0 || as + 4 >= head.size()) return;
+    out.kind = BinkdKind::kAnnounce;
+    out.pathHash = SendPathHash(head.substr(0, as));
+    out.mail = IsBinkdMailName(head.substr(as + 4));
+  }
+
+  // "sent: PATH (SIZE, CPS CPS, ADDR)" or "rcvd: NAME (...)".  A line cut by
+  // binkd's line limit lacks its tail and is ignored.
+  void Transfer(string_view rest, bool sent) {
+    if (rest.empty() || rest.back() != ')') return;
+    const size_t open = rest.rfind(" (");
+    if (open == kNpos || open == 0) return;
+    const string_view nameField = rest.substr(0, open);
+    const string_view inner = rest.substr(open + 2, rest.size() - open - 3);
+    const size_t first = inner.find(", ");
+    if (first == kNpos) return;
+    const size_t second = inner.find(", ", first + 2);
+    if (second == kNpos || inner.find(", ", second + 2) != kNpos) return;
+    const string_view sizeText = inner.substr(0, first);
+    string_view rate = inner.substr(first + 2, second - first - 2);
+    const string_view lineAddress = inner.substr(second + 2);
+    if (!AllDigits(sizeText) || lineAddress.empty() || !rate.ends_with(" CPS")) return;
+    rate.remove_suffix(4);
+    if (!IsDecimal(rate)) return;
+    out.kind = sent ? BinkdKind::kSent : BinkdKind::kReceived;
+    Address(lineAddress);
+    out.size = CountOf(sizeText);
+    out.cps = RoundToInteger(NumericValue(rate));
+    if (sent) out.pathHash = SendPathHash(nameField);
+    const string_view name = BaseName(nameField);
+    out.name = SpanOf(line, name);
+    out.mail = IsBinkdMailName(name);
+  }
+
+  // "done (to ADDR, OK, S/R: F1/F2 (B1/B2 bytes))", "done (from ADDR, ...",
+  // or "done (?, ..." for a caller that never gave an address.
+  void SessionEnd(string_view rest) {
+    BinkdDirection direction = BinkdDirection::kUnknown;
+    if (Skip(rest, "to ")) {
+      direction = BinkdDirection::kOutgoing;
+    } else if (Skip(rest, "from ")) {
+      direction = BinkdDirection::kIncoming;
+    }
+    const size_t comma = rest.find(", ");
+    if (comma == kNpos || comma == 0) return;
+    const string_view address = rest.substr(0, comma);
+    if (direction == BinkdDirection::kUnknown && address != "?") return;
+    rest.remove_prefix(comma + 2);
+    if (!Skip(rest, "OK") && !Skip(rest, "failed")) return;
+    if (!Skip(rest, ", S/R: ") || !SkipDigits(rest) || !Skip(rest, "/") || !SkipDigits(rest) ||
+        !Skip(rest, " (") || !SkipDigits(rest) || !Skip(rest, "/") || !SkipDigits(rest) ||
+        rest != " bytes))")
+      return;
+    out.kind = BinkdKind::kDone;
+    out.direction = direction;
+    Address(address);
+  }
+
+  void SessionEvent(string_view m) {
+    if (m.empty()) return;
+    switch (m[0]) {
+      case 'c':
+        if (Skip(m, "call to ")) {
+          out.kind = BinkdKind::kCallTo;
+          Address(m);
+        }
+        return;
+      case 'i':
+        if (Skip(m, "incoming session with ")) out.kind = BinkdKind::kIncoming;
+        return;
+      case 's':
+        if (Skip(m, "sent: ")) {
+          Transfer(m, true);
+        } else if (Skip(m, "sending ")) {
+          Announce(m);
+        } else if (Skip(m, "session with ")) {
+          out.kind = BinkdKind::kSessionWith;
+        }
+        return;
+      case 'a':
+        if (Skip(m, "addr: ")) RemoteAddress(m);
+        return;
+      case 'r':
+        if (Skip(m, "rcvd: ")) Transfer(m, false);
+        return;
+      case 'd':
+        if (Skip(m, "done (")) SessionEnd(m);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void ErrorEvent(string_view m) {
+    if (Skip(m, "got M_BSY: ")) {
+      out.kind = BinkdKind::kRemoteBusy;
+    } else if (m == "too many servers") {
+      out.kind = BinkdKind::kOverload;
+    } else if (m.starts_with('`') && m.ends_with("': incorrect password")) {
+      out.kind = BinkdKind::kPassword;
+    } else if (Skip(m, "rerror: ") && ContainsPassword(m)) {
+      out.kind = BinkdKind::kPassword;
+    }
+  }
+};
+
+}  // namespace
+
+string_view BinkdNodeText(string_view address) {
+  address = address.substr(0, address.find('@'));
+  address = address.substr(0, address.find(' '));
+  if (address.ends_with(".0")) address.remove_suffix(2);
+  return address;
+}
+
+bool IsBinkdMailName(string_view name) {
+  if (IsMailFile(name)) return true;
+  const size_t dot = name.rfind('.');
+  if (dot == kNpos || name.size() - dot - 1 < 2) return false;
+  return (name[dot + 1] | 0x20) == 'i' && (name[dot + 2] | 0x20) == 'u';
+}
+
+uint64_t SendPathHash(string_view path) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (char c : path) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001B3ull;
+  }
+  return h;
+}
+
+void ParseBinkdEvent(string_view line, LineEvent& event) {
+  BinkdLine b;
+  event.event = ReadBinkdLine(line, b);
+  if (!event.event) return;
+  BinkdParts& out = event.binkd;
+  out = BinkdParts{};
+  out.mark = b.mark;
+  out.pid = b.pid;
+  Parse parse{line, out};
+  string_view m = b.message;
+  switch (b.mark) {
+    case '+':
+      parse.SessionEvent(m);
+      return;
+    case '?':
+      parse.ErrorEvent(m);
+      return;
+    case '-':
+      // binkd before 1.0 announces a transfer at this level.
+      if (Skip(m, "sending ")) parse.Announce(m);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace tlvx

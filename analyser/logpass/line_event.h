@@ -1,0 +1,132 @@
+// One log line's event: what the line alone says, parsed once into a small
+// fixed-size record (pass_events.h makes it; line_events.h and
+// binkd_events.h apply it to the pass state).  Texts stay in the line,
+// named by their place in it; the line's bytes must live until the event
+// is applied.  Parsing reads only the line and the immutable mailer tables,
+// so it may run on any thread; applying is done in log order on one.
+//
+// A Binkley or MilqueToast line: the patterns found in it, and the parts
+// of the one test its patterns most likely lead to (`payload`).  Which
+// test a line takes depends on the state it is applied to; a test whose
+// parts are not in the payload parses them from the line itself then, with
+// the same functions (mailer_parse.h).
+//
+// A binkd line: its mark, pid and the message's kind with that kind's
+// parts.  Adding a kind: an enumerator in BinkdKind, its parts in
+// BinkdParts, its recognition in binkd_parse.cc, and its effect in
+// ApplyBinkdEvent (binkd_events.cc).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analyser/run/run_records.h"
+
+namespace tlvx {
+
+/// A piece of the event's line: its 0-based offset and its size.
+struct TextSpan {
+  uint32_t at = 0;
+  uint32_t size = 0;
+};
+
+inline std::string_view TextOf(std::string_view line, TextSpan span) {
+  return line.substr(span.at, span.size);
+}
+/// The span of `piece`, a view into `line` (or an empty view).
+inline TextSpan SpanOf(std::string_view line, std::string_view piece) {
+  if (piece.empty()) return {};
+  return {static_cast<uint32_t>(piece.data() - line.data()), static_cast<uint32_t>(piece.size())};
+}
+
+// --- Binkley and MilqueToast ---
+
+/// The words of a "Session with" line that its cost row takes.
+struct SessionCostParts {
+  TextSpan day, month, time, node, duration;
+  double cost = 0;     // 0 when the amount is no number
+  TextSpan namedNode;  // the text after the pattern up to a blank: the node while unknown
+};
+
+/// The figures of a "CPS:" line, for the transfer line that follows it.
+struct CpsParts {
+  int64_t cps = 0;
+  int64_t bytes = 0;
+};
+
+/// What a "Sent" or "Received-" line names.
+struct TransferParts {
+  bool mail = false;          // the extension after the last "." is a mail name's
+  bool hasBackslash = false;  // afterBackslash: the text after the last "\"
+  bool hasRspBlank = false;   // ".RSP" and a blank: afterBlank, the text after the last blank
+  bool req = false;           // ".req" occurs in the line
+  TextSpan afterBackslash, afterBlank;
+};
+
+enum class MailerPayload : uint8_t {
+  kNone,
+  kSessionCost,
+  kOutgoingCall,
+  kResumeOffset,
+  kCps,
+  kTransfer
+};
+
+struct MailerParts {
+  uint32_t found = 0;        // patterns from column 19 (pattern_search.h)
+  bool endAnywhere = false;  // "End of WaZOO/EMSI/FTS-0001" anywhere, where it may be asked
+  bool parenCaller = false;  // ends in ")" and holds a "(": an incoming mailer names itself
+  TextSpan callerNode;       // after the last "(", up to "@", without the ")"
+  MailerPayload payload = MailerPayload::kNone;
+  union {
+    SessionCostParts cost;
+    TextSpan outgoingNode;  // "Processing node": the address up to a blank or "@"
+    int64_t resumeOffset;
+    CpsParts cps;
+    TransferParts transfer;
+  };
+  MailerParts() : cost() {}
+};
+
+// --- binkd ---
+
+enum class BinkdKind : uint8_t {
+  kNone,         // a binkd line with no event of its own (it still ends the period)
+  kCallTo,       // "+ call to ADDR": address
+  kIncoming,     // "+ incoming session with ..."
+  kSessionWith,  // "+ session with ..." (binkd before 1.0, either direction)
+  kAddress,      // "+ addr: ADDR", accepted: address
+  kRemoteBusy,   // "? got M_BSY: ..."
+  kOverload,     // "? too many servers"
+  kPassword,     // "? `...': incorrect password", "? rerror: ...password..."
+  kAnnounce,     // "sending PATH as NAME (SIZE)": pathHash, mail
+  kSent,         // "+ sent: PATH (SIZE, CPS CPS, ADDR)": pathHash, mail, name, size, cps, address
+  kReceived,     // "+ rcvd: NAME (...)": the same
+  kDone,         // "+ done (...)": direction, address
+};
+
+enum class BinkdDirection : uint8_t { kUnknown, kOutgoing, kIncoming };
+
+struct BinkdParts {
+  char mark = ' ';
+  BinkdKind kind = BinkdKind::kNone;
+  BinkdDirection direction = BinkdDirection::kUnknown;  // kDone: "to", "from" or neither ("?")
+  bool mail = false;  // kAnnounce: NAME is a mail name; kSent/kReceived: the base name is
+  uint64_t pid = 0;
+  TextSpan address;       // the node text: cut at "@" and a blank, a point ".0" dropped
+  TextSpan name;          // kSent/kReceived: the base name of the name field
+  uint64_t pathHash = 0;  // kAnnounce: of PATH; kSent: of the name field
+  int64_t size = 0;
+  int64_t cps = 0;
+};
+
+/// One line's event.  `format` is the format the line was read in.
+struct LineEvent {
+  std::string_view line;
+  LogFormat format = LogFormat::kBinkley;
+  bool event = false;  // tagged (Binkley, MilqueToast) or a binkd line; else ignored
+  MailerParts mailer;  // Binkley, MilqueToast
+  BinkdParts binkd;    // binkd
+};
+
+}  // namespace tlvx

@@ -1,0 +1,173 @@
+// Everything here reads the line and the tables only.  A payload is
+// chosen in the order the tests run: the first pattern of the line that
+// has parts of its own is the one the line most likely takes.
+#include "analyser/logpass/mailer_parse.h"
+
+#include <algorithm>
+
+#include "analyser/logpass/log_columns.h"
+#include "analyser/logpass/numeric_value.h"
+#include "analyser/logpass/token_view.h"
+
+namespace tlvx {
+
+namespace {
+
+constexpr size_t kNpos = std::string_view::npos;
+constexpr int64_t kLargestCount = int64_t{1} << 53;
+
+constexpr uint32_t Bit(Pattern p) { return 1u << p; }
+
+// Tests that end the line whenever they are reached: a line found to hold
+// one of them never reaches the "End of" test, which searches the whole line.
+constexpr uint32_t kAlwaysDone =
+    Bit(kEndbk) | Bit(kNuisc) | Bit(kProcn) | Bit(kTmerr) | Bit(kNodit) | Bit(kNocar) |
+    Bit(kNoyoh) | Bit(kEcona) | Bit(kPwder) | Bit(kConne) | Bit(kSynco) | Bit(kCpsst) | Bit(kNosnd);
+constexpr uint32_t kSessionEnds = Bit(kEwazo) | Bit(kEemsi) | Bit(kEftst);
+
+// Text from a 1-based column to the end of the line; empty past the end.
+std::string_view FromColumn(std::string_view line, size_t column) {
+  if (column < 1 || column > line.size()) return {};
+  return line.substr(column - 1);
+}
+
+std::string_view UpTo(std::string_view text, char stop) {
+  const size_t at = text.find(stop);
+  return at == kNpos ? text : text.substr(0, at);
+}
+
+// Everything after the last occurrence of `mark`, or nothing when absent.
+bool AfterLast(std::string_view line, char mark, std::string_view& rest) {
+  const size_t at = line.rfind(mark);
+  if (at == kNpos) return false;
+  rest = line.substr(at + 1);
+  return true;
+}
+
+// The blank-separated words of a "Session with" line from its date on, as
+// the cost row takes them:
+//   "14 Mar 18:50:02 BINK Session with 1:234/56 Time: 00:03:20 Cost: $0.35"
+//    1  2   3        4    5       6    7        8     9        10    11
+enum SessionWord {
+  kSessionDay = 1,
+  kSessionMonth = 2,
+  kSessionTime = 3,
+  kSessionNode = 7,
+  kSessionDuration = 9,  // HH:MM:SS
+  kSessionCost = 11,     // a dollar sign and the amount
+  kSessionWords = 11,
+};
+
+}  // namespace
+
+int64_t CountValue(std::string_view text) {
+  return std::clamp(RoundToInteger(NumericValue(text)), -kLargestCount, kLargestCount);
+}
+
+bool IsMailFile(std::string_view line) {
+  const size_t dot = line.rfind('.');
+  if (dot == kNpos) return false;
+  const std::string_view ext = line.substr(dot + 1, 2);
+  if (ext.size() != 2) return false;
+  char a = ext[0], b = ext[1];
+  if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+  if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+  static constexpr const char* kMail[] = {"MO", "TU", "WE", "TH", "FR", "SA",
+                                          "SU", "OU", "PK", "CU", "HU", "DU"};
+  for (const char* m : kMail)
+    if (a == m[0] && b == m[1]) return true;
+  return false;
+}
+
+SessionCostParts ParseSessionCost(const MailerTables& tables, std::string_view line) {
+  SessionCostParts parts;
+  std::string_view word[kSessionWords + 1];
+  int position = kStampColumn;
+  for (int i = 1; i <= kSessionWords; ++i) word[i] = NextTokenView(position, line, ' ');
+  parts.day = SpanOf(line, word[kSessionDay]);
+  parts.month = SpanOf(line, word[kSessionMonth]);
+  parts.time = SpanOf(line, word[kSessionTime]);
+  parts.node = SpanOf(line, word[kSessionNode]);
+  parts.duration = SpanOf(line, word[kSessionDuration]);
+  const std::string_view cost = word[kSessionCost];
+  parts.cost = NumericValue(cost.empty() ? std::string_view() : cost.substr(1));
+  // While the node is unknown the line names it: the text after the
+  // pattern and its blank, up to the next blank.
+  const size_t column = ColumnAfterPattern(tables.patterns.text[kSessw].size());
+  parts.namedNode = SpanOf(line, UpTo(FromColumn(line, column), ' '));
+  return parts;
+}
+
+TextSpan ParseOutgoingNode(const MailerTables& tables, std::string_view line) {
+  const size_t column = ColumnAfterPattern(tables.patterns.text[kProcn].size());
+  std::string_view node = UpTo(FromColumn(line, column), ' ');
+  return SpanOf(line, UpTo(node, '@'));
+}
+
+int64_t ParseResumeOffset(std::string_view line) {
+  const size_t blank = line.rfind(' ');
+  return CountValue(blank == kNpos ? std::string_view() : line.substr(blank));
+}
+
+CpsParts ParseCps(std::string_view line) {
+  // "CPS: <rate> (<bytes> bytes) ...", after the tag and its blank.
+  int position = kMessageColumn;
+  NextTokenView(position, line, ' ');  // "CPS:"
+  const std::string_view rate = NextTokenView(position, line, ' ');
+  position += 1;  // the "(" before the byte count
+  const std::string_view count = NextTokenView(position, line, ' ');
+  return {RoundToInteger(NumericValue(rate)), CountValue(count)};
+}
+
+TransferParts ParseTransfer(std::string_view line) {
+  TransferParts parts;
+  parts.mail = IsMailFile(line);
+  std::string_view rest;
+  if ((parts.hasBackslash = AfterLast(line, '\\', rest))) parts.afterBackslash = SpanOf(line, rest);
+  if (line.find(".RSP") != kNpos && AfterLast(line, ' ', rest)) {
+    parts.hasRspBlank = true;
+    parts.afterBlank = SpanOf(line, rest);
+  }
+  parts.req = line.find(".req") != kNpos;
+  return parts;
+}
+
+void ParseMailerLine(const MailerTables& tables, std::string_view line, LineEvent& event) {
+  MailerParts& m = event.mailer;
+  event.event = ScanLine(tables.patterns, line, m.found);
+  if (!event.event) return;
+  const uint32_t found = m.found;
+  m.endAnywhere = (found & kSessionEnds) != 0;
+  if (!m.endAnywhere && (found & kAlwaysDone) == 0)
+    m.endAnywhere = (FoundAnywhere(tables.patterns, line, found) & kSessionEnds) != 0;
+  m.parenCaller = false;
+  if (line.back() == ')') {
+    const size_t open = line.rfind('(');
+    if (open != kNpos) {
+      m.parenCaller = true;
+      std::string_view node = line.substr(open + 1);
+      node.remove_suffix(1);
+      m.callerNode = SpanOf(line, UpTo(node, '@'));
+    }
+  }
+  if (found & Bit(kSessw)) {
+    m.payload = MailerPayload::kSessionCost;
+    m.cost = ParseSessionCost(tables, line);
+  } else if (found & Bit(kProcn)) {
+    m.payload = MailerPayload::kOutgoingCall;
+    m.outgoingNode = ParseOutgoingNode(tables, line);
+  } else if (found & Bit(kSynco)) {
+    m.payload = MailerPayload::kResumeOffset;
+    m.resumeOffset = ParseResumeOffset(line);
+  } else if (found & Bit(kCpsst)) {
+    m.payload = MailerPayload::kCps;
+    m.cps = ParseCps(line);
+  } else if (found & (Bit(kSents) | Bit(kRecvs))) {
+    m.payload = MailerPayload::kTransfer;
+    m.transfer = ParseTransfer(line);
+  } else {
+    m.payload = MailerPayload::kNone;
+  }
+}
+
+}  // namespace tlvx
