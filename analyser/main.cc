@@ -1,3 +1,7 @@
 #include "analyser/driver/driver.h"
+#include "common/process.h"
 
-int main(int argc, char** argv) { return tlvx::RunTolvex(argc, argv); }
+int main(int argc, char** argv) {
+  tlvx::OpenClosedStandardDescriptors();
+  return tlvx::RunTolvex(argc, argv);
+}

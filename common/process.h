@@ -1,10 +1,17 @@
-// The process part of the platform layer: running a command through the
-// shell with redirected input and output, and waiting for it.
+// The process part of the platform layer: the standard descriptors at
+// start-up, running a command through the shell with redirected input and
+// output, and waiting for it.
 #pragma once
 
 #include <string>
 
 namespace tlvx {
+
+/// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so
+/// that no file the program opens later takes its number (a warning would
+/// land in a record file, standard input would read the lock file).  The
+/// first thing each program does.
+void OpenClosedStandardDescriptors();
 
 /// Runs `command` through /bin/sh with LC_ALL=C, in a process group of its
 /// own, and waits.  `inputFd` and `outputFd` (unless -1) become its standard

@@ -1,3 +1,7 @@
+#include "common/process.h"
 #include "connect/connect_report.h"
 
-int main() { return tlvx::RunConnectReport(); }
+int main() {
+  tlvx::OpenClosedStandardDescriptors();
+  return tlvx::RunConnectReport();
+}

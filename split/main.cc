@@ -1,3 +1,7 @@
+#include "common/process.h"
 #include "split/report_split.h"
 
-int main() { return tlvx::RunReportSplit(); }
+int main() {
+  tlvx::OpenClosedStandardDescriptors();
+  return tlvx::RunReportSplit();
+}

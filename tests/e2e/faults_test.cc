@@ -117,6 +117,7 @@ struct Launch {
   rlim_t fileSizeLimit = RLIM_INFINITY;
   uid_t user = static_cast<uid_t>(-1);  // run under this user (needs root)
   int stdoutFd = -1;                    // instead of the console file
+  std::vector<int> closedFds;           // standard descriptors closed at the start
   std::string program = TOLVEX_BIN;
   std::string fullFile;  // writes to files of this name fail (preloaded library)
   std::string holdFile;  // the first write to this file waits ...
@@ -143,6 +144,7 @@ pid_t Start(const Workplace& w, const std::vector<std::string>& args, const Laun
   const int out = how.stdoutFd >= 0 ? how.stdoutFd
                                     : open(w.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(120);
+  for (const int fd : how.closedFds) close(fd);
   if (how.fileSizeLimit != RLIM_INFINITY) {
     const rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(121);
@@ -848,6 +850,43 @@ TEST(FaultsConsole, StandardOutputThatCannotBeWrittenEndsWithExitCodeOne) {
     } else {
       EXPECT_EQ(kEarlierReport, report);
     }
+  }
+}
+
+// ---------------------------------------------------------------- closed descriptors
+
+// Started with standard input, output or error closed (cron, a careless
+// batch file), a run must not let its own files take those numbers: a
+// warning would land in a record file as a bogus row, and LOG=- would read
+// the lock file.  The closed ones read and write nothing instead.
+TEST(FaultsClosedDescriptors, ReportAsWithEveryDescriptorOpen) {
+  struct ClosedCase {
+    const char* what;
+    std::vector<int> closed;
+    std::vector<std::string> args;
+  };
+  const ClosedCase cases[] = {
+      {"standard error, a warning due", {2}, {"-d", "LOG=Binkley.Log,missing.log"}},
+      {"standard output and error", {1, 2}, {"-d", "-md", "LOG=Binkley.Log,missing.log"}},
+      {"all three, a log from standard input", {0, 1, 2}, {"-d", "LOG=-"}},
+      {"standard input, a log from it", {0}, {"-d", "LOG=-,Binkley.Log"}},
+  };
+  for (const ClosedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace open;
+    open.Write("Binkley.Log", SmallLog());
+    ASSERT_EQ(0, RunTolvex(open, c.args).exitCode) << open.Output();
+    Workplace w;
+    w.Write("Binkley.Log", SmallLog());
+    Launch how;
+    how.closedFds = c.closed;
+    const Ending e = RunTolvex(w, c.args, how);
+    EXPECT_EQ(0, e.exitCode) << Describe(e) << "\n" << w.Output();
+    for (const char* name : {"TLVXRpt.Txt", "TLVXRpt.Dat"}) {
+      EXPECT_TRUE(ReadFile(open.File(name)) == ReadFile(w.File(name))) << name << " differs";
+    }
+    EXPECT_EQ("", ReadFile(w.File("TLVXRpt.Lck")));
+    for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
   }
 }
 
