@@ -145,6 +145,8 @@ void DeleteFile(const std::string& path) {
 
 void DeleteIfPresent(const std::string& path) { unlink(path.c_str()); }
 
+bool EntryExists(const std::string& path) { return !path.empty() && Exists(path); }
+
 bool IsDirectoryPath(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

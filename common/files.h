@@ -46,6 +46,9 @@ struct RawFile {
   ~RawFile() { CloseFile(fd); }
 };
 
+/// True when anything at all stands under `path`, a dangling link too.
+bool EntryExists(const std::string& path);
+
 /// True when `path` names an existing directory.  FileExists answers false
 /// for a directory; this tells "cannot be read" apart from "not there".
 bool IsDirectoryPath(const std::string& path);

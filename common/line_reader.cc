@@ -94,9 +94,9 @@ int CutLongLine(LogReader& r, std::string_view& line) {
 
 }  // namespace
 
-void OpenLogReader(LogReader& reader, const std::string& path, size_t chunkSize) {
+void OpenLogReader(LogReader& reader, const std::string& path, size_t chunkSize, InputKind kind) {
   CloseLogReader(reader);
-  OpenLogInput(reader.input, path);
+  OpenLogInput(reader.input, path, kind);
   reader.chunkSize = std::max<size_t>(chunkSize, 1);
   reader.buffer.assign(reader.chunkSize, '\0');
 }

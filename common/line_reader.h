@@ -43,8 +43,9 @@ struct LogReader {
 
 /// Opens `path` (spelled as it is on disk; "-" is standard input) for
 /// reading; raises a RunFailure when that fails.  `chunkSize` exists for
-/// tests of chunk boundaries.
-void OpenLogReader(LogReader& reader, const std::string& path, size_t chunkSize = kLogChunkSize);
+/// tests of chunk boundaries; `kind` tells what the file must be.
+void OpenLogReader(LogReader& reader, const std::string& path, size_t chunkSize = kLogChunkSize,
+                   InputKind kind = InputKind::kLog);
 /// Next line without its line end.  Returns 0 while more lines follow and -1
 /// with the last line (the line is valid in both cases).  An empty file has
 /// one empty line; a final line end is not followed by an empty line.  Later

@@ -24,6 +24,7 @@
 
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/output_files.h"
 #include "common/utilities.h"
 
 namespace tlvx {
@@ -215,8 +216,12 @@ bool LogExists(std::string_view name) {
 
 namespace {
 
-void OpenOrRaise(LogInput& in, const std::string& path) {
-  if (path == kStandardInputName) {
+void OpenOrRaise(LogInput& in, const std::string& path, InputKind kind) {
+  if (kind == InputKind::kCheckedFile) {
+    in.name = path;
+    in.fd = OpenCheckedRead(path);
+    in.ownsFd = true;
+  } else if (path == kStandardInputName) {
     in.fd = STDIN_FILENO;
     in.name = "standard input";
     in.stream = true;
@@ -249,11 +254,11 @@ void OpenOrRaise(LogInput& in, const std::string& path) {
 
 }  // namespace
 
-void OpenLogInput(LogInput& in, const std::string& path) {
+void OpenLogInput(LogInput& in, const std::string& path, InputKind kind) {
   CloseLogInput(in);
   // A failure leaves nothing open: the callers hold no guard yet.
   try {
-    OpenOrRaise(in, path);
+    OpenOrRaise(in, path, kind);
   } catch (...) {
     CloseLogInput(in);
     throw;

@@ -14,6 +14,11 @@ struct z_stream_s;
 
 namespace tlvx {
 
+/// What a file must be to be read.  A log is named by the user on purpose
+/// and may be a stream; any other file read this way (the language file)
+/// must pass OpenCheckedRead.
+enum class InputKind { kLog, kCheckedFile };
+
 /// The name that stands for standard input.
 inline constexpr std::string_view kStandardInputName = "-";
 
@@ -48,7 +53,7 @@ bool LogExists(std::string_view name);
 
 /// Opens `path` ("-": standard input), reads its first bytes and sets up
 /// the decoder they call for.  A failure raises a RunFailure that names it.
-void OpenLogInput(LogInput& input, const std::string& path);
+void OpenLogInput(LogInput& input, const std::string& path, InputKind kind = InputKind::kLog);
 /// Up to `count` bytes of the log, decompressed; 0 at its end.  A read
 /// error or damaged compressed data raises a RunFailure that names the log.
 size_t ReadLogInput(LogInput& input, char* into, size_t count);

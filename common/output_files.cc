@@ -117,6 +117,39 @@ int OpenOwnRead(const std::string& path) {
   return fd;
 }
 
+int OpenCheckedRead(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ELOOP) RaiseFailure(kAccessDenied, path, "not read: a symbolic link");
+    RaiseErrno(errno, path);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    RaiseErrno(err, path);
+  }
+  const char* refusal = nullptr;
+  if (S_ISDIR(st.st_mode)) {
+    refusal = "not read: a directory";
+  } else if (!S_ISREG(st.st_mode)) {
+    refusal = "not read: not a regular file (a pipe, socket or device)";
+  } else if (st.st_nlink != 1) {
+    refusal = "not read: the file has a second name (a hard link)";
+  } else if (st.st_uid != freshOwner.load() && st.st_uid != 0) {
+    refusal = "not read: the file belongs to another user";
+  }
+  if (refusal != nullptr) {
+    close(fd);
+    RaiseFailure(kAccessDenied, path, refusal);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 std::string StagingName(std::string_view finalName) { return std::string(finalName) + ".$$$"; }
 
 std::string StageOutput(const std::string& finalName) {

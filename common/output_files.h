@@ -31,6 +31,16 @@ int CreateFreshFile(const std::string& path, mode_t mode);
 /// 75 "Access denied" otherwise, and the failures of OpenRawRead.
 int OpenOwnRead(const std::string& path);
 
+/// Opens a file that a program reads from its directory or that the user
+/// names as an input other than a log (the companions' inputs, the report
+/// -LL lists, a response file, a language file) for raw reading.  No link
+/// is followed and a pipe is never waited on: the file must be a regular
+/// file with one name, owned by the owner the run's new files get or by
+/// root, so that nobody who can write the directory can have another
+/// file read (and copied into an output) in its place.  Anything else is
+/// 75 "Access denied" with a reason that says what stood there.
+int OpenCheckedRead(const std::string& path);
+
 /// The name an output is written under until CommitOutputs: the final name
 /// followed by ".$$$".
 std::string StagingName(std::string_view finalName);

@@ -169,13 +169,7 @@ double ParseReal(char* text) {
 void OpenForReading(TextSource& source, const std::string& path) {
   CloseSource(source);
   source.path = path;
-  source.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source.fd < 0) RaiseErrno(errno, path);
-  struct stat st {};
-  if (::fstat(source.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    CloseSource(source);
-    RaiseErrno(EISDIR, path);
-  }
+  source.fd = OpenCheckedRead(path);
 }
 
 void OpenOwnForReading(TextSource& source, const std::string& path) {

@@ -26,7 +26,9 @@ struct TextSource {
   ~TextSource();
 };
 
-/// Opens `path` for reading; raises RunFailure 53 when it is missing.
+/// Opens `path` for reading (see OpenCheckedRead: a link, a pipe, a second
+/// name or another user's file is refused); raises RunFailure 53 when it
+/// is missing.
 void OpenForReading(TextSource& source, const std::string& path);
 /// The same for a file this run made (see OpenOwnRead): nothing that took
 /// its place is read.

@@ -71,14 +71,16 @@ void SetLogNames(RunOptions& o, bool logSwitchGiven) {
 
 // The endings of a response file that cannot serve: the bell, the error box
 // with the failure text and the line that names the file.
-void ShowResponseFailure(int number, std::string_view lead, const std::string& name) {
+void ShowResponseFailure(int number, std::string_view lead, const std::string& name,
+                         const std::string& reason = {}) {
   ConsoleBell();
   ShowErrorBox(ErrorText(number));
   std::string text(lead);
   text += name;
   ShowErrorLine(18, 10, text, kLightGrey);
   Diagnose(name, number == kFileNotFound ? std::string("response file not found")
-                                         : "cannot read the response file: " + ErrorText(number));
+                                         : "cannot read the response file: " +
+                                               (reason.empty() ? ErrorText(number) : reason));
 }
 
 }  // namespace
@@ -144,12 +146,14 @@ bool ReadResponseFile() {
       line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
   std::string path = ResolveUserPath(name);
 
-  if (!FileExists(path)) {
-    if (IsDirectoryPath(path)) {
-      ShowResponseFailure(kAccessDenied, "Unable to read response file ", name);
-    } else {
-      ShowResponseFailure(kFileNotFound, "Unable to locate response file ", name);
-    }
+  // A link or a pipe under the name is not "missing": the open below
+  // refuses it and says what stood there.
+  if (!FileExists(path) && !EntryExists(path)) {
+    ShowResponseFailure(kFileNotFound, "Unable to locate response file ", name);
+    return false;
+  }
+  if (IsDirectoryPath(path)) {
+    ShowResponseFailure(kAccessDenied, "Unable to read response file ", name);
     return false;
   }
   // A file with no line at all, or one that cannot be read, must not leave
@@ -157,18 +161,20 @@ bool ReadResponseFile() {
   std::string first;
   TextSource source;
   int failure = 0;
+  std::string reason;
   try {
     OpenForReading(source, path);
     if (AtEnd(source)) RaiseFailure(kInputPastEnd, path);
     first = ReadLine(source);
   } catch (const RunFailure& raised) {
     failure = raised.number;
+    reason = raised.reason;
   } catch (const std::bad_alloc&) {
     failure = kOutOfMemory;
   }
   if (source.fd >= 0) CloseSource(source);
   if (failure != 0) {
-    ShowResponseFailure(failure, "Unable to read response file ", name);
+    ShowResponseFailure(failure, "Unable to read response file ", name, reason);
     return false;
   }
   line = UpperCaseAscii(first);

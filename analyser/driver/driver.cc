@@ -135,9 +135,11 @@ void RunReportPhases() {
 
   // The name stays as given: it is shown on the "Using : " line, and the
   // loader matches it without regard to case as FileExists does.  A
-  // directory under that name cannot be read: a failure, not "missing".
-  if (IsDirectoryPath(ResolveUserPath(o.languageFile))) RaiseFailure(kAccessDenied, o.languageFile);
-  if (FileExists(o.languageFile)) {
+  // directory under that name cannot be read: a failure, not "missing";
+  // so is a link or a pipe, which the loader refuses with its reason.
+  const std::string languagePath = ResolveUserPath(o.languageFile);
+  if (IsDirectoryPath(languagePath)) RaiseFailure(kAccessDenied, o.languageFile);
+  if (FileExists(o.languageFile) || EntryExists(languagePath)) {
     LoadLanguageFile();
     o.languageFileRead = true;
   }
@@ -198,7 +200,10 @@ void RunAllPhases(int argc, char** argv) {
   if (HasSwitch(line, "-LL")) {
     // Always the plain report, whatever -BBS says.
     const std::string report = ResolveUserPath(kPlainReport);
-    if (FileExists(report)) {
+    if (FileExists(report) || EntryExists(report)) {
+      // Only a report a run made is listed, not a link, a pipe or another
+      // user's file planted under its name: refused here with the reason.
+      CloseFile(OpenCheckedRead(report));
       ListReport(report);
     } else {
       EndNotFound(kPlainReport, std::string(kPlainReport) + " not found.", kLightGrey);

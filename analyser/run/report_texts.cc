@@ -225,7 +225,9 @@ void BuildLogPatterns(std::string_view mailerTag) {
 
 void LoadLanguageFile() {
   LogReader reader;
-  OpenLogReader(reader, ResolveUserPath(run.options.languageFile));
+  // Not a log: a link, a pipe or another user's file is refused.
+  OpenLogReader(reader, ResolveUserPath(run.options.languageFile), kLogChunkSize,
+                InputKind::kCheckedFile);
   std::string_view line;
   int state;
   do {

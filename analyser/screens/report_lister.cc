@@ -14,6 +14,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/keys.h"
+#include "common/output_files.h"
 #include "common/terminal.h"
 
 namespace tlvx {
@@ -25,7 +26,7 @@ constexpr int kWakeMs = 250;
 void CopyToOutput(const std::string& path) {
   int fd;
   try {
-    fd = OpenRawRead(path);
+    fd = OpenCheckedRead(path);
   } catch (const RunFailure&) {
     return;
   }

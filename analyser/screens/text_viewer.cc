@@ -19,6 +19,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/keys.h"
+#include "common/output_files.h"
 #include "common/terminal.h"
 #include "common/utilities.h"
 
@@ -249,7 +250,7 @@ bool Open(const std::string& path, ViewerState& s, char* buffer) {
   s.fileHandle = -1;
   if (!FileExists(path)) return false;
   try {
-    s.fileHandle = OpenRawRead(path);
+    s.fileHandle = OpenCheckedRead(path);
   } catch (const RunFailure&) {
     return false;
   }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,15 +333,10 @@ TEST(FaultsUnreadableInput, EndWithoutHangingAndLeaveNothing) {
        "",
        1,
        "Access denied"},
-      // A named pipe is no file: passed over as missing, never waited on.
-      // (A log that is a pipe is read as a stream: tests/e2e/log_streams_test.cc.)
-      {"response file is a pipe",
-       {"@resp.rsp"},
-       "",
-       "resp.rsp",
-       1,
-       "Unable to locate response file"},
-      {"language file is a pipe", {"lng=lang.lng"}, "", "lang.lng", 0, ""},
+      // A named pipe is no file: refused, never waited on.  (A log that is
+      // a pipe is read as a stream: tests/e2e/log_streams_test.cc.)
+      {"response file is a pipe", {"@resp.rsp"}, "", "resp.rsp", 1, "Unable to read response file"},
+      {"language file is a pipe", {"lng=lang.lng"}, "", "lang.lng", 1, "not a regular file"},
   };
   for (const InputCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -645,6 +641,97 @@ TEST(FaultsPlanted, LinkPipeOrDirectoryUnderEveryNameWritten) {
           }
         }
       }
+    }
+  }
+}
+
+// What a program reads from the directory (the companions' inputs, the
+// report -LL lists) or is given by name besides the logs (a response file,
+// a language file) is read only when it is a regular file with one name,
+// of the user who runs the program or of root.  Another user who may write
+// the directory plants a link or a second name of a file only the runner
+// may read, a pipe, a directory, or a file of their own: each is refused
+// with a line saying why and exit code 1, nothing of it reaches an output
+// or the console, no run hangs, and the earlier outputs stay.
+TEST(FaultsPlanted, EveryKindRefusedUnderEveryNameRead) {
+  enum class Kind { kLink, kHardLink, kFifo, kDirectory, kOtherUsers };
+  struct ReadName {
+    std::string name;
+    Program program;
+    std::vector<std::string> args;
+    std::vector<std::string> earlier;  // outputs that must stay as they were
+  };
+  const std::vector<ReadName> names = {
+      {"TLVXRpt.Txt", Program::kConnect, {}, {"TLVXConn.Txt"}},
+      {"TLVXRpt.Dat", Program::kConnect, {}, {"TLVXConn.Txt"}},
+      {"TLVXRpt.Txt", Program::kSplit, {}, {"TLVXRpt1.Txt", "TLVXRpt4.Txt"}},
+      {"TLVXRpt.Txt", Program::kAnalyser, {"-ll"}, {}},
+      {"resp.rsp", Program::kAnalyser, {"@resp.rsp"}, {"TLVXRpt.Txt", "TLVXRpt.Dat"}},
+      {"lang.lng", Program::kAnalyser, {"-d", "lng=lang.lng"}, {"TLVXRpt.Txt", "TLVXRpt.Dat"}},
+  };
+  const Kind kinds[] = {Kind::kLink, Kind::kHardLink, Kind::kFifo, Kind::kDirectory,
+                        Kind::kOtherUsers};
+  const char* kindText[] = {"a link", "a hard link", "a named pipe", "a directory",
+                            "another user's file"};
+  for (const ReadName& n : names) {
+    for (const Kind kind : kinds) {
+      SCOPED_TRACE(n.name + " (" + std::to_string(n.args.size()) + " args) is " +
+                   kindText[static_cast<int>(kind)]);
+      if (kind == Kind::kOtherUsers && geteuid() != 0) continue;  // chown needs root
+      Workplace w;
+      w.Write("Binkley.Log", SmallLog());
+      ASSERT_EQ(0, RunTolvex(w, {"-d"}).exitCode) << w.Output();
+      // What the planted entry would give: valid input with a mark in it.
+      const std::string real = ReadFile(w.File(n.name));
+      std::string secret;
+      if (n.name == "TLVXRpt.Txt") secret = "SECRET\r\n" + real;
+      if (n.name == "TLVXRpt.Dat") secret = "SECRET         " + real.substr(real.find(','));
+      if (n.name == "resp.rsp") secret = "-d LOG=SECRET.LOG\r\n";
+      if (n.name == "lang.lng") secret = "RPTTI SECRET\r\n";
+      Launch how;
+      if (n.program == Program::kConnect) how.program = TLVXCONN_BIN;
+      if (n.program == Program::kSplit) how.program = TLVXRPTS_BIN;
+      std::vector<std::string> earlier = n.earlier;
+      for (const std::string& name : earlier) w.Write(name, "earlier " + name + "\r\n");
+      const std::string hidden = w.root.File("hidden.txt");  // the runner's own
+      WriteFile(hidden, secret);
+      chmod(hidden.c_str(), 0600);
+      const std::string planted = w.File(n.name);
+      unlink(planted.c_str());
+      switch (kind) {
+        case Kind::kLink:
+          w.Link(n.name, hidden);
+          break;
+        case Kind::kHardLink:
+          ASSERT_EQ(0, link(hidden.c_str(), planted.c_str()));
+          break;
+        case Kind::kFifo:
+          ASSERT_EQ(0, mkfifo(planted.c_str(), 0666));
+          break;
+        case Kind::kDirectory:
+          ASSERT_EQ(0, mkdir(planted.c_str(), 0755));
+          break;
+        case Kind::kOtherUsers:
+          WriteFile(planted, secret);
+          ASSERT_EQ(0, chown(planted.c_str(), kNobody, kNobody));
+          break;
+      }
+
+      const Ending e = RunTolvex(w, n.args, how);
+      EXPECT_EQ(1, e.exitCode) << Describe(e) << "\n" << w.Output();
+      const bool said =
+          w.Output().find(": not read: ") != std::string::npos ||
+          (kind == Kind::kDirectory && w.Output().find("Access denied") != std::string::npos);
+      EXPECT_TRUE(said) << w.Output();
+      EXPECT_EQ(std::string::npos, w.Output().find("SECRET")) << w.Output();
+      for (const auto& entry : std::filesystem::directory_iterator(w.work)) {
+        if (entry.path().string() == planted || !entry.is_regular_file()) continue;
+        EXPECT_EQ(std::string::npos, ReadFile(entry.path()).find("SECRET")) << entry.path();
+      }
+      for (const std::string& name : earlier) {
+        EXPECT_EQ("earlier " + name + "\r\n", ReadFile(w.File(name))) << name;
+      }
+      for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
     }
   }
 }
