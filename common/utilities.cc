@@ -17,8 +17,6 @@ namespace tlvx {
 
 namespace {
 
-int recordedExitCode = 0;
-
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool IsRegularFile(const std::string& path) {
@@ -176,10 +174,6 @@ std::string ErrorText(int number) {
       return "Undefined error";
   }
 }
-
-void SetExitCode(int code) { recordedExitCode = code & 255; }
-
-int ExitCode() { return recordedExitCode; }
 
 std::string NextToken(int& position, std::string_view text, std::string_view delimiters) {
   const int n = static_cast<int>(text.size());

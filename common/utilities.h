@@ -1,5 +1,5 @@
 // Small routines used throughout: program path, file existence, failure
-// texts, exit code, token splitting, last-occurrence search, list fill,
+// texts, token splitting, last-occurrence search, list fill,
 // trimming and plain-character conversion.  Positions are 1-based.
 #pragma once
 
@@ -14,10 +14,6 @@ std::string ProgramPath();
 bool FileExists(std::string_view name);
 /// Message text of a failure number ("Undefined error" when unknown).
 std::string ErrorText(int number);
-/// Records the low eight bits of `code` as the exit code of the process.
-void SetExitCode(int code);
-/// The exit code recorded so far (0 without any SetExitCode).
-int ExitCode();
 /// Next token of `text` from position `position`, ended by a byte of `delimiters`.
 std::string NextToken(int& position, std::string_view text, std::string_view delimiters);
 /// Position of the last occurrence of `pattern` ("?" matches any byte) that

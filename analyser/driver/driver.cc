@@ -6,7 +6,9 @@
 // SORT) happens inside the sort module.  RunEnded, thrown when the sorts have
 // already ended the run with their own messages, passes both catches' failure
 // handling untouched.  Whatever escapes (memory, anything unforeseen) is
-// still turned into an error screen and exit code 1, never a crash.
+// still turned into an error screen and a failure, never a crash.  Each
+// phase returns how the run ends (ExitStatus); RunTolvex alone turns that
+// into the exit code.
 #include "analyser/driver/driver.h"
 
 #include <signal.h>
@@ -37,6 +39,7 @@
 #include "analyser/sort/sorts.h"
 #include "analyser/sysname/system_name_config.h"
 #include "common/diagnostics.h"
+#include "common/exit_status.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/log_input.h"
@@ -49,37 +52,35 @@ namespace tlvx {
 
 namespace {
 
-constexpr int kUsageErrorExit = 2;
-
 // The driver's own "not found" endings: the error box, a line on row 18 that
-// names what is missing, exit code 1; `name` is told on standard error.
-void EndNotFound(const std::string& name, const std::string& line, int colour) {
+// names what is missing; `name` is told on standard error.
+ExitStatus EndNotFound(const std::string& name, const std::string& line, int colour) {
   ConsoleBell();
   ShowErrorBox(ErrorText(kFileNotFound));
   ShowErrorLine(18, 10, line, colour);
   Diagnose(name, "not found");
-  SetExitCode(1);
+  return ExitStatus::kFailure;
 }
 
 // Another run holds the directory's lock.
-void EndLocked() {
+ExitStatus EndLocked() {
   ConsoleBell();
   ShowErrorBox(ErrorText(kLockingConflict));
   ShowErrorLine(18, 10, LockHeldMessage(), kWhite);
   DiagnoseLockHeld();
-  SetExitCode(1);
+  return ExitStatus::kFailure;
 }
 
 // A failure before the handler is installed (inside -SN, -H or -LL): the
 // same error screen, but no temporary file is touched — this run has made
 // none, and those of an earlier run kept with -KTF are not ours to remove.
-void EndEarlyFailure(int number) {
+ExitStatus EndEarlyFailure(int number) {
   try {
     ConsoleBell();
     ShowErrorBox(ErrorText(number));
   } catch (...) {
   }
-  SetExitCode(1);
+  return ExitStatus::kFailure;
 }
 
 // What --help and --version print; a failed write is a failure, not
@@ -122,15 +123,14 @@ void CleanUp() {
 }
 
 // Everything from the first-log test to the listing runs under the handler.
-void RunReportPhases() {
+ExitStatus RunReportPhases() {
   RunOptions& o = run.options;
 
   const std::string firstLog = ResolveUserPath(o.logNames[0]);
   if (!LogExists(firstLog)) {
     // A directory is there but cannot be read as a log: a failure, not "missing".
     if (IsDirectoryPath(firstLog)) RaiseFailure(kAccessDenied, o.logNames[0]);
-    EndNotFound(o.logNames[0], o.logNames[0] + " not found - Tolvex terminated.", kWhite);
-    return;
+    return EndNotFound(o.logNames[0], o.logNames[0] + " not found - Tolvex terminated.", kWhite);
   }
 
   // The name stays as given: it is shown on the "Using : " line, and the
@@ -163,52 +163,42 @@ void RunReportPhases() {
   CleanUp();
 
   if (o.listAtEnd) ListReport(ResolveUserPath(kPlainReport));
+  return ExitStatus::kSuccess;
 }
 
 // Defaults, the option line, the stand-alone modes, the switches, the
 // banner; then the report phases under the error handler.
-void RunAllPhases(int argc, char** argv) {
+ExitStatus RunAllPhases(int argc, char** argv) {
   ResetRunRecords();
   SetProgramDirectory();
 
   std::vector<std::string> dosArguments;
-  if (!ParseLongOptions(argc, argv, dosArguments)) {
-    SetExitCode(kUsageErrorExit);
-    return;
-  }
+  if (!ParseLongOptions(argc, argv, dosArguments)) return ExitStatus::kUsage;
   if (run.options.usageWanted || run.options.versionWanted) {
-    if (!WriteToStandardOutput(run.options.usageWanted ? UsageText() : VersionText()))
-      SetExitCode(1);
-    return;
+    const bool written =
+        WriteToStandardOutput(run.options.usageWanted ? UsageText() : VersionText());
+    return written ? ExitStatus::kSuccess : ExitStatus::kFailure;
   }
 
   run.options.commandLine = CommandTail(dosArguments);
-  if (!ReadResponseFile()) {
-    SetExitCode(1);
-    return;
-  }
+  if (!ReadResponseFile()) return ExitStatus::kFailure;
   const std::string line = SwitchSearchLine(run.options.commandLine);
 
-  if (HasSwitch(line, "-SN")) {
-    SetExitCode(ConfigureSystemName());
-    return;
-  }
+  if (HasSwitch(line, "-SN")) return ConfigureSystemName();
   if (HasSwitch(line, "-H")) {
     ShowHelp();
-    return;
+    return ExitStatus::kSuccess;
   }
   if (HasSwitch(line, "-LL")) {
     // Always the plain report, whatever -BBS says.
     const std::string report = ResolveUserPath(kPlainReport);
-    if (FileExists(report) || EntryExists(report)) {
-      // Only a report a run made is listed, not a link, a pipe or another
-      // user's file planted under its name: refused here with the reason.
-      CloseFile(OpenCheckedRead(report));
-      ListReport(report);
-    } else {
-      EndNotFound(kPlainReport, std::string(kPlainReport) + " not found.", kLightGrey);
-    }
-    return;
+    if (!FileExists(report) && !EntryExists(report))
+      return EndNotFound(kPlainReport, std::string(kPlainReport) + " not found.", kLightGrey);
+    // Only a report a run made is listed, not a link, a pipe or another
+    // user's file planted under its name: refused here with the reason.
+    CloseFile(OpenCheckedRead(report));
+    ListReport(report);
+    return ExitStatus::kSuccess;
   }
 
   ApplySwitches();
@@ -219,14 +209,11 @@ void RunAllPhases(int argc, char** argv) {
   // One run per directory, taken before any file is made: a second run
   // ends here and touches nothing, not even the first run's temporary
   // files (which the error handler and the interrupt handler would remove).
-  if (!LockCurrentDirectory()) {
-    EndLocked();
-    return;
-  }
+  if (!LockCurrentDirectory()) return EndLocked();
   // From here on an interrupt, too, removes the temporary files.
   InstallSignalHandlers();
   try {
-    RunReportPhases();
+    return RunReportPhases();
   } catch (const RunEnded&) {
     throw;
   } catch (const RunFailure& failure) {
@@ -239,6 +226,7 @@ void RunAllPhases(int argc, char** argv) {
     HandleRunError(kUndefinedFailure);
     Diagnose({}, ErrorText(kUndefinedFailure));
   }
+  return ExitStatus::kFailure;
 }
 
 }  // namespace
@@ -265,7 +253,6 @@ void HandleRunError(int number, const std::string& note) {
   } catch (...) {
   }
   DiscardOutputs();
-  SetExitCode(1);
 }
 
 namespace {
@@ -285,25 +272,25 @@ int RunTolvex(int argc, char** argv) {
   act.sa_flags = SA_RESTART;
   sigaction(SIGPIPE, &act, nullptr);
   sigaction(SIGXFSZ, &act, nullptr);
-  SetExitCode(0);
+  ExitStatus status = ExitStatus::kFailure;
   try {
-    RunAllPhases(argc, argv);
+    status = RunAllPhases(argc, argv);
   } catch (const RunEnded&) {
-    // The sorts have shown their messages and set the exit code.
+    // The sorts have shown their messages.
   } catch (const RunFailure& failure) {
-    EndEarlyFailure(failure.number);
+    status = EndEarlyFailure(failure.number);
     DiagnoseFailure(failure);
   } catch (const std::bad_alloc&) {
-    EndEarlyFailure(kOutOfMemory);
+    status = EndEarlyFailure(kOutOfMemory);
     Diagnose({}, ErrorText(kOutOfMemory));
   } catch (...) {
-    EndEarlyFailure(kUndefinedFailure);
+    status = EndEarlyFailure(kUndefinedFailure);
     Diagnose({}, ErrorText(kUndefinedFailure));
   }
   // Lines that never reached standard output are a failure too, even when
   // the report itself was made.
-  if (PlainOutputError() != 0) SetExitCode(1);
-  return ExitCode();
+  if (PlainOutputError() != 0) status = ExitStatus::kFailure;
+  return ExitCodeOf(status);
 }
 
 }  // namespace tlvx

@@ -15,7 +15,7 @@ void RemoveTemporaryFiles();
 
 /// The one error handler of a run: the error screen for failure `number`
 /// (with `note` on a further line when not empty), the temporary files and
-/// the staged outputs removed, exit code 1.  The run then ends.
+/// the staged outputs removed.  The run then ends as a failure.
 void HandleRunError(int number, const std::string& note = {});
 
 }  // namespace tlvx

@@ -103,7 +103,6 @@ void EndRunIfSortedMessagesEmpty() {
   ShowErrorLine(18, 17, "You may have run out of disk space or sort memory.", kLightGreen);
   if (run.options.sortProgram == "SORT") ShowErrorLine(20, 2, "SORT program. Failed!", kLightCyan);
   Diagnose(kMessageSorted, "empty after the sort: out of disk space or sort memory?");
-  SetExitCode(1);
   throw RunEnded{};
 }
 

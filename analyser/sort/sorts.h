@@ -4,10 +4,10 @@
 
 namespace tlvx {
 
-/// Thrown when the run has been ended with its own messages already shown
-/// and the exit code already set (the external sort left TLVXMTmp.$$S
-/// empty).  The driver catches it and just returns ExitCode(); it is no
-/// RunFailure, so the error handler never sees it.
+/// Thrown when the run has failed with its own messages already shown (the
+/// external sort left TLVXMTmp.$$S empty).  The driver catches it and ends
+/// the run as a failure; it is no RunFailure, so the error handler never
+/// sees it.
 struct RunEnded {};
 
 /// Produces TLVXMTmp.$$S and TLVXFTmp.$$S as the options ask (internal sort

@@ -100,14 +100,14 @@ bool UpdateProgramFile(const std::string& path, const std::string& stored) {
 
 }  // namespace
 
-int ConfigureSystemNameIn(const std::string& programPath) {
+ExitStatus ConfigureSystemNameIn(const std::string& programPath) {
   const std::string missing = MissingTerminal();
   if (!missing.empty()) {
     ShowBanner();
     Line(8, {missing, " - System Name not changed."});
     ConsoleFlush();
     Diagnose({}, missing);
-    return 1;
+    return ExitStatus::kFailure;
   }
   // Asked before the name is typed: a packaged program under /usr is
   // seldom ours to replace, and the user should not type in vain.
@@ -119,7 +119,7 @@ int ConfigureSystemNameIn(const std::string& programPath) {
     ConsoleFlush();
     Diagnose(programPath, std::string("cannot be replaced (") + std::strerror(problem) +
                               "); use --system-name=TEXT for a run's name");
-    return 1;
+    return ExitStatus::kFailure;
   }
   if (CurrentTerminalMode() == TerminalMode::kScreen) InstallInterruptHandlers();
 
@@ -131,30 +131,30 @@ int ConfigureSystemNameIn(const std::string& programPath) {
   if (!AskForName(entry)) {
     Line(17, {"Aborted - System Name not changed."});
     ConsoleFlush();
-    return 0;
+    return ExitStatus::kSuccess;
   }
 
   const std::string stored = Trimmed(entry) + "@";
-  int exitCode = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   try {
     if (UpdateProgramFile(programPath, stored)) {
       Line(18, {"Update completed ", programPath, " modified."});
     } else {
       Line(18, {"Failed to update ", programPath});
       Diagnose(programPath, "no system-name field found; not changed");
-      exitCode = 1;
+      status = ExitStatus::kFailure;
     }
   } catch (const RunFailure& failure) {
     Line(18, {"Failed to update ", programPath});
     ConsolePrintLine(ErrorText(failure.number) + " - the program file was left unchanged.");
     const std::string what = failure.reason.empty() ? ErrorText(failure.number) : failure.reason;
     Diagnose(failure.detail.empty() ? programPath : failure.detail, what + "; not changed");
-    exitCode = 1;
+    status = ExitStatus::kFailure;
   }
   ConsoleFlush();
-  return exitCode;
+  return status;
 }
 
-int ConfigureSystemName() { return ConfigureSystemNameIn(ProgramPath()); }
+ExitStatus ConfigureSystemName() { return ConfigureSystemNameIn(ProgramPath()); }
 
 }  // namespace tlvx

@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "common/exit_status.h"
+
 namespace tlvx {
 
-/// Runs the dialogue on this program's own file; returns the exit code (0,
-/// or 1 when the update failed or the dialogue cannot run).
-int ConfigureSystemName();
+/// Runs the dialogue on this program's own file; a failure when the update
+/// failed or the dialogue cannot run (an abort is a success).
+ExitStatus ConfigureSystemName();
 
 /// The dialogue for the program file at `programPath` (tests point it at a
 /// copy, never at a running test program).
-int ConfigureSystemNameIn(const std::string& programPath);
+ExitStatus ConfigureSystemNameIn(const std::string& programPath);
 
 }  // namespace tlvx

@@ -141,15 +141,6 @@ TEST(ErrorText, Table) {
   for (const auto& [number, text] : cases) EXPECT_EQ(text, ErrorText(number)) << number;
 }
 
-TEST(ExitCode, LowEightBits) {
-  const std::pair<int, int> cases[] = {{1, 1}, {256, 0}, {257, 1}, {-1, 255}, {0, 0}};
-  for (const auto& [given, recorded] : cases) {
-    SetExitCode(given);
-    EXPECT_EQ(recorded, ExitCode()) << given;
-  }
-  SetExitCode(0);
-}
-
 TEST(ProgramPath, IsTheRunningExecutable) {
   const std::string path = ProgramPath();
   ASSERT_FALSE(path.empty());

@@ -70,14 +70,12 @@ class RunSortsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRunRecords();
-    SetExitCode(0);
     const char* path = getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
   }
   void TearDown() override {
     setenv("PATH", savedPath_.c_str(), 1);
     ResetRunRecords();
-    SetExitCode(0);
   }
 
   // The record files as the log pass leaves them.
@@ -244,7 +242,6 @@ TEST_F(RunSortsTest, ExternalSortProgramNamedInUpperCase) {
   EXPECT_EQ(SortedFileRecords(), testing::ReadFile(kFileSorted));
   EXPECT_TRUE(run.state.externalSortStarted);
   EXPECT_FALSE(testing::Exists(kRowTemp));
-  EXPECT_EQ(0, ExitCode());
 }
 
 TEST_F(RunSortsTest, UnknownProgramFallsBackToSort) {
@@ -299,13 +296,11 @@ TEST_F(RunSortsTest, EmptySortedMessageFileEndsTheRun) {
     AddProgram("nothing", "cat > /dev/null");
     AddProgram("sort", "cat > /dev/null");
     UseExternal(program);
-    SetExitCode(0);
 
     ::testing::internal::CaptureStdout();
     EXPECT_THROW(RunSorts(), RunEnded);
     const std::string screen = ::testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(1, ExitCode());
     for (const char* name :
          {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted, kDetailTemp}) {
       EXPECT_FALSE(testing::Exists(name)) << name;

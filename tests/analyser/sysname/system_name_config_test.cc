@@ -340,7 +340,6 @@ TEST_F(ProgramCopy, UnwritableProgramFileIsLeftAsItIs) {
 struct DialogueStep {
   const char* what;
   std::vector<int> keys;
-  int exitCode;
   std::string stored;  // what now follows the marker; empty: the file is unchanged
   bool hasName;        // the field read back by the report head's rules
   std::string name;
@@ -352,36 +351,34 @@ TEST_F(ProgramCopy, DialogueStoresTheNameAndTheFieldReadsBack) {
   const std::vector<int> yes = {'y'};
   const std::vector<int> enter = {kKeyEnter};
   const DialogueStep steps[] = {
-      {"Esc in the editor", Keys({Typed("Lost"), {kKeyEscape}}), 0, "", false, ""},
-      {"Esc at OK?", Keys({Typed("Lost"), enter, {kKeyEscape}}), 0, "", false, ""},
-      {"a long name", Keys({Typed("The Long Name Board"), enter, yes}), 0, "The Long Name Board@",
+      {"Esc in the editor", Keys({Typed("Lost"), {kKeyEscape}}), "", false, ""},
+      {"Esc at OK?", Keys({Typed("Lost"), enter, {kKeyEscape}}), "", false, ""},
+      {"a long name", Keys({Typed("The Long Name Board"), enter, yes}), "The Long Name Board@",
        true, "The Long Name Board"},
-      {"a short name over the long one", Keys({Typed("XY"), enter, {'Y'}}), 0, "XY@", true, "XY"},
+      {"a short name over the long one", Keys({Typed("XY"), enter, {'Y'}}), "XY@", true, "XY"},
       {"N returns to the entry as edited",
-       Keys({Typed("AB"), enter, {'n'}, {kKeyEnd}, Typed("C"), enter, yes}), 0, "ABC@", true,
-       "ABC"},
+       Keys({Typed("AB"), enter, {'n'}, {kKeyEnd}, Typed("C"), enter, yes}), "ABC@", true, "ABC"},
       {"any other key at OK? returns too",
        Keys({Typed("AB"),
              {kKeyEnter, kKeyEnter},
              Typed("Q"),
              {kKeyEnter, 'x', kKeyEnter, kKeyUp, kKeyEnter, 'y'}}),
-       0, "QB@", true, "QB"},
+       "QB@", true, "QB"},
       {"Up and Tab end the editing like Enter",
-       Keys({Typed("U"), {kKeyUp, 'n', kKeyRight}, Typed("V"), {kKeyTab}, yes}), 0, "UV@", true,
-       "UV"},
-      {"blanks around the name are dropped", Keys({Typed("  Mid  "), enter, yes}), 0, "Mid@", true,
+       Keys({Typed("U"), {kKeyUp, 'n', kKeyRight}, Typed("V"), {kKeyTab}, yes}), "UV@", true, "UV"},
+      {"blanks around the name are dropped", Keys({Typed("  Mid  "), enter, yes}), "Mid@", true,
        "Mid"},
-      {"a name with @ is cut there", Keys({Typed("Joe@Home"), enter, yes}), 0, "Joe@Home@", true,
+      {"a name with @ is cut there", Keys({Typed("Joe@Home"), enter, yes}), "Joe@Home@", true,
        "Joe"},
       {"forty characters end the editing by themselves", Keys({Typed(std::string(40, 'F')), yes}),
-       0, std::string(40, 'F') + "@", true, std::string(40, 'F')},
-      {"blanks only store @ alone", Keys({enter, yes}), 0, "@", true, ""},
+       std::string(40, 'F') + "@", true, std::string(40, 'F')},
+      {"blanks only store @ alone", Keys({enter, yes}), "@", true, ""},
   };
   std::string expected = image;
   for (const DialogueStep& s : steps) {
     UseMemoryTerminal();
     QueueKeys(s.keys);
-    EXPECT_EQ(s.exitCode, ConfigureSystemNameIn(path)) << s.what;
+    EXPECT_EQ(ExitStatus::kSuccess, ConfigureSystemNameIn(path)) << s.what;
     if (!s.stored.empty()) {
       expected.replace(field + kSystemNameAreaOffset, s.stored.size(), s.stored);
       EXPECT_EQ("Update completed " + path + " modified.", TrimmedRow(18)) << s.what;
@@ -401,7 +398,7 @@ TEST_F(ProgramCopy, DialogueStoresTheNameAndTheFieldReadsBack) {
 TEST_F(ProgramCopy, DialogueScreen) {
   UseMemoryTerminal();
   QueueKeys(Keys({Typed("My BBS"), {kKeyEnter, 'Y'}}));
-  ASSERT_EQ(0, ConfigureSystemNameIn(path));
+  ASSERT_EQ(ExitStatus::kSuccess, ConfigureSystemNameIn(path));
   EXPECT_EQ("This option will allow you to configure Tolvex.Exe to automatically place",
             TrimmedRow(8));
   EXPECT_EQ("the name of your BBS system at the top of Tolvex output report.", TrimmedRow(9));
@@ -422,7 +419,7 @@ TEST_F(ProgramCopy, NoMarkerFailsAndChangesNothing) {
   WriteFile(path, spoilt);
   UseMemoryTerminal();
   QueueKeys(Keys({Typed("My BBS"), {kKeyEnter, 'Y'}}));
-  EXPECT_EQ(1, ConfigureSystemNameIn(path));
+  EXPECT_EQ(ExitStatus::kFailure, ConfigureSystemNameIn(path));
   EXPECT_EQ("Failed to update " + path, TrimmedRow(18));
   EXPECT_EQ(spoilt, ReadFile(path));
 }
@@ -434,7 +431,7 @@ TEST_F(ProgramCopy, MissingProgramFileIsReportedBeforeTheNameIsAsked) {
   UseMemoryTerminal();
   std::string errors;
   CaptureDiagnostics(&errors);
-  EXPECT_EQ(1, ConfigureSystemNameIn(missing));
+  EXPECT_EQ(ExitStatus::kFailure, ConfigureSystemNameIn(missing));
   CaptureDiagnostics(nullptr);
   EXPECT_EQ("Cannot change " + missing + ": File not found.", TrimmedRow(8));
   EXPECT_EQ("System Name not changed.  --system-name=TEXT gives a run its name.", TrimmedRow(9));
@@ -453,7 +450,7 @@ TEST_F(ProgramCopy, UnwritableProgramFileIsReportedBeforeTheNameIsAsked) {
     chmod(path.c_str(), fileReadOnly ? 0555 : 0755);
     chmod(dir.path.c_str(), fileReadOnly ? 0755 : 0555);
     UseMemoryTerminal();
-    EXPECT_EQ(1, ConfigureSystemNameIn(path));
+    EXPECT_EQ(ExitStatus::kFailure, ConfigureSystemNameIn(path));
     chmod(dir.path.c_str(), 0755);
     EXPECT_EQ("Cannot change " + path + ": Access denied.", TrimmedRow(8));
     EXPECT_EQ("", TrimmedRow(13));
@@ -464,7 +461,7 @@ TEST_F(ProgramCopy, UnwritableProgramFileIsReportedBeforeTheNameIsAsked) {
 TEST_F(ProgramCopy, WithoutATerminalTheDialogueDoesNotRun) {
   std::string capture;
   UsePlainTerminal(&capture);
-  EXPECT_EQ(1, ConfigureSystemNameIn(path));
+  EXPECT_EQ(ExitStatus::kFailure, ConfigureSystemNameIn(path));
   EXPECT_NE(std::string::npos, capture.find("-SN needs a terminal")) << capture;
   EXPECT_NE(std::string::npos, capture.find("System Name not changed.")) << capture;
   EXPECT_EQ(image, ReadFile(path));
