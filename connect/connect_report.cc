@@ -10,18 +10,12 @@
 // figures have passed it, goes onto a line of its own).
 #include "connect/connect_report.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-#include "common/diagnostics.h"
-#include "common/failure.h"
+#include "common/companion_run.h"
 #include "common/field_widths.h"
 #include "common/output_files.h"
-#include "common/run_lock.h"
-#include "common/terminal.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 #include "common/utilities.h"
@@ -111,28 +105,13 @@ void WriteTableFoot(TextSink& out, int64_t callsOutTotal, int64_t connectsTotal)
   WriteRule(out, '\xD4', '\xCD', '\xBE');
 }
 
-// False when the line could not be written.
-bool ConsoleLine(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fputs("\n", stdout);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}
-
 }  // namespace
 
-int RunConnectReport() {
+ExitStatus RunConnectReport() {
   TextSource report;
   TextSource data;
   TextSink out;
-  try {
-    SetDiagnosticProgram("tlvxconn");
-    if (!LockCurrentDirectory()) {
-      ConsoleLine(LockHeldMessage());
-      DiagnoseLockHeld();
-      ConsoleLine("Program Failed!");
-      return 1;
-    }
-    InstallInterruptHandlers();
+  return RunCompanion("tlvxconn", "Program Failed!", out, [&] {
     OpenForReading(report, kReportFile);
     OpenForReading(data, kDataFile);
     OpenOutputForWriting(out, kConnectFile);
@@ -162,16 +141,8 @@ int RunConnectReport() {
     CloseSource(data);
     CloseSink(out);
     CommitOutputs();
-  } catch (const RunFailure& failure) {
-    // Cron mails standard error: it names the file and what went wrong.
-    DiagnoseFailure(failure);
-    if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
-    ConsoleLine("Program Failed!");
-    AbandonSink(out);
-    DiscardOutputs();
-    return 1;
-  }
-  return ConsoleLine("TLVXConn.Txt - Done") ? 0 : 1;
+    return ConsoleLine("TLVXConn.Txt - Done");
+  });
 }
 
 }  // namespace tlvx

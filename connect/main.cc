@@ -3,5 +3,5 @@
 
 int main() {
   tlvx::OpenClosedStandardDescriptors();
-  return tlvx::RunConnectReport();
+  return tlvx::ExitCodeOf(tlvx::RunConnectReport());
 }

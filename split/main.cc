@@ -3,5 +3,5 @@
 
 int main() {
   tlvx::OpenClosedStandardDescriptors();
-  return tlvx::RunReportSplit();
+  return tlvx::ExitCodeOf(tlvx::RunReportSplit());
 }

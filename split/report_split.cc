@@ -11,17 +11,11 @@
 // instead of creating an empty part file and failing.
 #include "split/report_split.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
 #include <string>
 
-#include "common/diagnostics.h"
-#include "common/failure.h"
+#include "common/companion_run.h"
 #include "common/output_files.h"
-#include "common/run_lock.h"
-#include "common/terminal.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 #include "common/utilities.h"
@@ -32,12 +26,6 @@ namespace {
 constexpr char kPartEnd = '\xD4';
 
 // False when the line could not be written.
-bool ConsoleLine(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fputs("\n", stdout);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}
-
 // Copies report lines into `out` up to and including the next part end.
 void CopyPart(TextSource& report, TextSink& out) {
   while (true) {
@@ -52,19 +40,11 @@ void CopyPart(TextSource& report, TextSink& out) {
 
 }  // namespace
 
-int RunReportSplit() {
+ExitStatus RunReportSplit() {
   TextSource report;
   TextSink out;
-  bool consoleWritten = true;
-  try {
-    SetDiagnosticProgram("tlvxrpts");
-    if (!LockCurrentDirectory()) {
-      ConsoleLine(LockHeldMessage());
-      DiagnoseLockHeld();
-      ConsoleLine("Program bombed!");
-      return 1;
-    }
-    InstallInterruptHandlers();
+  return RunCompanion("tlvxrpts", "Program bombed!", out, [&] {
+    bool consoleWritten = true;
     OpenForReading(report, "TLVXRpt.Txt");
     std::array<std::string, 6> head;
     for (std::string& line : head) line = ReadLine(report);
@@ -83,16 +63,8 @@ int RunReportSplit() {
     }
     CloseSource(report);
     CommitOutputs();
-  } catch (const RunFailure& failure) {
-    // Cron mails standard error: it names the file and what went wrong.
-    DiagnoseFailure(failure);
-    if (isatty(STDOUT_FILENO)) std::fputs("\a", stdout);
-    ConsoleLine("Program bombed!");
-    AbandonSink(out);
-    DiscardOutputs();
-    return 1;
-  }
-  return consoleWritten ? 0 : 1;
+    return consoleWritten;
+  });
 }
 
 }  // namespace tlvx

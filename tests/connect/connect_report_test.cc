@@ -64,7 +64,7 @@ TEST_P(ConnectReportTest, WritesTable) {
   for (const std::string& line : c.data) data += line;
   WriteFile("TLVXRpt.Dat", data);
 
-  EXPECT_EQ(0, RunConnectReport());
+  EXPECT_EQ(ExitStatus::kSuccess, RunConnectReport());
   EXPECT_EQ(kHead + kTableHead + c.body + Foot(c.total), ReadFile("TLVXConn.Txt"));
 }
 
@@ -131,7 +131,7 @@ TEST_P(ConnectFailureTest, FailsWithExitCodeOne) {
 
   // Whenever the failure comes, the earlier table stays as it was and no
   // partial one is left.
-  EXPECT_EQ(1, RunConnectReport());
+  EXPECT_EQ(ExitStatus::kFailure, RunConnectReport());
   EXPECT_EQ("old table\r\n", ReadFile("TLVXConn.Txt"));
   EXPECT_FALSE(Exists("TLVXConn.Txt.$$$"));
 }

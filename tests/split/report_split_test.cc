@@ -29,7 +29,7 @@ TEST(ReportSplit, FourSectionsGiveFourFiles) {
   TempDir dir(true);
   WriteFile("TLVXRpt.Txt", kHead5 + kSixth + kPart1 + "\r\n" + kPart2 + "\r\n\r\n" + kPart3 +
                                "\r\n" + kPart4 + "\r\n");
-  EXPECT_EQ(0, RunReportSplit());
+  EXPECT_EQ(ExitStatus::kSuccess, RunReportSplit());
   EXPECT_EQ(kHead5 + kPart1, ReadFile("TLVXRpt1.Txt"));
   // A line of blanks is not empty and is kept.
   EXPECT_EQ(kHead5 + kPart2, ReadFile("TLVXRpt2.Txt"));
@@ -41,7 +41,7 @@ TEST(ReportSplit, CtrlZEndsTheReport) {
   TempDir dir(true);
   WriteFile("TLVXRpt.Txt",
             kHead5 + kSixth + kPart1 + kPart2 + kPart3 + kPart4 + "\x1A" + "after the end\r\n");
-  EXPECT_EQ(0, RunReportSplit());
+  EXPECT_EQ(ExitStatus::kSuccess, RunReportSplit());
   EXPECT_EQ(kHead5 + kPart4, ReadFile("TLVXRpt4.Txt"));
 }
 
@@ -50,7 +50,7 @@ TEST(ReportSplit, CtrlZEndsTheReport) {
 TEST(ReportSplit, ReportWithOneSectionStopsQuietly) {
   TempDir dir(true);
   WriteFile("TLVXRpt.Txt", kHead5 + kSixth + "+----+\r\n| row|\r\n+----+\r\n");
-  EXPECT_EQ(0, RunReportSplit());
+  EXPECT_EQ(ExitStatus::kSuccess, RunReportSplit());
   EXPECT_EQ(kHead5 + "+----+\r\n| row|\r\n+----+\r\n", ReadFile("TLVXRpt1.Txt"));
   EXPECT_FALSE(Exists("TLVXRpt2.Txt"));
 }
@@ -68,7 +68,7 @@ TEST(ReportSplit, FailuresEndWithExitCodeOne) {
     SCOPED_TRACE(c.name);
     TempDir dir(true);
     if (c.present) WriteFile("TLVXRpt.Txt", c.text);
-    EXPECT_EQ(1, RunReportSplit());
+    EXPECT_EQ(ExitStatus::kFailure, RunReportSplit());
     EXPECT_FALSE(Exists("TLVXRpt1.Txt"));
   }
 }
