@@ -1,12 +1,13 @@
 // The driver runs the phases of one analyser run in their fixed order.  Up to
 // the banner a phase may end the run by itself (response file, -SN, -H, -LL);
 // from the banner on every failure is a RunFailure that unwinds to the single
-// catch in RunReportPhases, which is the run's error handler.  The handler
-// never resumes: the one retry of the run (the external sort falling back to
-// SORT) happens inside the sort module.  RunEnded, thrown when the sorts have
-// already ended the run with their own messages, passes both catches' failure
-// handling untouched.  Whatever escapes (memory, anything unforeseen) is
-// still turned into an error screen and a failure, never a crash.  Each
+// catch around RunReportPhases, which is the run's error handler.  The
+// handler never resumes: the one retry of the run (the external sort falling
+// back to SORT) happens inside the sort module.  RunEnded, thrown when the
+// sorts have already ended the run with their own messages, passes both
+// catches' failure handling untouched.  Both catches end in EndOnFailure, so
+// whatever escapes (memory, anything unforeseen) is still turned into an
+// error screen and a failure, never a crash.  Each
 // phase returns how the run ends (ExitStatus); RunTolvex alone turns that
 // into the exit code.
 #include "analyser/driver/driver.h"
@@ -74,11 +75,29 @@ ExitStatus EndLocked() {
 // A failure before the handler is installed (inside -SN, -H or -LL): the
 // same error screen, but no temporary file is touched — this run has made
 // none, and those of an earlier run kept with -KTF are not ours to remove.
-ExitStatus EndEarlyFailure(int number) {
+void ShowEarlyFailure(int number, const std::string&) {
   try {
     ConsoleBell();
     ShowErrorBox(ErrorText(number));
   } catch (...) {
+  }
+}
+
+// Ends the run on the failure being handled, whatever was thrown: `show`
+// draws it (the error handler, or the early ending), then it is named on
+// standard error.  Called inside a catch block only.
+ExitStatus EndOnFailure(void (*show)(int number, const std::string& note)) {
+  try {
+    throw;
+  } catch (const RunFailure& failure) {
+    show(failure.number, failure.note);
+    DiagnoseFailure(failure);
+  } catch (const std::bad_alloc&) {
+    show(kOutOfMemory, {});
+    Diagnose({}, ErrorText(kOutOfMemory));
+  } catch (...) {
+    show(kUndefinedFailure, {});
+    Diagnose({}, ErrorText(kUndefinedFailure));
   }
   return ExitStatus::kFailure;
 }
@@ -216,17 +235,9 @@ ExitStatus RunAllPhases(int argc, char** argv) {
     return RunReportPhases();
   } catch (const RunEnded&) {
     throw;
-  } catch (const RunFailure& failure) {
-    HandleRunError(failure.number, failure.note);
-    DiagnoseFailure(failure);
-  } catch (const std::bad_alloc&) {
-    HandleRunError(kOutOfMemory);
-    Diagnose({}, ErrorText(kOutOfMemory));
   } catch (...) {
-    HandleRunError(kUndefinedFailure);
-    Diagnose({}, ErrorText(kUndefinedFailure));
+    return EndOnFailure(HandleRunError);
   }
-  return ExitStatus::kFailure;
 }
 
 }  // namespace
@@ -277,15 +288,8 @@ int RunTolvex(int argc, char** argv) {
     status = RunAllPhases(argc, argv);
   } catch (const RunEnded&) {
     // The sorts have shown their messages.
-  } catch (const RunFailure& failure) {
-    status = EndEarlyFailure(failure.number);
-    DiagnoseFailure(failure);
-  } catch (const std::bad_alloc&) {
-    status = EndEarlyFailure(kOutOfMemory);
-    Diagnose({}, ErrorText(kOutOfMemory));
   } catch (...) {
-    status = EndEarlyFailure(kUndefinedFailure);
-    Diagnose({}, ErrorText(kUndefinedFailure));
+    status = EndOnFailure(ShowEarlyFailure);
   }
   // Lines that never reached standard output are a failure too, even when
   // the report itself was made.
