@@ -1,0 +1,106 @@
+#include "analyser/logpass/stamp_dates.h"
+
+namespace tlvx {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int Two(char a, char b) { return (a - '0') * 10 + (b - '0'); }
+
+int MonthOf(std::string_view name) {
+  static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (int i = 0; i < 12; ++i)
+    if (kMonths[i] == name) return i + 1;
+  return 0;
+}
+
+}  // namespace
+
+StampShape ReadLineStamp(std::string_view line, LineStamp& stamp) {
+  if (line.size() < 17) return StampShape::kNone;
+  const std::string_view s = line.substr(2, 15);
+  if (!((IsDigit(s[0]) || s[0] == ' ') && IsDigit(s[1]) && s[2] == ' ' && s[6] == ' ' &&
+        IsDigit(s[7]) && IsDigit(s[8]) && s[9] == ':' && IsDigit(s[10]) && IsDigit(s[11]) &&
+        s[12] == ':' && IsDigit(s[13]) && IsDigit(s[14])))
+    return StampShape::kNone;
+  stamp.month = MonthOf(s.substr(3, 3));
+  if (stamp.month == 0) return StampShape::kNone;
+  stamp.day = s[0] == ' ' ? s[1] - '0' : Two(s[0], s[1]);
+  stamp.hour = Two(s[7], s[8]);
+  stamp.minute = Two(s[10], s[11]);
+  stamp.second = Two(s[13], s[14]);
+  // 29 Feb may exist: its year decides.
+  const bool real = stamp.day >= 1 && stamp.day <= DaysInMonth(2000, stamp.month) &&
+                    stamp.hour <= 23 && stamp.minute <= 59 && stamp.second <= 59;
+  return real ? StampShape::kReal : StampShape::kImpossible;
+}
+
+bool StampInYear(const LineStamp& stamp, int year, LocalSeconds& at) {
+  const CivilTime t{year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second};
+  if (!IsValidCivil(t)) return false;
+  at = LocalSecondsOf(t);
+  return true;
+}
+
+int FirstYearBefore(const LineStamp& stamp, LocalSeconds anchor) {
+  const int year = CivilOf(anchor).year;
+  // 29 Feb is weighed as 1 Mar, so a common year does not hide it.
+  LineStamp s = stamp;
+  if (s.month == 2 && s.day == 29) {
+    s.month = 3;
+    s.day = 1;
+  }
+  LocalSeconds at = 0;
+  StampInYear(s, year, at);
+  return at > anchor + kSecondsPerDay ? year - 1 : year;
+}
+
+void StartDating(StampDater& dater, int firstYear) {
+  dater.year = firstYear;
+  dater.month = 0;
+  dater.last = 0;
+}
+
+LineDate DateStamp(StampDater& d, StampShape shape, const LineStamp& s, LocalSeconds& at) {
+  if (shape == StampShape::kNone) return LineDate::kUnstamped;
+  LocalSeconds t = 0;
+  if (shape == StampShape::kImpossible) {
+    ++d.kept;
+    return LineDate::kKept;
+  }
+  if (d.month == 0) {
+    // The log's first dated line.
+    if (!StampInYear(s, d.year, t)) {
+      ++d.kept;
+      return LineDate::kKept;
+    }
+  } else {
+    int year = d.year;
+    const LocalSeconds earliest = d.last - kSecondsPerDay;
+    if (s.month < d.month) {
+      // A new year, unless it is the end of a month a little out of order.
+      if (!StampInYear(s, year, t) || t < earliest) ++year;
+    } else if (s.month > d.month && d.month == 1 && s.month == 12) {
+      // A December line a little out of order just after New Year.
+      if (StampInYear(s, year - 1, t) && t >= earliest) --year;
+    }
+    if (!StampInYear(s, year, t) || t < earliest) {
+      ++d.kept;
+      return LineDate::kKept;
+    }
+    d.year = year;
+  }
+  d.month = s.month;
+  d.last = t;
+  at = t;
+  return LineDate::kDated;
+}
+
+LineDate DateLine(StampDater& dater, std::string_view line, LocalSeconds& at) {
+  LineStamp stamp;
+  const StampShape shape = ReadLineStamp(line, stamp);
+  return DateStamp(dater, shape, stamp, at);
+}
+
+}  // namespace tlvx

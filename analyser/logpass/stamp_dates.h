@@ -1,0 +1,71 @@
+// The year of every stamp.  Mailer logs stamp their lines with day, month
+// and time only ("14 Mar 08:05:12", columns 3-17); the year comes from the
+// log's end: its last line was written at or before the file's modification
+// time (a stream's at or before now).  Walking back from there, a month
+// later than the one after it is a year earlier.  The pass reads forwards,
+// so a log is dated from the year of its first line, which the walk back
+// gives (DatingPrescan for a plain file) or which the first line's own
+// distance to the anchor gives (FirstYearBefore: exact whenever less than
+// a year lies between a log's first line and its anchor).
+//
+// Lines out of order by up to a day (binkd's processes, a clock put back
+// an hour) keep their own stamp, also across a month's end or New Year.
+// A stamp that goes back by more than a day, or names a day that does not
+// exist (30 Feb, 29 Feb of a common year), is kept with the line before:
+// it gets that line's time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analyser/run/local_time.h"
+
+namespace tlvx {
+
+/// The stamp of columns 3-17 of a log line.
+struct LineStamp {
+  int month = 0;  // 1-12
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+enum class StampShape {
+  kNone,        // no "dd Mmm hh:mm:ss" there: a line without a stamp
+  kReal,        // a day and time that may exist
+  kImpossible,  // the shape of a stamp with a day or time no calendar has
+};
+
+/// Reads columns 3-17 of `line`; the day may have a leading blank.
+StampShape ReadLineStamp(std::string_view line, LineStamp& stamp);
+
+/// The stamp's time in `year`; false when that year has no such day.
+bool StampInYear(const LineStamp& stamp, int year, LocalSeconds& at);
+
+/// The latest year in which `stamp` falls no later than a day after
+/// `anchor`.
+int FirstYearBefore(const LineStamp& stamp, LocalSeconds anchor);
+
+/// The walk through one timeline of stamps, forwards.
+struct StampDater {
+  int year = 0;           // the year of the last dated line
+  int month = 0;          // its month; 0 before the first dated line
+  LocalSeconds last = 0;  // its time
+  int64_t kept = 0;       // stamped lines that took the time of the line before
+};
+
+enum class LineDate {
+  kUnstamped,  // no stamp: goes with the line before
+  kDated,      // `at` is the line's own time
+  kKept,       // a stamp that cannot be the line's time: goes with the line before
+};
+
+/// Starts a log whose first dated line falls in `firstYear`.
+void StartDating(StampDater& dater, int firstYear);
+/// Dates the next line of the log.
+LineDate DateLine(StampDater& dater, std::string_view line, LocalSeconds& at);
+/// As DateLine, for a stamp already read.
+LineDate DateStamp(StampDater& dater, StampShape shape, const LineStamp& stamp, LocalSeconds& at);
+
+}  // namespace tlvx
