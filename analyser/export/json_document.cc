@@ -41,11 +41,11 @@ void Fields(JsonWriter& w, std::span<const RowField> fields, RowValues values) {
 }
 
 void Counts(JsonWriter& w, const ActivityCounts& c) {
-  JsonNumber(w, "outCalls", c.outCalls);
-  JsonNumber(w, "connects", c.connects);
-  JsonNumber(w, "inCalls", c.inCalls);
-  JsonNumber(w, "mailBytesOut", c.mailBytesOut);
-  JsonNumber(w, "mailBytesIn", c.mailBytesIn);
+  JsonNumber(w, "outCalls", c.mail.outCalls);
+  JsonNumber(w, "connects", c.mail.connects);
+  JsonNumber(w, "inCalls", c.mail.inCalls);
+  JsonNumber(w, "mailBytesOut", c.mail.bytesOut);
+  JsonNumber(w, "mailBytesIn", c.mail.bytesIn);
   JsonNumber(w, "files", c.files);
   JsonNumber(w, "fileBytesOut", c.fileBytesOut);
   JsonNumber(w, "fileBytesIn", c.fileBytesIn);
@@ -62,11 +62,11 @@ void Activity(JsonWriter& w) {
   const ActivityTables& a = run.activity;
   JsonOpen(w, "activity", '{');
   JsonOpen(w, "hours", '{');
-  HourArray(w, "outCalls", [&](int h) { return a.hours[h].outCalls; });
-  HourArray(w, "connects", [&](int h) { return a.hours[h].connects; });
-  HourArray(w, "inCalls", [&](int h) { return a.hours[h].inCalls; });
-  HourArray(w, "mailBytesOut", [&](int h) { return a.hours[h].mailBytesOut; });
-  HourArray(w, "mailBytesIn", [&](int h) { return a.hours[h].mailBytesIn; });
+  HourArray(w, "outCalls", [&](int h) { return a.hours[h].mail.outCalls; });
+  HourArray(w, "connects", [&](int h) { return a.hours[h].mail.connects; });
+  HourArray(w, "inCalls", [&](int h) { return a.hours[h].mail.inCalls; });
+  HourArray(w, "mailBytesOut", [&](int h) { return a.hours[h].mail.bytesOut; });
+  HourArray(w, "mailBytesIn", [&](int h) { return a.hours[h].mail.bytesIn; });
   HourArray(w, "files", [&](int h) { return a.hours[h].files; });
   HourArray(w, "fileBytesOut", [&](int h) { return a.hours[h].fileBytesOut; });
   HourArray(w, "fileBytesIn", [&](int h) { return a.hours[h].fileBytesIn; });

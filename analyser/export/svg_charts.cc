@@ -193,8 +193,8 @@ void AppendHourChart(std::string& out, const ActivityTables& tables) {
   s.firstWord = "calls out";
   s.secondWord = "calls in";
   for (int hour = 0; hour < 24; ++hour) {
-    s.first.push_back(tables.hours[hour].outCalls);
-    s.second.push_back(tables.hours[hour].inCalls);
+    s.first.push_back(tables.hours[hour].mail.outCalls);
+    s.second.push_back(tables.hours[hour].mail.inCalls);
     s.names.push_back(TwoDigits(hour) + ":00-" + TwoDigits(hour) + ":59");
     s.ticks.push_back(hour % 3 == 0 ? TwoDigits(hour) : "");
   }
@@ -213,7 +213,7 @@ void AppendDayChart(std::string& out, const ActivityTables& tables) {
   const size_t every = std::max<size_t>(1, (days + 7) / 8);  // at most about eight labels
   for (size_t i = 0; i < days; ++i) {
     const ActivityCounts& c = tables.days[i].counts;
-    s.first.push_back(AddClamped(c.mailBytesOut, c.mailBytesIn));
+    s.first.push_back(AddClamped(c.mail.bytesOut, c.mail.bytesIn));
     s.second.push_back(AddClamped(c.fileBytesOut, c.fileBytesIn));
     std::string day;
     AppendHtmlText(day, tables.days[i].day);
@@ -256,7 +256,7 @@ void AppendTopNodesChart(std::string& out, const ActivityTables& tables) {
     Label(out, f.left - 6, y + 17, "end", name, "name");
     Bar(out, "total", f.left, y + 4, w, kRow - 8, bytes,
         name + ": " + GroupedNumber(bytes) + " bytes (mail " +
-            GroupedNumber(AddClamped(n.counts.mailBytesOut, n.counts.mailBytesIn)) + ", files " +
+            GroupedNumber(AddClamped(n.counts.mail.bytesOut, n.counts.mail.bytesIn)) + ", files " +
             GroupedNumber(AddClamped(n.counts.fileBytesOut, n.counts.fileBytesIn)) + ")");
     Label(out, f.left + w + 6, y + 17, "start", GroupedNumber(bytes), "value");
   }

@@ -17,11 +17,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void AddCounts(ActivityCounts& into, const ActivityCounts& more) {
-  AddTo(into.outCalls, more.outCalls);
-  AddTo(into.connects, more.connects);
-  AddTo(into.inCalls, more.inCalls);
-  AddTo(into.mailBytesOut, more.mailBytesOut);
-  AddTo(into.mailBytesIn, more.mailBytesIn);
+  AddCounters(into.mail, more.mail);
   AddTo(into.files, more.files);
   AddTo(into.fileBytesOut, more.fileBytesOut);
   AddTo(into.fileBytesIn, more.fileBytesIn);
@@ -96,8 +92,8 @@ void Count(ActivityTables& tables, const EventStamp& stamp, std::string_view nod
   AddCounts(tables.hours[stamp.hour], event);
   AddCounts(DayOf(tables, stamp.day).counts, event);
   NodeHour& hour = n.hours[stamp.hour];
-  AddTo(hour.outCalls, event.outCalls);
-  AddTo(hour.inCalls, event.inCalls);
+  AddTo(hour.outCalls, event.mail.outCalls);
+  AddTo(hour.inCalls, event.mail.inCalls);
   AddTo(hour.bytes, BytesOf(event));
 }
 
@@ -127,11 +123,7 @@ void CountSession(ActivityTables& tables, const EventStamp& stamp, std::string_v
       counts.bytesIn == 0)
     return;
   ActivityCounts event;
-  event.outCalls = counts.outCalls;
-  event.connects = counts.connects;
-  event.inCalls = counts.inCalls;
-  event.mailBytesOut = counts.bytesOut;
-  event.mailBytesIn = counts.bytesIn;
+  event.mail = counts;
   Count(tables, stamp, node, event);
 }
 
@@ -145,7 +137,7 @@ void CountFile(ActivityTables& tables, const EventStamp& stamp, std::string_view
 }
 
 int64_t BytesOf(const ActivityCounts& c) {
-  return AddClamped(AddClamped(c.mailBytesOut, c.mailBytesIn),
+  return AddClamped(AddClamped(c.mail.bytesOut, c.mail.bytesIn),
                     AddClamped(c.fileBytesOut, c.fileBytesIn));
 }
 

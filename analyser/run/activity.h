@@ -20,14 +20,11 @@
 
 namespace tlvx {
 
-/// The figures of one table cell: the message-record counters and the file
-/// records, as the report's first two sections count them.
+/// The figures of one table cell: the message-record counters (the calls
+/// and the mail bytes; the seconds are not shown) and the file records, as
+/// the report's first two sections count them.
 struct ActivityCounts {
-  int64_t outCalls = 0;
-  int64_t connects = 0;
-  int64_t inCalls = 0;
-  int64_t mailBytesOut = 0;
-  int64_t mailBytesIn = 0;
+  NodeCounters mail;
   int64_t files = 0;
   int64_t fileBytesOut = 0;
   int64_t fileBytesIn = 0;

@@ -33,8 +33,8 @@ std::string M(const std::string& message, const std::string& time = "18:47:01") 
 
 void Describe(std::string& out, const char* what, const ActivityCounts& c) {
   out += what;
-  for (int64_t v : {c.outCalls, c.connects, c.inCalls, c.mailBytesOut, c.mailBytesIn, c.files,
-                    c.fileBytesOut, c.fileBytesIn})
+  for (int64_t v : {c.mail.outCalls, c.mail.connects, c.mail.inCalls, c.mail.bytesOut,
+                    c.mail.bytesIn, c.files, c.fileBytesOut, c.fileBytesIn})
     out += " " + std::to_string(v);
   out += "\n";
 }
@@ -289,7 +289,7 @@ TEST_F(ScanAheadFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
     }
     return failure + "\n" + run.texts.strlg + "\n" + run.texts.endlg + "\n" +
            std::to_string(run.passTotals.messageRecordCount) + "\n" +
-           std::to_string(run.activity.hours[0].outCalls);
+           std::to_string(run.activity.hours[0].mail.outCalls);
   };
   const std::string alone = pass(1, size_t{2048});
   EXPECT_NE(alone.find("damaged.gz"), std::string::npos) << alone;

@@ -58,34 +58,34 @@ TEST(Activity, EveryTableAddsUpToTheSameTotals) {
   CountSession(t, StampOf("+ 15 Mar 10:00:00 x"), b,
                Counters(0, 0, 0, 0, 0));  // closed empty: nothing
 
-  EXPECT_EQ(t.hours[8].outCalls, 3);
-  EXPECT_EQ(t.hours[8].inCalls, 1);
-  EXPECT_EQ(t.hours[8].mailBytesOut, 105);
-  EXPECT_EQ(t.hours[9].outCalls, 1);
+  EXPECT_EQ(t.hours[8].mail.outCalls, 3);
+  EXPECT_EQ(t.hours[8].mail.inCalls, 1);
+  EXPECT_EQ(t.hours[8].mail.bytesOut, 105);
+  EXPECT_EQ(t.hours[9].mail.outCalls, 1);
   EXPECT_EQ(t.hours[23].files, 1);
-  EXPECT_EQ(t.hours[10].connects, 0);
+  EXPECT_EQ(t.hours[10].mail.connects, 0);
   ASSERT_EQ(t.days.size(), 2u);
   EXPECT_EQ(t.days[0].day, "14 Mar");
   EXPECT_EQ(t.days[0].counts.fileBytesIn, 1000);
   EXPECT_EQ(t.days[1].day, "15 Mar");
-  EXPECT_EQ(t.unstamped.outCalls, 1);
-  EXPECT_EQ(t.unstamped.mailBytesOut, 7);
+  EXPECT_EQ(t.unstamped.mail.outCalls, 1);
+  EXPECT_EQ(t.unstamped.mail.bytesOut, 7);
 
   // Hours plus the unstamped cell, days plus the unstamped cell and the
   // nodes all give the totals.
   ActivityCounts hours, days, nodes;
   for (const ActivityCounts& h : t.hours)
-    hours.outCalls += h.outCalls, hours.mailBytesOut += h.mailBytesOut;
+    hours.mail.outCalls += h.mail.outCalls, hours.mail.bytesOut += h.mail.bytesOut;
   for (const ActivityDay& d : t.days)
-    days.outCalls += d.counts.outCalls, days.mailBytesOut += d.counts.mailBytesOut;
+    days.mail.outCalls += d.counts.mail.outCalls, days.mail.bytesOut += d.counts.mail.bytesOut;
   for (const NodeActivity& n : t.nodes)
-    nodes.outCalls += n.counts.outCalls, nodes.mailBytesOut += n.counts.mailBytesOut;
-  EXPECT_EQ(hours.outCalls + t.unstamped.outCalls, 5);
-  EXPECT_EQ(days.outCalls + t.unstamped.outCalls, 5);
-  EXPECT_EQ(nodes.outCalls, 5);
-  EXPECT_EQ(hours.mailBytesOut + t.unstamped.mailBytesOut, 112);
-  EXPECT_EQ(days.mailBytesOut + t.unstamped.mailBytesOut, 112);
-  EXPECT_EQ(nodes.mailBytesOut, 112);
+    nodes.mail.outCalls += n.counts.mail.outCalls, nodes.mail.bytesOut += n.counts.mail.bytesOut;
+  EXPECT_EQ(hours.mail.outCalls + t.unstamped.mail.outCalls, 5);
+  EXPECT_EQ(days.mail.outCalls + t.unstamped.mail.outCalls, 5);
+  EXPECT_EQ(nodes.mail.outCalls, 5);
+  EXPECT_EQ(hours.mail.bytesOut + t.unstamped.mail.bytesOut, 112);
+  EXPECT_EQ(days.mail.bytesOut + t.unstamped.mail.bytesOut, 112);
+  EXPECT_EQ(nodes.mail.bytesOut, 112);
 
   ASSERT_EQ(t.nodes.size(), 2u);
   EXPECT_EQ(t.nodes[0].node, a);
