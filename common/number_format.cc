@@ -10,6 +10,8 @@
 // buffers; the only allocation is the caller's string growing.
 #include "common/number_format.h"
 
+#include <atomic>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,6 +19,33 @@
 namespace tlvx {
 
 namespace {
+
+// Figures written in the "%" form since the last reset, on every thread;
+// the fitting of a mask tries forms that nobody sees, and does not count.
+std::atomic<int64_t> overflowedFigures{0};
+thread_local bool fittingMask = false;
+
+void NoteOverflow() {
+  if (!fittingMask) overflowedFigures.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The mask grown by integer positions until `value` comes out without the
+// "%" form (at most kMostPositions of them).
+template <typename T>
+NumberMask Fit(NumberMask mask, T value) {
+  constexpr int kMostPositions = 64;
+  fittingMask = true;
+  std::string text;
+  while (mask.integerPositions < kMostPositions) {
+    text.clear();
+    AppendMasked(text, mask, value);
+    if (text.size() <= mask.prefix.size() || text[mask.prefix.size()] != '%') break;
+    ++mask.integerPositions;
+  }
+  fittingMask = false;
+  return mask;
+}
+
 
 // Digits of a magnitude: value = 0.d[0]d[1]...d[len-1] x 10^point, i.e.
 // `point` digits stand before the decimal point (may be <= 0 or > len).
@@ -205,6 +234,7 @@ void AppendMaskedDigits(std::string& out, const NumberMask& m, bool negative, co
           if (negative) out += '-';
         }
       } else {
+        NoteOverflow();
         out += '%';
         if (negative) out += '-';
       }
@@ -221,6 +251,7 @@ void AppendMaskedDigits(std::string& out, const NumberMask& m, bool negative, co
   }
 
   // Far too wide: "%", sign position, I-1 digits, the decimals, exponent.
+  NoteOverflow();
   out += '%';
   out += negative ? '-' : ' ';
   int significant = (I - 1) + F;
@@ -274,6 +305,7 @@ bool AppendMaskedInteger(std::string& out, const NumberMask& m, int64_t value) {
     if (negative) *p++ = '-';
     if (n == 0 && needed < I) *p++ = '0';
   } else {
+    NoteOverflow();
     *p++ = '%';
     if (negative) *p++ = '-';
   }
@@ -294,6 +326,7 @@ bool AppendMaskedInteger(std::string& out, const NumberMask& m, int64_t value) {
 
 void AppendMaskedReal(std::string& out, const NumberMask& mask, double value, char letter) {
   if (!std::isfinite(value)) {
+    NoteOverflow();
     out.append(mask.prefix);
     out += '%';
     AppendNonFinite(out, value);
@@ -395,5 +428,12 @@ std::string FormatMasked(std::string_view mask, double value) {
   AppendMasked(s, mask, value);
   return s;
 }
+
+NumberMask FittingMask(const NumberMask& mask, int64_t value) { return Fit(mask, value); }
+NumberMask FittingMask(const NumberMask& mask, float value) { return Fit(mask, value); }
+NumberMask FittingMask(const NumberMask& mask, double value) { return Fit(mask, value); }
+
+int64_t OverflowedFigures() { return overflowedFigures.load(std::memory_order_relaxed); }
+void ResetOverflowedFigures() { overflowedFigures.store(0, std::memory_order_relaxed); }
 
 }  // namespace tlvx

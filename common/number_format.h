@@ -84,6 +84,27 @@ inline std::string FormatMasked(std::string_view mask, int value) {
   return FormatMasked(mask, int64_t{value});
 }
 
+/// `mask` with as many more integer positions as `value` needs to come
+/// out without the "%" form (a non-finite value never does; the mask then
+/// stops growing at 64 positions).
+NumberMask FittingMask(const NumberMask& mask, int64_t value);
+NumberMask FittingMask(const NumberMask& mask, float value);
+NumberMask FittingMask(const NumberMask& mask, double value);
+/// How many integer positions `value` needs beyond those of `mask`.
+template <typename T>
+int ExtraPositions(const NumberMask& mask, T value) {
+  return FittingMask(mask, value).integerPositions - mask.integerPositions;
+}
+/// `mask` with `extra` more integer positions.
+constexpr NumberMask Widened(NumberMask mask, int extra) {
+  mask.integerPositions += extra;
+  return mask;
+}
+
+/// Figures written in the "%" form (on any thread) since the last reset.
+int64_t OverflowedFigures();
+void ResetOverflowedFigures();
+
 namespace number_format_detail {
 /// The text "%.15e" gives for a finite, non-negative double (16 significant
 /// digits, "d.ddddddddddddddde+XX"), written to `out` (room for 32 bytes);

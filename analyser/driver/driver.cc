@@ -44,6 +44,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/log_input.h"
+#include "common/number_format.h"
 #include "common/output_files.h"
 #include "common/run_lock.h"
 #include "common/terminal.h"
@@ -141,6 +142,43 @@ void CleanUp() {
   DeleteIfPresent(kRowTemp);
 }
 
+// The classic layout for Binkley and MilqueToast logs, whose old reports
+// are compared with the new; the wide one once a binkd log was read, since
+// no old report exists for those and their figures do not fit.
+void SettleLayout() {
+  for (const LogRead& log : run.activity.logs) {
+    if (!log.found) continue;
+    if (log.format == "binkd") {
+      run.state.binkdLogsRead = true;
+    } else if (log.format == "MilqueToast") {
+      run.state.milqLogsRead = true;
+    } else {
+      run.state.binkleyLogsRead = true;
+    }
+  }
+  switch (run.options.layout) {
+    case ReportLayout::kClassic:
+      run.state.wideLayout = false;
+      break;
+    case ReportLayout::kWide:
+      run.state.wideLayout = true;
+      break;
+    case ReportLayout::kAuto:
+      run.state.wideLayout = run.state.binkdLogsRead;
+      break;
+  }
+}
+
+// A classic report that had to show figures in the "%" form says so once.
+void WarnOfOverflows() {
+  const int64_t count = OverflowedFigures();
+  if (run.state.wideLayout || count == 0) return;
+  Diagnose(run.options.reportName,
+           std::to_string(count) + (count == 1 ? " figure was" : " figures were") +
+               " too wide for the classic columns and shown in the % form; --layout=wide "
+               "shows them whole");
+}
+
 // Everything from the first-log test to the listing runs under the handler.
 ExitStatus RunReportPhases() {
   RunOptions& o = run.options;
@@ -168,11 +206,15 @@ ExitStatus RunReportPhases() {
   run.columnBar = o.highAscii ? "\xB3" : "|";
 
   o.holdRecords = o.deleteTempFiles && o.internalSort;
+  // From the log pass on: it writes the cost rows the report copies.
+  ResetOverflowedFigures();
   RunLogPass();
+  SettleLayout();
   try {
     OpenExports();
     StartReport();
     SortAndWriteSections();
+    WarnOfOverflows();
     FinishExports();
   } catch (...) {
     AbandonReport();

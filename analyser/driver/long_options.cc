@@ -32,6 +32,7 @@ std::string SetSystemName(RunOptions& options, std::string_view value);
 std::string SetLogFormat(RunOptions& options, std::string_view value);
 std::string SetJsonFile(RunOptions& options, std::string_view value);
 std::string SetHtmlFile(RunOptions& options, std::string_view value);
+std::string SetLayout(RunOptions& options, std::string_view value);
 
 // One row per option; adding an option is one row here and one field in
 // RunOptions.
@@ -46,6 +47,8 @@ constexpr LongOption kLongOptions[] = {
     {"threads", "N", "threads the report may use (default: every core)", &RunOptions::threads},
     {"json", "FILE", "also write the run as a JSON document (- = stdout)", SetJsonFile},
     {"html", "FILE", "also write a web page with the report and charts", SetHtmlFile},
+    {"layout", "LAYOUT", "report columns classic, or wide (default for binkd)",
+     SetLayout},
 };
 
 constexpr const char* kHint = "Try 'tolvex --help' for more information.";
@@ -97,6 +100,19 @@ std::string SetLogFormat(RunOptions& options, std::string_view value) {
     }
   }
   return "is none of auto, binkley, milq, binkd";
+}
+
+// The report's layout; any case.
+std::string SetLayout(RunOptions& options, std::string_view value) {
+  const std::string upper = UpperCaseAscii(value);
+  if (upper == "CLASSIC") {
+    options.layout = ReportLayout::kClassic;
+  } else if (upper == "WIDE") {
+    options.layout = ReportLayout::kWide;
+  } else {
+    return "is neither classic nor wide";
+  }
+  return {};
 }
 
 // True when `path` names an entry of the current directory: the run's own

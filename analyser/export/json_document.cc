@@ -5,8 +5,11 @@
 // prints, before their masks; texts lose the padding of their columns.
 #include "analyser/export/json_document.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "analyser/export/run_texts.h"
 #include "analyser/run/run_records.h"
@@ -113,6 +116,17 @@ void JsonStartDocument(JsonWriter& w) {
     JsonNull(w, "system");
   }
   JsonText(w, "mailer", run.options.milqueToastLog ? "MilqueToast" : "Binkley");
+  // The mailers whose logs were read, each once, in the order of the logs.
+  JsonOpen(w, "mailers", '[', true);
+  std::vector<std::string_view> mailers;
+  for (const LogRead& log : run.activity.logs) {
+    if (!log.found || std::find(mailers.begin(), mailers.end(), log.format) != mailers.end())
+      continue;
+    mailers.push_back(log.format);
+    JsonText(w, {}, log.format);
+  }
+  JsonClose(w, ']');
+  JsonText(w, "layout", run.state.wideLayout ? "wide" : "classic");
   JsonOpen(w, "period", '{', true);
   JsonText(w, "start", run.texts.strlg);
   JsonText(w, "end", run.texts.endlg);

@@ -93,7 +93,7 @@ void SpillHeldMessages() {
   for (size_t i = 0; i < HeldMessageCount(); ++i) {
     const NodeFieldBytes& node = nodes[HeldMessageNode(i)];
     std::string& out = StartRecord(messageFile);
-    out.append(node.data(), node.size());
+    out += node;
     AppendMessageFields(out, HeldMessageCounters(i));
     FinishRecord(messageFile);
   }
@@ -122,8 +122,6 @@ void AppendCleanField(std::string& out, std::string_view text, size_t width, boo
   out.append(width - text.size(), ' ');
 }
 
-static_assert(kNodeWidth == std::tuple_size_v<NodeFieldBytes>);
-
 void CreateRecordFiles() {
   // Nobody sees the message file without -KTF and an external sort: its
   // records stay in memory, unless there are too many of them.
@@ -148,10 +146,8 @@ void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
     std::string& field = line;
     field.clear();
     AppendCleanField(field, node, kNodeWidth, true);
-    NodeFieldBytes bytes;
-    std::memcpy(bytes.data(), field.data(), bytes.size());
     SetHeldMessageLimit(HeldMessageBudget());
-    if (HoldMessage(bytes, c)) return;
+    if (HoldMessage(field, c)) return;
     SpillHeldMessages();
   }
   std::string& out = StartRecord(messageFile);

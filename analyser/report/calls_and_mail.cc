@@ -10,6 +10,11 @@
 // program has already ordered the records by their text, so then each node
 // is printed and written to the data file as soon as it is finished.
 //
+// Nodes are grouped and ordered by their whole addresses.  The classic
+// layout prints them cut to 15 characters, in the rows and the data file,
+// as its old reports had them; the wide layout measures all rows first, so
+// that each column is as wide as its widest value, and prints them whole.
+//
 // With -D the data file is created when this section opens, after the sorts
 // (empty until a row is written), so every run that gets this far leaves a
 // data file of its own.  A run the sorts end early (an external sort that
@@ -20,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "analyser/report/record_fields.h"
@@ -27,6 +33,7 @@
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
 #include "analyser/report/section_progress.h"
+#include "analyser/report/wide_columns.h"
 #include "analyser/run/message_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
@@ -39,6 +46,15 @@
 namespace tlvx {
 
 namespace {
+
+void HandOnTotals(int64_t cps, float minutes) {
+  if (!run.rows.totals) return;
+  const NodeCounters& c = run.messageTotals.counts;
+  const FieldValue values[] = {c.outCalls, c.connects, c.inCalls, c.bytesOut,
+                               c.bytesIn,  cps,        minutes};
+  static_assert(std::size(values) == std::size(kCallsTotals));
+  run.rows.totals(Section::kCalls, RowValues(values));
+}
 
 void AddToTotals(const NodeCounts& node, const NodeFigures& f) {
   AddCounters(run.messageTotals.counts, node.counts);
@@ -63,8 +79,78 @@ void HandOn(const NodeCounts& node, const NodeFigures& f) {
 
 void WriteDataLine(std::string_view line) {
   if (!run.options.dataFile) return;
+  if (!WideLayout()) {
+    // The node as the classic data file held it: cut to its 15 characters.
+    const size_t comma = line.find(',');
+    if (comma != std::string_view::npos && comma > kNodeWidth) {
+      WriteText(dataSink, line.substr(0, kNodeWidth));
+      line.remove_prefix(comma);
+    }
+  }
   WriteText(dataSink, line);
   EndLine(dataSink);
+}
+
+// Part I's columns: node, calls out, connects, calls in, bytes out, bytes
+// in, average CPS, minutes (where they end in the classic rows, and the
+// heading positions they grow at).
+WideColumns PartOneColumns() {
+  return {{16, 16}, {20, 22}, {28, 32}, {35, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}};
+}
+
+struct TotalsFigures {
+  int64_t cps = 0;
+  float minutes = 0;
+};
+
+// The average CPS and minutes of the totals row, from run.messageTotals.
+TotalsFigures TotalsOf() {
+  const MessageTotals& t = run.messageTotals;
+  const int64_t totalBytes = AddClamped(t.counts.bytesOut, t.counts.bytesIn);
+  TotalsFigures f;
+  if (totalBytes > 0 && t.seconds > 0) {
+    f.cps = totalBytes / t.seconds;
+    f.minutes = static_cast<float>(static_cast<double>(t.seconds) / 60.0);
+  }
+  return f;
+}
+
+void MeasureRow(WideColumns& w, const NodeCounts& node, const NodeFigures& f) {
+  const NodeCounters& c = node.counts;
+  FitText(w, 0, TrimmedLength(node.node), kNodeWidth);
+  FitFigure(w, 1, kMaskThree, c.outCalls);
+  FitFigure(w, 2, kMaskThree, c.connects);
+  FitFigure(w, 3, kMaskThree, c.inCalls);
+  FitFigure(w, 4, kMaskBytes, c.bytesOut);
+  FitFigure(w, 5, kMaskBytes, c.bytesIn);
+  FitFigure(w, 6, kMaskFour, f.cps);
+  FitFigure(w, 7, kMaskTenths, f.minutes);
+}
+
+void MeasureTotals(WideColumns& w) {
+  const NodeCounters& c = run.messageTotals.counts;
+  const TotalsFigures f = TotalsOf();
+  FitFigure(w, 1, kMaskFour, c.outCalls);
+  FitFigure(w, 2, kMaskFour, c.connects);
+  FitFigure(w, 3, kMaskThree, c.inCalls);
+  FitFigure(w, 4, kMaskBytes, c.bytesOut);
+  FitFigure(w, 5, kMaskBytes, c.bytesIn);
+  FitFigure(w, 6, kMaskFour, f.cps);
+  FitFigure(w, 7, kMaskWideTenths, f.minutes);
+}
+
+// The wide section, from its rows in print order (the totals are complete).
+void PrintWideRows(const std::vector<std::pair<NodeCounts, NodeFigures>>& rows) {
+  WideColumns w = PartOneColumns();
+  for (const auto& [node, figures] : rows) MeasureRow(w, node, figures);
+  MeasureTotals(w);
+  WriteWideHeading(reportSink, 1, w);
+  for (const auto& [node, figures] : rows) {
+    WriteWideNodeRow(reportSink, node, figures, w);
+    HandOn(node, figures);
+    SectionSpin();
+  }
+  WriteWideTotalsBlock(reportSink, w);
 }
 
 void CloseDataFile() {
@@ -80,6 +166,17 @@ void PrintRowFile() {
   CloseSource(rows);
   // std::string compares as unsigned bytes, the order of the code page.
   std::sort(lines.begin(), lines.end());
+  if (WideLayout()) {
+    std::vector<std::pair<NodeCounts, NodeFigures>> rows;
+    for (const std::string& line : lines) {
+      NodeFigures figures;
+      NodeCounts node = NodeOfDataLine(line, figures);
+      rows.emplace_back(std::move(node), figures);
+    }
+    PrintWideRows(rows);
+    for (const std::string& line : lines) WriteDataLine(line);
+    return;
+  }
   for (const std::string& line : lines) {
     NodeFigures figures;
     const NodeCounts node = NodeOfDataLine(line, figures);
@@ -94,6 +191,8 @@ void WriteRecordRows() {
   const bool builtIn = run.options.internalSort;
   TextSink rowFile;
   if (builtIn) OpenForWriting(rowFile, kRowTemp);
+  // The wide rows of an external sort, held until every width is known.
+  std::vector<std::pair<NodeCounts, NodeFigures>> wideRows;
 
   const auto finish = [&](const NodeCounts& node) {
     if (AllZero(node.counts)) return;
@@ -102,6 +201,9 @@ void WriteRecordRows() {
     if (builtIn) {
       WriteText(rowFile, line);
       EndLine(rowFile);
+    } else if (WideLayout()) {
+      WriteDataLine(line);
+      wideRows.emplace_back(node, figures);
     } else {
       WriteDataLine(line);
       WriteNodeRow(reportSink, node, figures);
@@ -123,15 +225,19 @@ void WriteRecordRows() {
   if (builtIn) {
     CloseSink(rowFile);
     PrintRowFile();
+  } else if (WideLayout()) {
+    PrintWideRows(wideRows);
   }
 }
 
 }  // namespace
 
-std::string NodeField(std::string_view text) {
-  std::string node(text.substr(0, std::min(text.size(), kNodeWidth)));
-  node.resize(kNodeWidth, ' ');
-  return node;
+std::string NodeField(std::string_view text) { return Padded(text, kNodeWidth); }
+
+std::string ClassicField(std::string_view text, size_t width) {
+  std::string field(text.substr(0, std::min(text.size(), width)));
+  field.resize(width, ' ');
+  return field;
 }
 
 bool IsEndMarker(std::string_view node) {
@@ -215,7 +321,7 @@ std::string DataRecordLine(const NodeCounts& node, const NodeFigures& f) {
 void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& figures) {
   const NodeCounters& c = node.counts;
   WriteText(sink, run.columnBar);
-  WriteText(sink, NodeField(node.node));
+  WriteText(sink, ClassicField(node.node, kNodeWidth));
   TabTo(sink, 18);
   WriteMasked(sink, kMaskThree, c.outCalls);
   TabTo(sink, 26);
@@ -225,6 +331,23 @@ void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& fig
   WriteTrafficColumns(sink, c.bytesOut, c.bytesIn, figures.cps);
   TabTo(sink, 71);
   WriteMasked(sink, kMaskTenths, figures.minutes);
+  WriteText(sink, run.columnBar);
+  EndLine(sink);
+}
+
+void WriteWideNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& figures,
+                      const WideColumns& w) {
+  const NodeCounters& c = node.counts;
+  WriteText(sink, run.columnBar);
+  WriteText(sink, Padded(node.node, kNodeWidth + static_cast<size_t>(w[0].extra)));
+  WriteFigure(sink, w, 1, kMaskThree, c.outCalls);
+  WriteFigure(sink, w, 2, kMaskThree, c.connects);
+  WriteFigure(sink, w, 3, kMaskThree, c.inCalls);
+  WriteFigure(sink, w, 4, kMaskBytes, c.bytesOut);
+  WriteFigure(sink, w, 5, kMaskBytes, c.bytesIn);
+  WriteFigure(sink, w, 6, kMaskFour, figures.cps);
+  WriteFigure(sink, w, 7, kMaskTenths, figures.minutes);
+  TabTo(sink, WidePosition(w, 76));
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }
@@ -255,6 +378,28 @@ NodeCounts NodeOfDataLine(std::string_view line, NodeFigures& figures) {
   return node;
 }
 
+void WriteWideTotalsBlock(TextSink& sink, const WideColumns& w) {
+  const NodeCounters& c = run.messageTotals.counts;
+  const TotalsFigures f = TotalsOf();
+  run.messageTotals.minutes = f.minutes;
+  const int extra = TotalExtra(w);
+  WriteSpanningLine(sink, 7, extra);
+  WriteText(sink, run.columnBar);
+  WriteText(sink, " TOTALS");
+  WriteFigure(sink, w, 1, kMaskFour, c.outCalls);
+  WriteFigure(sink, w, 2, kMaskFour, c.connects);
+  WriteFigure(sink, w, 3, kMaskThree, c.inCalls);
+  WriteFigure(sink, w, 4, kMaskBytes, c.bytesOut);
+  WriteFigure(sink, w, 5, kMaskBytes, c.bytesIn);
+  WriteFigure(sink, w, 6, kMaskFour, f.cps);
+  WriteFigure(sink, w, 7, kMaskWideTenths, f.minutes);
+  TabTo(sink, WidePosition(w, 76));
+  WriteText(sink, run.columnBar);
+  EndLine(sink);
+  WriteSpanningLine(sink, 8, extra);
+  HandOnTotals(f.cps, f.minutes);
+}
+
 void WriteTotalsBlock(TextSink& sink) {
   MessageTotals& t = run.messageTotals;
   const NodeCounters& c = t.counts;
@@ -282,12 +427,7 @@ void WriteTotalsBlock(TextSink& sink) {
   EndLine(sink);
   WriteText(sink, run.texts.rpt[8]);
   EndLine(sink);
-  if (run.rows.totals) {
-    const FieldValue values[] = {c.outCalls, c.connects, c.inCalls, c.bytesOut,
-                                 c.bytesIn,  cps,        t.minutes};
-    static_assert(std::size(values) == std::size(kCallsTotals));
-    run.rows.totals(Section::kCalls, RowValues(values));
-  }
+  HandOnTotals(cps, t.minutes);
 }
 
 void WritePartOne() {
@@ -295,8 +435,10 @@ void WritePartOne() {
   if (run.options.dataFile) OpenOutputForWriting(dataSink, kDataFile);
   if (run.state.messageRecordsWritten) {
     WriteRecordRows();
-    WriteTotalsBlock(reportSink);
+    if (!WideLayout()) WriteTotalsBlock(reportSink);
   } else {
+    // The wide head leaves the section's heading to the section.
+    if (WideLayout()) WriteWideHeading(reportSink, 1, PartOneColumns());
     WriteNoRecordsLine(reportSink);
     WriteText(reportSink, run.texts.rpt[8]);
     EndLine(reportSink);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analyser/run/node_counters.h"
+#include "analyser/report/wide_columns.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 
@@ -17,7 +18,7 @@ namespace tlvx {
 
 /// One node and its counters, added up over its consecutive records.
 struct NodeCounts {
-  std::string node;  // 15 characters
+  std::string node;  // the whole address, blank-filled to at least 15 characters
   NodeCounters counts;
 };
 
@@ -29,8 +30,12 @@ struct NodeFigures {
   float minutes = 0;  // likewise
 };
 
-/// The node field of the record files: cut or blank-filled to 15 characters.
+/// The node field of the record files: blank-filled to at least 15
+/// characters, never cut.
 std::string NodeField(std::string_view text);
+/// `text` cut or blank-filled to exactly `width`, as the classic layout
+/// prints a node or a file name.
+std::string ClassicField(std::string_view text, size_t width);
 /// Parses one message record line; false for an empty line.
 bool ParseMessageRecord(std::string_view line, NodeCounts& record);
 /// True for the end-marker node (fifteen bytes of code 254).
@@ -47,6 +52,11 @@ std::string DataRecordLine(const NodeCounts& counts, const NodeFigures& figures)
 /// One row of the section, with its line end: the node, its calls and bytes,
 /// its average CPS and its minutes.
 void WriteNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& figures);
+/// The same row in the wide layout, with the columns of `w`.
+void WriteWideNodeRow(TextSink& sink, const NodeCounts& node, const NodeFigures& figures,
+                      const WideColumns& w);
+/// The wide form of WriteTotalsBlock.
+void WriteWideTotalsBlock(TextSink& sink, const WideColumns& w);
 /// The node and figures of a data-file line read back from the row file.
 NodeCounts NodeOfDataLine(std::string_view line, NodeFigures& figures);
 /// The row of a data-file line read back from the row file.

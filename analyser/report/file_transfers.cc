@@ -4,10 +4,13 @@
 // the mailer logged and the transfer minutes worked out from them; the sums
 // go into run.fileTotals for the summary section.
 //
-// A record is one line: the node (15 characters), the file name (12), then
-// three numbers in the default form.  The line is taken apart by its fixed
-// widths when it has them, so a stray comma inside a file name cannot shift
-// the numbers; otherwise it is split at its commas.  Either way a text field
+// A record is one line: the node (the whole address, at least 15
+// characters), the file name (whole, at least 12), then three numbers in
+// the default form.  The line is taken apart by the classic widths when it
+// has them; otherwise it is split at its commas (the record writer leaves
+// none inside a field).  The classic layout prints the node and the name
+// cut to 15 and 12 characters; the wide layout reads the records twice,
+// once to measure its columns.  Either way a text field
 // starts after its leading blanks, as the other record readers have it: a
 // node or name whose first byte was a control character (now a blank) is
 // printed from its column, not one further on.  Blank lines (which only a
@@ -26,12 +29,15 @@
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
 #include "analyser/report/section_progress.h"
+#include "analyser/report/wide_columns.h"
+#include "analyser/report/calls_and_mail.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/run/section_rows.h"
 #include "analyser/screens/console_screens.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
+#include "common/number_format.h"
 #include "common/output_files.h"
 #include "common/text_source.h"
 
@@ -46,13 +52,11 @@ struct FileRecord {
   int64_t cps = 0;
 };
 
-// A text field read into `width` characters: leading blanks skipped, then
-// cut or padded on the right.
+// A text field read into at least `width` characters: leading blanks
+// skipped, then padded on the right.
 std::string FixedWidth(std::string_view text, size_t width) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
+  return Padded(text, width);
 }
 
 FileRecord ParseFileRow(std::string_view line) {
@@ -133,7 +137,15 @@ bool WriteUsualFileRow(TextSink& sink, const FileRecord& row, float minutes) {
   return true;
 }
 
-void WriteFileRow(TextSink& sink, const FileRecord& row, float minutes) {
+void WriteFileRow(TextSink& sink, const FileRecord& whole, float minutes) {
+  FileRecord cut;
+  const bool cutting = whole.node.size() != kNodeWidth || whole.fileName.size() != kFileNameWidth;
+  if (cutting) {
+    cut = whole;
+    cut.node = ClassicField(whole.node, kNodeWidth);
+    cut.fileName = ClassicField(whole.fileName, kFileNameWidth);
+  }
+  const FileRecord& row = cutting ? cut : whole;
   if (WriteUsualFileRow(sink, row, minutes)) return;
   WriteText(sink, run.columnBar);
   WriteText(sink, row.node);
@@ -145,6 +157,103 @@ void WriteFileRow(TextSink& sink, const FileRecord& row, float minutes) {
   TabTo(sink, 76);
   WriteText(sink, run.columnBar);
   EndLine(sink);
+}
+
+// The totals as the other outputs take them, in the order of kFileTotals.
+void HandOnTotals() {
+  if (run.rows.totals) {
+    const FileTotals& t = run.fileTotals;
+    const FieldValue values[] = {t.fileCount, t.fileBytesOut, t.fileBytesIn, t.fileCps,
+                                 t.fileMinutes};
+    static_assert(std::size(values) == std::size(kFileTotals));
+    run.rows.totals(Section::kFiles, RowValues(values));
+  }
+}
+
+// Part II's columns: node, file name, bytes out, bytes in, CPS, minutes.
+WideColumns PartTwoColumns() { return {{16, 16}, {32, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}}; }
+
+void WriteWideFileRow(TextSink& sink, const FileRecord& row, float minutes, const WideColumns& w) {
+  WriteText(sink, run.columnBar);
+  WriteText(sink, Padded(row.node, kNodeWidth + static_cast<size_t>(w[0].extra)));
+  TabTo(sink, WidePosition(w, 21));
+  WriteText(sink, row.fileName);
+  WriteFigure(sink, w, 2, kMaskBytes, row.bytesOut);
+  WriteFigure(sink, w, 3, kMaskBytes, row.bytesIn);
+  WriteFigure(sink, w, 4, kMaskFour, row.cps);
+  WriteFigure(sink, w, 5, kMaskTenths, minutes);
+  TabTo(sink, WidePosition(w, 76));
+  WriteText(sink, run.columnBar);
+  EndLine(sink);
+}
+
+void WriteWideTotalsRow(TextSink& sink, const WideColumns& w) {
+  const FileTotals& t = run.fileTotals;
+  WriteText(sink, run.columnBar);
+  WriteText(sink, " TOTALS");
+  TabTo(sink, WidePosition(w, 25));
+  WriteNumber(sink, t.fileCount);
+  WriteFigure(sink, w, 2, kMaskBytes, t.fileBytesOut);
+  WriteFigure(sink, w, 3, kMaskBytes, t.fileBytesIn);
+  WriteFigure(sink, w, 4, kMaskFour, t.fileCps);
+  WriteFigure(sink, w, 5, kMaskWideTenths, t.fileMinutes);
+  TabTo(sink, WidePosition(w, 76));
+  WriteText(sink, run.columnBar);
+  EndLine(sink);
+  HandOnTotals();
+}
+
+// The minutes of one record, and its seconds added to `totals`.
+float AddRecord(FileTotals& totals, const FileRecord& row) {
+  float minutes = 0;
+  if (row.cps > 0) {
+    const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
+    minutes =
+        static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
+    AddTo(totals.fileSeconds, bytes / row.cps);
+  }
+  ++totals.fileCount;
+  AddTo(totals.fileBytesOut, row.bytesOut);
+  AddTo(totals.fileBytesIn, row.bytesIn);
+  totals.fileMinutes = static_cast<float>(totals.fileMinutes + minutes);
+  return minutes;
+}
+
+void FinishTotals(FileTotals& totals) {
+  const int64_t bytes = AddClamped(totals.fileBytesOut, totals.fileBytesIn);
+  if (totals.fileSeconds > 0 && bytes > 0) totals.fileCps = bytes / totals.fileSeconds;
+}
+
+// The wide columns for the records of the sorted file and their totals.
+WideColumns MeasureFileRecords() {
+  WideColumns w = PartTwoColumns();
+  FileTotals totals;
+  TextSource records;
+  OpenOwnForReading(records, kFileSorted);
+  std::string line;
+  while (!AtEnd(records)) {
+    ReadLineInto(records, line);
+    if (line.empty()) continue;
+    const FileRecord row = ParseFileRow(line);
+    const float minutes = AddRecord(totals, row);
+    FitText(w, 0, TrimmedLength(row.node), kNodeWidth);
+    FitText(w, 1, TrimmedLength(row.fileName), kFileNameWidth);
+    FitFigure(w, 2, kMaskBytes, row.bytesOut);
+    FitFigure(w, 3, kMaskBytes, row.bytesIn);
+    FitFigure(w, 4, kMaskFour, row.cps);
+    FitFigure(w, 5, kMaskTenths, minutes);
+  }
+  CloseSource(records);
+  FinishTotals(totals);
+  FitFigure(w, 2, kMaskBytes, totals.fileBytesOut);
+  FitFigure(w, 3, kMaskBytes, totals.fileBytesIn);
+  FitFigure(w, 4, kMaskFour, totals.fileCps);
+  FitFigure(w, 5, kMaskWideTenths, totals.fileMinutes);
+  // The count stands in the name column, from column 25.
+  std::string count;
+  AppendNumber(count, totals.fileCount);
+  FitText(w, 1, 4 + count.size(), kFileNameWidth);
+  return w;
 }
 
 void WriteTotalsRow(TextSink& sink) {
@@ -159,13 +268,7 @@ void WriteTotalsRow(TextSink& sink) {
   TabTo(sink, 76);
   WriteText(sink, run.columnBar);
   EndLine(sink);
-  if (run.rows.totals) {
-    const FileTotals& t = run.fileTotals;
-    const FieldValue values[] = {t.fileCount, t.fileBytesOut, t.fileBytesIn, t.fileCps,
-                                 t.fileMinutes};
-    static_assert(std::size(values) == std::size(kFileTotals));
-    run.rows.totals(Section::kFiles, RowValues(values));
-  }
+  HandOnTotals();
 }
 
 // The row as the other outputs take it, in the order of kFileFields.
@@ -187,10 +290,9 @@ void WritePartTwo() { WritePartTwo(reportSink, nullptr); }
 void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   if (run.rows.begin) run.rows.begin(Section::kFiles);
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
-  for (int i = 9; i <= 14; ++i) {
-    WriteText(sink, run.texts.rpt[i]);
-    EndLine(sink);
-  }
+  const bool wide = WideLayout() && run.state.fileRecordsWritten;
+  const WideColumns w = wide ? MeasureFileRecords() : PartTwoColumns();
+  WriteWideHeading(sink, 9, w);
   SectionShowSpinner();
 
   if (!run.state.fileRecordsWritten) {
@@ -208,18 +310,12 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
     ReadLineInto(records, line);
     if (line.empty()) continue;
     const FileRecord row = ParseFileRow(line);
-    float minutes = 0;
-    if (row.cps > 0) {
-      const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
-      minutes =
-          static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
-      AddTo(run.fileTotals.fileSeconds, bytes / row.cps);
+    const float minutes = AddRecord(run.fileTotals, row);
+    if (wide) {
+      WriteWideFileRow(sink, row, minutes, w);
+    } else {
+      WriteFileRow(sink, row, minutes);
     }
-    ++run.fileTotals.fileCount;
-    AddTo(run.fileTotals.fileBytesOut, row.bytesOut);
-    AddTo(run.fileTotals.fileBytesIn, row.bytesIn);
-    run.fileTotals.fileMinutes = static_cast<float>(run.fileTotals.fileMinutes + minutes);
-    WriteFileRow(sink, row, minutes);
     if (run.rows.row) HandOn(row, minutes);
     SectionSpin();
     if (rowDone != nullptr) rowDone(sink);
@@ -228,15 +324,16 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   // left open until the end of the report.
   CloseSource(records);
 
-  const int64_t bytes = AddClamped(run.fileTotals.fileBytesOut, run.fileTotals.fileBytesIn);
-  if (run.fileTotals.fileSeconds > 0 && bytes > 0)
-    run.fileTotals.fileCps = bytes / run.fileTotals.fileSeconds;
+  FinishTotals(run.fileTotals);
 
-  WriteText(sink, run.texts.rpt[7]);
-  EndLine(sink);
-  WriteTotalsRow(sink);
-  WriteText(sink, run.texts.rpt[8]);
-  EndLine(sink);
+  const int extra = TotalExtra(w);
+  WriteSpanningLine(sink, 7, extra);
+  if (wide) {
+    WriteWideTotalsRow(sink, w);
+  } else {
+    WriteTotalsRow(sink);
+  }
+  WriteSpanningLine(sink, 8, extra);
   SectionSpin();
   if (run.rows.end) run.rows.end(Section::kFiles);
 }

@@ -92,6 +92,12 @@ void WritePeriodLine(TextSink& sink) {
 
 }  // namespace
 
+std::string ReportTitle() {
+  const RunState& s = run.state;
+  if (s.binkdLogsRead && !s.binkleyLogsRead && !s.milqLogsRead) return run.texts.bkdti;
+  return std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") + run.texts.rptti;
+}
+
 void OpenReport() { OpenOutputForWriting(reportSink, run.options.reportName); }
 
 void WriteReportHead() {
@@ -111,10 +117,11 @@ void WriteReportHead() {
   } else {
     WriteSystemNameLines(sink, SystemNameField());
   }
-  WriteCentred(sink, std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") +
-                         run.texts.rptti);
+  WriteCentred(sink, ReportTitle());
   WritePeriodLine(sink);
-  for (int i = 1; i <= 6; ++i) WriteLine(sink, run.texts.rpt[i]);
+  // The wide heading of Part I depends on its rows: the section writes it.
+  if (!run.state.wideLayout)
+    for (int i = 1; i <= 6; ++i) WriteLine(sink, run.texts.rpt[i]);
   ProgressReportHead();
 }
 

@@ -11,13 +11,26 @@
 
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/report/wide_columns.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/screens/console_screens.h"
 #include "common/clamped_sum.h"
+#include "common/number_format.h"
 
 namespace tlvx {
 namespace {
+
+// The positions each half's figures grow by (0 in the classic layout).
+int leftExtra = 0;
+int rightExtra = 0;
+
+constexpr NumberMask kMaskCount = ParseNumberMask("####");
+constexpr NumberMask kMaskCost = ParseNumberMask("$####.##");
+constexpr NumberMask kMaskAttempts = ParseNumberMask("#####");
+
+NumberMask Left(const NumberMask& mask) { return Widened(mask, leftExtra); }
+NumberMask Right(const NumberMask& mask) { return Widened(mask, rightExtra); }
 
 void WriteLine(TextSink& sink, std::string_view text) {
   WriteText(sink, text);
@@ -30,7 +43,7 @@ void LeftWide(TextSink& sink, int label, int64_t count) {
   WriteText(sink, " ");
   WriteText(sink, run.texts.rpt[label]);
   WriteText(sink, " ");
-  WriteMasked(sink, "####", count);
+  WriteMasked(sink, Left(kMaskCount), count);
   WriteText(sink, " ");
 }
 
@@ -40,13 +53,13 @@ void LeftIndented(TextSink& sink, int label, int64_t count) {
   Spaces(sink, 17);
   WriteText(sink, run.texts.rpt[label]);
   WriteText(sink, " ");
-  WriteMasked(sink, "####", count);
+  WriteMasked(sink, Left(kMaskCount), count);
   WriteText(sink, " ");
 }
 
 void LeftEmpty(TextSink& sink) {
   WriteText(sink, run.columnBar);
-  Spaces(sink, 31);
+  Spaces(sink, 31 + leftExtra);
 }
 
 // Right half of a byte line: the closing edge stands in column 76.
@@ -54,8 +67,8 @@ void RightBytes(TextSink& sink, int label, int64_t bytes) {
   WriteText(sink, run.columnBar);
   WriteText(sink, " ");
   WriteText(sink, run.texts.rpt[label]);
-  WriteMasked(sink, "###,###,###", bytes);
-  TabTo(sink, 76);
+  WriteMasked(sink, Right(kMaskBytes), bytes);
+  TabTo(sink, 76 + leftExtra + rightExtra);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }
@@ -65,7 +78,7 @@ void RightHours(TextSink& sink, int label, float hours) {
   WriteText(sink, " ");
   WriteText(sink, run.texts.rpt[label]);
   Spaces(sink, 6);
-  WriteMasked(sink, "###.#", hours);
+  WriteMasked(sink, Right(kMaskTenths), hours);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }
@@ -101,6 +114,29 @@ SummaryFigures Figures() {
   return f;
 }
 
+// The separator of the right half (RPT25), grown with its figures.
+void WriteSeparator(TextSink& sink) {
+  WriteLine(sink, WidenSpanningLine(run.texts.rpt[25], rightExtra));
+}
+
+// The two halves as columns: where their figures end, where they grow.
+WideColumns SummaryColumns() { return {{31, 33, leftExtra}, {75, 76, rightExtra}}; }
+
+void MeasureFigures(const SummaryFigures& f) {
+  WideColumns w = {{31, 33}, {75, 76}};
+  for (const int64_t count : {f.bbs14400, f.bbs9600, f.bbs2400, f.bbs1200, f.bbsOther, f.bbsCalls,
+                              f.passwordErrors, f.nuisanceCallers})
+    FitFigure(w, 0, kMaskCount, count);
+  for (const int64_t bytes : {f.messageBytes, f.fileBytes, f.totalBytes})
+    FitFigure(w, 1, kMaskBytes, bytes);
+  for (const float hours : {f.messageHours, f.fileHours, f.totalHours})
+    FitFigure(w, 1, kMaskTenths, hours);
+  FitFigure(w, 1, kMaskCost, f.sessionCost);
+  FitFigure(w, 1, kMaskAttempts, f.failedConnects);
+  leftExtra = w[0].extra;
+  rightExtra = w[1].extra;
+}
+
 void WriteSummaryBox(TextSink& sink, const SummaryFigures& f) {
   LeftWide(sink, 27, f.bbs14400);
   RightBytes(sink, 28, f.messageBytes);
@@ -109,7 +145,7 @@ void WriteSummaryBox(TextSink& sink, const SummaryFigures& f) {
   LeftIndented(sink, 31, f.bbs2400);
   RightBytes(sink, 32, f.totalBytes);
   LeftIndented(sink, 33, f.bbs1200);
-  WriteLine(sink, run.texts.rpt[25]);
+  WriteSeparator(sink);
   LeftIndented(sink, 34, f.bbsOther);
   RightHours(sink, 35, f.messageHours);
   LeftWide(sink, 36, f.bbsCalls);
@@ -122,19 +158,19 @@ void WriteSummaryBox(TextSink& sink, const SummaryFigures& f) {
   WriteText(sink, " ");
   WriteText(sink, run.texts.rpt[40]);
   Spaces(sink, 3);
-  WriteMasked(sink, "$####.##", f.sessionCost);
+  WriteMasked(sink, Right(kMaskCost), f.sessionCost);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 
   LeftWide(sink, 41, f.nuisanceCallers);
-  WriteLine(sink, run.texts.rpt[25]);
+  WriteSeparator(sink);
 
   LeftEmpty(sink);
   WriteText(sink, run.columnBar);
   WriteText(sink, " ");
   WriteText(sink, run.texts.rpt[42]);
   Spaces(sink, 6);
-  WriteMasked(sink, "#####", f.failedConnects);
+  WriteMasked(sink, Right(kMaskAttempts), f.failedConnects);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }
@@ -144,11 +180,17 @@ void WriteSummaryBox(TextSink& sink, const SummaryFigures& f) {
 void WritePartFour() {
   TextSink& sink = reportSink;
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;31m");
-  for (int i = 21; i <= 23; ++i) WriteLine(sink, run.texts.rpt[i]);
   const SummaryFigures figures = Figures();
+  leftExtra = rightExtra = 0;
+  if (WideLayout()) MeasureFigures(figures);
+  const WideColumns w = SummaryColumns();
+  const int extra = TotalExtra(w);
+  WriteLine(sink, WidenSpanningLine(run.texts.rpt[21], extra));
+  WriteLine(sink, WidenSpanningLine(run.texts.rpt[22], extra));
+  WriteLine(sink, WidenJoiningLine(run.texts.rpt[23], run.texts.rpt[26], w));
   WriteSummaryBox(sink, figures);
   if (run.rows.summary) run.rows.summary(figures);
-  WriteLine(sink, run.texts.rpt[26]);
+  WriteLine(sink, WidenColumnLine(run.texts.rpt[26], w));
 
   if (run.options.lastLogIndex > 0) {
     const std::string& title = run.texts.rpt[43];

@@ -1,4 +1,4 @@
-// The nodes are found again by a hash table over their 15 bytes; a run
+// The nodes are found again by a hash table over their fields; a run
 // sees a few hundred of them, the records number millions.
 #include "analyser/run/message_store.h"
 
@@ -77,16 +77,16 @@ bool MessagesHeld() { return store.held; }
 
 bool MessageFileSpared() { return store.spared; }
 
-bool HoldMessage(const NodeFieldBytes& node, const NodeCounters& c) {
+bool HoldMessage(std::string_view node, const NodeCounters& c) {
   // The sort's word has 32 bits for a record's place.
   if (store.records.size() >= store.limit || store.records.size() >= kHeldWordIndexMask)
     return false;
-  const std::string key(node.data(), node.size());
+  std::string key(node);
   auto found = store.nodeIndex.find(key);
   if (found == store.nodeIndex.end()) {
     if (store.nodes.size() > std::numeric_limits<uint16_t>::max()) return false;
     found = store.nodeIndex.emplace(key, static_cast<uint16_t>(store.nodes.size())).first;
-    store.nodes.push_back(node);
+    store.nodes.push_back(std::move(key));
   }
   PackedMessage p;
   p.node = found->second;
@@ -146,16 +146,16 @@ bool Plain(const NodeCounters& c) {
 void GroupSortedMessages(const std::vector<uint64_t>& sorted) {
   // Each node field once as the reader takes it, and one number for all
   // fields that read the same.
-  const size_t width = std::tuple_size_v<NodeFieldBytes>;
+  const size_t width = kNodeWidth;
   const size_t nodeCount = store.nodes.size();
   std::vector<std::string> names(nodeCount);
   std::vector<uint32_t> sameAs(nodeCount);
   std::unordered_map<std::string, uint32_t> first;
   for (size_t n = 0; n < nodeCount; ++n) {
-    std::string_view node(store.nodes[n].data(), width);
+    std::string_view node(store.nodes[n]);
     while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
     names[n] = std::string(node);
-    names[n].resize(width, ' ');
+    if (names[n].size() < width) names[n].resize(width, ' ');
     sameAs[n] = first.emplace(names[n], static_cast<uint32_t>(n)).first->second;
   }
 

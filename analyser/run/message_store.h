@@ -1,15 +1,16 @@
 // The message records held in memory instead of TLVXMTmp.$$$, for a run in
 // which nobody sees that file (no -KTF, the built-in sort).  A record is
-// held in 16 bytes: its node as an index into a table of the node fields
-// (the 15 bytes the file would hold), and its counters, or, when one of
+// held in 16 bytes: its node as an index into a table of the node fields,
+// and its counters, or, when one of
 // them does not fit its short slot, the place of the full counters in a
 // side table.  The values are exactly those the file would give back.
+// A node field is the text the file would hold: the whole address,
+// blank-filled to at least kNodeWidth.
 // Past its limit (which the log pass sets from the memory it may use) or
 // 65536 nodes the store says no and the log pass goes over to the file, so
 // the memory stays bounded whatever the logs' size.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,8 +25,9 @@ namespace tlvx {
 /// What a held record costs while it is sorted: the record and its word.
 inline constexpr size_t kHeldMessageBytes = 24;
 
-/// A node field of the record file: 15 bytes, blank-filled, cleaned.
-using NodeFieldBytes = std::array<char, kNodeWidth>;
+/// A node field of the record file: the whole address, cleaned,
+/// blank-filled to at least kNodeWidth bytes.
+using NodeFieldBytes = std::string;
 
 /// Starts holding the message records of this run (empties the store).
 void StartHoldingMessages();
@@ -41,7 +43,7 @@ bool MessagesHeld();
 /// to the end.
 bool MessageFileSpared();
 /// Holds one record; false (nothing held) when the store is full.
-bool HoldMessage(const NodeFieldBytes& node, const NodeCounters& counts);
+bool HoldMessage(std::string_view node, const NodeCounters& counts);
 
 /// Records held, in the order they were made.
 size_t HeldMessageCount();
@@ -54,7 +56,7 @@ const std::vector<NodeFieldBytes>& HeldMessageNodes();
 
 /// One run of consecutive records of one node in the sorted order, added
 /// up: the node as the reader of the sorted file takes it (from after its
-/// leading blanks, blank-filled to 15) and the sums of its counters.
+/// leading blanks, blank-filled to at least 15) and the sums of its counters.
 struct HeldRun {
   std::string node;
   NodeCounters counts;

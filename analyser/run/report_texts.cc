@@ -56,6 +56,7 @@ std::string Run(std::size_t count, char byte) { return std::string(count, byte);
 
 void SetDefaultReportTexts(ReportTexts& t) {
   t.rptti = "Log Statistics for the period";
+  t.bkdti = "binkd Log Statistics for the period";
   t.strlg = "[** Unknown **]";
   t.endlg = "[** Unknown **]";
   t.hrsto = "Hrs -- to --";
@@ -161,6 +162,7 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 // The report text a keyword names, or null when it names none.
 std::string* ReportTextFor(std::string_view key) {
   if (key == "RPTTI") return &run.texts.rptti;
+  if (key == "BKDTI") return &run.texts.bkdti;
   if (key == "STRLG") return &run.texts.strlg;
   if (key == "ENDLG") return &run.texts.endlg;
   if (key == "HRSTO") return &run.texts.hrsto;

@@ -23,6 +23,11 @@ namespace tlvx {
 /// Which mailer wrote a log.  kAuto: told per log from its first stamped lines.
 enum class LogFormat { kAuto, kBinkley, kMilq, kBinkd };
 
+/// How the report lays out its columns: kClassic as the old reports had
+/// them, kWide each column as wide as the widest value the run prints in
+/// it; kAuto lets the logs decide (wide as soon as one is a binkd log).
+enum class ReportLayout { kAuto, kClassic, kWide };
+
 struct RunOptions {
   std::string commandLine;  // the option line, upper-cased
   std::string reportName = "TLVXRpt.Txt";
@@ -65,6 +70,7 @@ struct RunOptions {
   int threads = 0;             // --threads=N; 0: every core
   std::string jsonFile;        // --json=FILE ("-" for standard output)
   std::string htmlFile;        // --html=FILE
+  ReportLayout layout = ReportLayout::kAuto;  // --layout
 };
 
 struct RunState {
@@ -72,6 +78,12 @@ struct RunState {
   bool fileRecordsWritten = false;
   bool costRecordsWritten = false;
   bool externalSortStarted = false;
+  // Which mailers wrote the logs read (set by the log pass, each log once
+  // its format is known).
+  bool binkleyLogsRead = false;
+  bool milqLogsRead = false;
+  bool binkdLogsRead = false;
+  bool wideLayout = false;  // the report's layout, settled before its head
 };
 
 struct LogPassTotals {

@@ -415,14 +415,13 @@ void SortMessageFile(size_t windowRecords) {
 // The held records get the same words as the lines of the file, with the
 // record's place where the line's offset would be: the sort compares the
 // keys alone, so the order that comes out is the file's.  A node's key is
-// worked out once, from the 15 bytes its lines would start with.
+// worked out once, from the field its lines would start with.
 void SortHeldMessages() {
   try {
     const std::vector<NodeFieldBytes>& nodes = HeldMessageNodes();
     std::vector<uint64_t> nodeKeys(nodes.size());
     for (size_t n = 0; n < nodes.size(); ++n) {
-      nodeKeys[n] = uint64_t{AddressKey(std::string_view(nodes[n].data(), nodes[n].size()))}
-                    << kKeyShift;
+      nodeKeys[n] = uint64_t{AddressKey(nodes[n])} << kKeyShift;
     }
     const size_t count = HeldMessageCount();
     std::vector<uint64_t> entries(count);

@@ -185,15 +185,16 @@ TEST(CommandLine, LogFormatForcesTheReading) {
       "+ 31 Dec 23:58:40 [4711] call to 2:5099/10@fidonet\n"
       "+ 01 Jan 00:05:00 [4713] call to 1:229/426@fidonet\n";
   const std::string binkley = "Binkley Log Statistics for the period";
+  // A run of binkd logs alone has a title of its own.
+  const std::string binkdTitle = "binkd Log Statistics for the period";
   const std::string unknown = "[** Unknown **] Hrs -- to -- [** Unknown **] Hrs";
   const FormatCase cases[] = {
-      {"binkd log, told by its lines", binkd, "", binkley,
+      {"binkd log, told by its lines", binkd, "", binkdTitle,
        "31 Dec 23:50:02 Hrs -- to -- 01 Jan 00:05:00 Hrs"},
-      {"binkd log, forced", binkd, "--log-format=binkd -mt",
-       "MilqueToast Log Statistics for the period",
+      {"binkd log, forced", binkd, "--log-format=binkd -mt", binkdTitle,
        "31 Dec 23:50:02 Hrs -- to -- 01 Jan 00:05:00 Hrs"},
       {"binkd log read as Binkley", binkd, "--log-format=binkley", binkley, unknown},
-      {"Binkley log read as binkd", kLog, "--log-format=binkd", binkley, unknown},
+      {"Binkley log read as binkd", kLog, "--log-format=binkd", binkdTitle, unknown},
       {"Binkley log read as MilqueToast", kLog, "--log-format=milq",
        "MilqueToast Log Statistics for the period", unknown},
       {"auto", kLog, "--log-format=auto", binkley,

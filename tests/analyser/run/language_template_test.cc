@@ -24,7 +24,8 @@ const std::string kTemplate = std::string(TOLVEX_SOURCE_DIR) + "/share/TolvexE.L
 std::map<std::string, std::string> AllTexts() {
   std::map<std::string, std::string> all = {{"RPTTI", run.texts.rptti}, {"STRLG", run.texts.strlg},
                                             {"ENDLG", run.texts.endlg}, {"HRSTO", run.texts.hrsto},
-                                            {"HOURS", run.texts.hours}, {"CREDF", run.texts.credf}};
+                                            {"HOURS", run.texts.hours}, {"CREDF", run.texts.credf},
+                                            {"BKDTI", run.texts.bkdti}};
   for (int n = 1; n <= 50; ++n) {
     char key[8];
     std::snprintf(key, sizeof key, "RPT%02d", n);
@@ -133,7 +134,7 @@ TEST_F(LanguageTemplate, ListsEveryKeywordOnceWithCrLfLineEnds) {
   BuiltInTexts("BINK");
   std::map<std::string, int> seen;
   for (const auto& [key, text] : AllTexts()) seen[key.substr(0, 5)] = 0;
-  ASSERT_EQ(seen.size(), 82u);
+  ASSERT_EQ(seen.size(), 83u);
 
   for (const std::string& line : TemplateLines(bytes)) {
     const std::string keyLine = IsCommentedHeadingLine(line) ? line.substr(1) : line;

@@ -13,9 +13,8 @@ namespace tlvx {
 namespace {
 
 NodeFieldBytes Field(const std::string& text) {
-  NodeFieldBytes bytes;
-  bytes.fill(' ');
-  std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
+  NodeFieldBytes bytes = text;
+  if (bytes.size() < kNodeWidth) bytes.resize(kNodeWidth, ' ');
   return bytes;
 }
 
