@@ -11,7 +11,6 @@
 #include "common/number_format.h"
 
 #include <atomic>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -45,7 +44,6 @@ NumberMask Fit(NumberMask mask, T value) {
   fittingMask = false;
   return mask;
 }
-
 
 // Digits of a magnitude: value = 0.d[0]d[1]...d[len-1] x 10^point, i.e.
 // `point` digits stand before the decimal point (may be <= 0 or > len).

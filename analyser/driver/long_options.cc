@@ -47,8 +47,7 @@ constexpr LongOption kLongOptions[] = {
     {"threads", "N", "threads the report may use (default: every core)", &RunOptions::threads},
     {"json", "FILE", "also write the run as a JSON document (- = stdout)", SetJsonFile},
     {"html", "FILE", "also write a web page with the report and charts", SetHtmlFile},
-    {"layout", "LAYOUT", "report columns classic, or wide (default for binkd)",
-     SetLayout},
+    {"layout", "LAYOUT", "report columns classic, or wide (default for binkd)", SetLayout},
 };
 
 constexpr const char* kHint = "Try 'tolvex --help' for more information.";

@@ -122,6 +122,11 @@ void AppendCleanField(std::string& out, std::string_view text, size_t width, boo
   out.append(width - text.size(), ' ');
 }
 
+void AppendWholeField(std::string& out, std::string_view text, size_t width) {
+  AppendCleanText(out, text, true);
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
 void CreateRecordFiles() {
   // Nobody sees the message file without -KTF and an external sort: its
   // records stay in memory, unless there are too many of them.
@@ -145,13 +150,13 @@ void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
   if (MessagesHeld()) {
     std::string& field = line;
     field.clear();
-    AppendCleanField(field, node, kNodeWidth, true);
+    AppendWholeField(field, node, kNodeWidth);
     SetHeldMessageLimit(HeldMessageBudget());
     if (HoldMessage(field, c)) return;
     SpillHeldMessages();
   }
   std::string& out = StartRecord(messageFile);
-  AppendCleanField(out, node, kNodeWidth, true);
+  AppendWholeField(out, node, kNodeWidth);
   AppendMessageFields(out, c);
   FinishRecord(messageFile);
 }
@@ -160,9 +165,9 @@ void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t b
                      int64_t bytesIn, int64_t cps) {
   ++fileRecordCount;
   std::string& out = StartRecord(fileFile);
-  AppendCleanField(out, node, kNodeWidth, true);
+  AppendWholeField(out, node, kNodeWidth);
   out += ',';
-  AppendCleanField(out, fileName, kFileNameWidth, true);
+  AppendWholeField(out, fileName, kFileNameWidth);
   AppendField(out, bytesOut);
   AppendField(out, bytesIn);
   AppendField(out, cps);
@@ -198,7 +203,7 @@ void WriteCostLine(std::string_view node, std::string_view day, std::string_view
 void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
                        int64_t cpsOut, int64_t bytesIn, int64_t cpsIn) {
   std::string& out = StartRecord(detailFile);
-  AppendCleanField(out, node, kNodeWidth, true);
+  AppendWholeField(out, node, kNodeWidth);
   out += ',';
   AppendCleanField(out, timeOfDay, 8, true);
   AppendField(out, bytesOut);

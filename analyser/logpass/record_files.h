@@ -1,7 +1,9 @@
 // The temporary record files of the log pass: message records with their end
 // marker, file records, the session-cost rows under their six heading lines,
 // and (with -MD) the mail detail records.  Every number is written in the
-// default form; node fields are 15 and file names 12 characters wide.
+// default form; node fields and file names are whole, blank-filled to at
+// least 15 and 12 characters (so records of short ones read as they always
+// did).
 //
 // Text taken from a log line is written with its control characters (and,
 // in the comma-separated files, its commas and double quotes) as blanks, so
@@ -41,6 +43,9 @@ void AbandonRecordFiles();
 /// `text` cut or blank-filled to `width`, each control character (and, when
 /// `commaSeparated`, each comma and double quote) turned into a blank.
 void AppendCleanField(std::string& out, std::string_view text, size_t width, bool commaSeparated);
+/// `text` whole, cleaned as in the comma-separated files, blank-filled to
+/// at least `width`: a node or a file name of a record.
+void AppendWholeField(std::string& out, std::string_view text, size_t width);
 /// The same without a fixed width.
 void AppendCleanText(std::string& out, std::string_view text, bool commaSeparated);
 

@@ -31,13 +31,13 @@ void UseTimeoutNodeForUnknown(std::string& node) {
 // The node as the record files hold it, so that the activity tables key
 // their nodes exactly as the report's sections group them.
 std::string_view RecordNode(std::string_view node) {
-  int unclean = node.size() != kNodeWidth;
+  int unclean = node.size() < kNodeWidth;
   for (const char c : node)
     unclean |= (static_cast<unsigned char>(c) < 32) | (c == ',') | (c == '"');
   if (!unclean) return node;
   static std::string cleaned;
   cleaned.clear();
-  AppendCleanField(cleaned, node, kNodeWidth, true);
+  AppendWholeField(cleaned, node, kNodeWidth);
   return cleaned;
 }
 
@@ -49,9 +49,8 @@ void UpperCase(std::string& text) {
 }  // namespace
 
 void SetField(std::string& field, std::string_view text, size_t width) {
-  if (text.size() > width) text = text.substr(0, width);
   field.assign(text);
-  field.append(width - text.size(), ' ');
+  if (field.size() < width) field.append(width - field.size(), ' ');
 }
 
 bool NodeIsUnknown() {

@@ -16,12 +16,12 @@ namespace tlvx {
 
 // The next message record: the session's node and its counters.
 struct SessionAccumulator {
-  std::string node;  // always 15 characters, blank-filled; "Unknown" when not identified
+  std::string node;  // whole, blank-filled to at least 15; "Unknown" when not identified
   NodeCounters counts;
 };
 
 struct FileTransfer {
-  std::string fileName;  // always 12 characters, blank-filled; "Unknown" when not found
+  std::string fileName;  // whole, blank-filled to at least 12; "Unknown" when not found
   int64_t transferBytesOut = 0;
   int64_t transferBytesIn = 0;
   int64_t transferCps = 0;
@@ -49,7 +49,8 @@ void ResetPassState();
 void ResetSession();
 void ResetFileTransfer();
 
-/// Puts `text` into a fixed-width field: cut at `width`, blank-filled.
+/// Puts `text` into a field: whole, blank-filled to at least `width` (the
+/// classic layout cuts it when it prints it).
 void SetField(std::string& field, std::string_view text, size_t width);
 inline void SetNode(std::string_view text) { SetField(passState.session.node, text, kNodeWidth); }
 inline void SetFileName(std::string_view text) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/run/node_counters.h"
 #include "analyser/report/wide_columns.h"
+#include "analyser/run/node_counters.h"
 #include "common/text_sink.h"
 #include "common/text_source.h"
 

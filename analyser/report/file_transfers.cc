@@ -24,13 +24,13 @@
 #include <string>
 #include <string_view>
 
+#include "analyser/report/calls_and_mail.h"
 #include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
 #include "analyser/report/section_progress.h"
 #include "analyser/report/wide_columns.h"
-#include "analyser/report/calls_and_mail.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/run/section_rows.h"
@@ -171,7 +171,9 @@ void HandOnTotals() {
 }
 
 // Part II's columns: node, file name, bytes out, bytes in, CPS, minutes.
-WideColumns PartTwoColumns() { return {{16, 16}, {32, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}}; }
+WideColumns PartTwoColumns() {
+  return {{16, 16}, {32, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}};
+}
 
 void WriteWideFileRow(TextSink& sink, const FileRecord& row, float minutes, const WideColumns& w) {
   WriteText(sink, run.columnBar);

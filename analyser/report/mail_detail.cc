@@ -47,8 +47,8 @@ DetailRecord ParseDetailRow(std::string_view record) {
   std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
   return DetailRecord{WithoutLeadingBlanks(fields[0]), WithoutLeadingBlanks(fields[1]),
-                   IntegerValue(fields[2]),         IntegerValue(fields[3]),
-                   IntegerValue(fields[4]),         IntegerValue(fields[5])};
+                      IntegerValue(fields[2]),         IntegerValue(fields[3]),
+                      IntegerValue(fields[4]),         IntegerValue(fields[5])};
 }
 
 // The detail's columns: node, bytes out, CPS out, bytes in, CPS in (the
@@ -59,8 +59,8 @@ WideColumns DetailColumns() { return {{16, 16}, {40, 53}, {48, 53}, {65, 76}, {7
 void HandOnDetail(const DetailRecord& row) {
   if (run.rows.row) {
     const std::string field = NodeField(row.node);
-    const FieldValue values[] = {std::string_view(field), row.time,    row.bytesOut,
-                                 row.cpsOut,              row.bytesIn, row.cpsIn};
+    const FieldValue values[] = {
+        std::string_view(field), row.time, row.bytesOut, row.cpsOut, row.bytesIn, row.cpsIn};
     static_assert(std::size(values) == std::size(kDetailFields));
     run.rows.row(Section::kDetail, RowValues(values));
   }

@@ -39,8 +39,9 @@ std::vector<WideColumn> FromTheRight(const WideColumns& columns) {
   std::vector<WideColumn> grown;
   for (const WideColumn& c : columns)
     if (c.extra > 0) grown.push_back(c);
-  std::stable_sort(grown.begin(), grown.end(),
-                   [](const WideColumn& a, const WideColumn& b) { return a.insertAt > b.insertAt; });
+  std::stable_sort(grown.begin(), grown.end(), [](const WideColumn& a, const WideColumn& b) {
+    return a.insertAt > b.insertAt;
+  });
   return grown;
 }
 

@@ -44,7 +44,7 @@ struct NodeHour {
 
 /// One node: its sums and its calls and bytes per hour of the day.
 struct NodeActivity {
-  std::string node;  // 15 characters, as in the record files
+  std::string node;  // the whole address, as in the record files
   ActivityCounts counts;
   std::array<NodeHour, 24> hours{};
 };

@@ -12,7 +12,7 @@ namespace tlvx {
 
 struct ReportTexts {
   std::string rptti, strlg, endlg, hrsto, hours, credf;
-  std::string bkdti;  // the whole title of a report made from binkd logs alone
+  std::string bkdti;                // the whole title of a report made from binkd logs alone
   std::array<std::string, 51> rpt;  // rpt[1]..rpt[50]; rpt[0] unused
 };
 

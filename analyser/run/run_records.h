@@ -66,10 +66,10 @@ struct RunOptions {
   // Set by the driver when nobody sees the message record file (no -KTF,
   // the built-in sort): its records are then held in memory.
   bool holdRecords = false;
-  size_t heldRecordLimit = 0;  // 0: as the memory allows (tests set a small one)
-  int threads = 0;             // --threads=N; 0: every core
-  std::string jsonFile;        // --json=FILE ("-" for standard output)
-  std::string htmlFile;        // --html=FILE
+  size_t heldRecordLimit = 0;                 // 0: as the memory allows (tests set a small one)
+  int threads = 0;                            // --threads=N; 0: every core
+  std::string jsonFile;                       // --json=FILE ("-" for standard output)
+  std::string htmlFile;                       // --html=FILE
   ReportLayout layout = ReportLayout::kAuto;  // --layout
 };
 

@@ -41,10 +41,10 @@ const BinkdCase kLineKinds[] = {
       K('+', 8, "getaddrinfo failed: Name or service not known (-2)")},
      {M("2:5099/31", kCall), M("1:229/426", kCall)},
      {}},
-    {"node: domain dropped, point kept, point 0 dropped, cut at 15",
+    {"node: domain dropped, point kept, point 0 dropped, a long one whole",
      {K('+', 1, "call to 2:5099/77.3@fidonet"), K('+', 2, "call to 2:5099/10.0@fidonet"),
       K('+', 3, "call to 2:50200/11111.12@fidonet"), K('+', 4, "call to 21:1/0@fsxnet")},
-     {M("2:5099/77.3", kCall), M("2:5099/10", kCall), "2:50200/11111.1" + kCall,
+     {M("2:5099/77.3", kCall), M("2:5099/10", kCall), "2:50200/11111.12" + kCall,
       M("21:1/0", kCall)},
      {}},
     {"outgoing session: mail by the name it travels under, a file, the session record",
@@ -351,11 +351,11 @@ TEST_F(LogPassTest, BinkdRecordsFollowTheExclusionAndSuppressionLists) {
   EXPECT_EQ(Details(), (Lines{M("2:5099/10", ",08:05:13, 0 , 0 , 100 , 100 ")}));
 }
 
-TEST(SetBinkdNode, FieldOfFifteen) {
+TEST(SetBinkdNode, FieldOfAtLeastFifteen) {
   const std::pair<const char*, const char*> cases[] = {
       {"2:5099/10@fidonet", "2:5099/10      "}, {"2:5099/10.0", "2:5099/10      "},
       {"2:5099/0", "2:5099/0       "},          {"", "Unknown        "},
-      {"1:2/3 extra", "1:2/3          "},       {"12345:12345/12345.123", "12345:12345/123"},
+      {"1:2/3 extra", "1:2/3          "},       {"12345:12345/12345.123", "12345:12345/12345.123"},
   };
   std::string node;
   for (const auto& [address, field] : cases) {
