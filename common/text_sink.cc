@@ -129,16 +129,19 @@ void OpenFresh(TextSink& sink, const std::string& path, mode_t mode) {
 
 void OpenForWriting(TextSink& sink, const std::string& path) { OpenFresh(sink, path, 0600); }
 
-void OpenDeviceForWriting(TextSink& sink, const std::string& path) {
+void AdoptForWriting(TextSink& sink, int fd, const std::string& path) {
   Renew(sink);
   sink.path = path;
-  sink.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (sink.fd < 0) RaiseErrno(errno, path);
+  sink.fd = fd;
   sink.buffer.reserve(kFlushSize + 1024);
 }
 
-void OpenOutputForWriting(TextSink& sink, const std::string& finalName) {
-  OpenFresh(sink, StageOutput(finalName), 0666);
+void OpenOutputForWriting(TextSink& sink, const std::string& finalName, Staging how) {
+  Renew(sink);
+  std::string staging;
+  sink.fd = CreateStagedOutput(finalName, how, staging);
+  sink.path = std::move(staging);
+  sink.buffer.reserve(kFlushSize + 1024);
   sink.syncOnClose = true;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/number_format.h"
+#include "common/output_files.h"
 
 namespace tlvx {
 
@@ -36,10 +37,11 @@ void OpenForWriting(TextSink& sink, const std::string& path);
 /// Opens the output `finalName` for writing: a new file under its staging
 /// name (mode 0666 less the umask), synced on close, put in place by
 /// CommitOutputs.
-void OpenOutputForWriting(TextSink& sink, const std::string& finalName);
-/// Opens an existing device or named pipe that the user named (/dev/null, a
-/// pipe a reader waits on) for writing as it is; raises a RunFailure on error.
-void OpenDeviceForWriting(TextSink& sink, const std::string& path);
+void OpenOutputForWriting(TextSink& sink, const std::string& finalName,
+                          Staging how = Staging::kBeside);
+/// Writes to `fd`, opened already (a device or pipe the user named, a
+/// standard descriptor); `path` names it in failures.  The sink closes it.
+void AdoptForWriting(TextSink& sink, int fd, const std::string& path);
 /// Makes `sink` a memory sink; `console` selects width 80 and the fit rule.
 void OpenMemorySink(TextSink& sink, bool console = false);
 

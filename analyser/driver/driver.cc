@@ -216,6 +216,8 @@ ExitStatus RunReportPhases() {
     SortAndWriteSections();
     WarnOfOverflows();
     FinishExports();
+    // Every output is complete: all are put in place together.
+    CommitOutputs();
   } catch (...) {
     AbandonReport();
     AbandonExports();

@@ -131,7 +131,7 @@ bool InCurrentDirectory(std::string_view path) {
 // with it ("--json=TLVXRpt" stages as the row file TLVXRpt.$$$).
 std::string CheckExportName(std::string_view value) {
   if (value.empty()) return "needs a file name";
-  if (value == "-" || !InCurrentDirectory(value)) return {};
+  if (StandardDescriptorNamed(value) >= 0 || !InCurrentDirectory(value)) return {};
   const size_t slash = value.find_last_of("/\\");
   const std::string_view base = slash == std::string_view::npos ? value : value.substr(slash + 1);
   const std::string staged = StagingName(base);
@@ -150,7 +150,11 @@ std::string CheckExportName(std::string_view value) {
 std::string SetExportFile(std::string& file, const std::string& other, const char* otherName,
                           std::string_view value) {
   std::string problem = CheckExportName(value);
-  if (problem.empty() && value != "-" && !other.empty() && SameNameIgnoringCase(value, other)) {
+  const int standard = StandardDescriptorNamed(value);
+  if (problem.empty() && standard >= 0 && standard == StandardDescriptorNamed(other)) {
+    problem = std::string("names the same standard stream as ") + otherName;
+  }
+  if (problem.empty() && standard < 0 && !other.empty() && SameNameIgnoringCase(value, other)) {
     problem = std::string("names the same file as ") + otherName;
   }
   if (problem.empty()) file = std::string(value);

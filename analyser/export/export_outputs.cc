@@ -33,45 +33,42 @@ Output jsonOut;
 Output htmlOut;
 JsonWriter json;
 HtmlPage html;
-int jsonStandardOutput = -1;  // the saved standard output with --json=-
+int savedStandardOutput = -1;  // when an output takes standard output
 CostRowReader costLines;
 
-// A character device or a pipe, reached directly or through a link of
-// this user's or root's (/dev/stdout).  A link someone else planted is not
-// followed there (it is replaced like any other), and a block device is
-// never written.
-bool WrittenStraight(const std::string& name) {
-  struct stat link, st;
-  if (::lstat(name.c_str(), &link) != 0 || ::stat(name.c_str(), &st) != 0) return false;
-  if (S_ISLNK(link.st_mode) && link.st_uid != 0 && link.st_uid != ::geteuid()) return false;
-  return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
-}
-
+// Standard output or error ("-", /dev/stdout, /dev/stderr) is written to
+// the descriptor itself: /dev/stdout is a link, and a staged page renamed
+// over it would replace /dev/stdout.  A device or a pipe of the user's or
+// root's (/dev/null, a FIFO that a web server reads) is written straight,
+// as the opened descriptor shows it to be; anything else is staged under a
+// name of this run's own beside the final one and renamed over it with
+// the run's other outputs.
 void OpenOutput(Output& out, const std::string& name) {
   AbandonSink(out.sink);  // a sink left open by an earlier run in this process
-  out.sink.buffer.clear();
-  out.sink.column = 0;
   out.finalName.clear();
-  if (name == "-" && &out == &jsonOut) {
-    out.sink.fd = jsonStandardOutput >= 0 ? ::dup(jsonStandardOutput) : ::dup(STDOUT_FILENO);
-    if (out.sink.fd < 0) RaiseErrno(errno, "standard output");
-    out.sink.path = "standard output";
-  } else if (WrittenStraight(name)) {
-    // A device or a pipe (/dev/null, a FIFO that a web server reads) is
-    // written straight; a rename would put a plain file in its place.
-    OpenDeviceForWriting(out.sink, name);
+  const int standard = StandardDescriptorNamed(name);
+  if (standard >= 0) {
+    const bool output = standard == STDOUT_FILENO;
+    const int from = output && savedStandardOutput >= 0 ? savedStandardOutput : standard;
+    const int fd = ::fcntl(from, F_DUPFD_CLOEXEC, 3);
+    const char* what = output ? "standard output" : "standard error";
+    if (fd < 0) RaiseErrno(errno, what);
+    AdoptForWriting(out.sink, fd, what);
+  } else if (const int fd = OpenOutputStraight(name); fd >= 0) {
+    AdoptForWriting(out.sink, fd, name);
   } else {
     out.finalName = name;
-    OpenOutputForWriting(out.sink, name);
+    OpenOutputForWriting(out.sink, name, Staging::kUnique);
   }
   out.open = true;
 }
 
+// The staged file is put in place by the driver, together with the report
+// and the data file, once every output of the run is complete.
 void FinishOutput(Output& out) {
   if (!out.open) return;
   out.open = false;
   CloseSink(out.sink);
-  if (!out.finalName.empty()) CommitOutputs({out.finalName});
 }
 
 void AbandonOutput(Output& out) {
@@ -118,9 +115,13 @@ void End(Section s) {
 bool ExportsWanted() { return !run.options.jsonFile.empty() || !run.options.htmlFile.empty(); }
 
 void TakeStandardOutputForJson() {
-  if (run.options.jsonFile != "-" || jsonStandardOutput >= 0) return;
-  jsonStandardOutput = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (jsonStandardOutput >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  if (savedStandardOutput >= 0) return;
+  if (StandardDescriptorNamed(run.options.jsonFile) != STDOUT_FILENO &&
+      StandardDescriptorNamed(run.options.htmlFile) != STDOUT_FILENO) {
+    return;
+  }
+  savedStandardOutput = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (savedStandardOutput >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
 void OpenExports() {

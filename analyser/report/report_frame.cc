@@ -150,7 +150,6 @@ void WriteColourLine(TextSink& sink, std::string_view sequence) {
 void CloseReportFile() {
   if (dataSink.fd >= 0) CloseSink(dataSink);
   if (reportSink.fd >= 0) CloseSink(reportSink);
-  CommitOutputs({run.options.reportName, kDataFile});
 }
 
 }  // namespace tlvx

@@ -36,8 +36,8 @@ void WriteCentred(TextSink& sink, std::string_view text);
 void WriteColourLine(TextSink& sink, std::string_view sequence);
 /// Writes bytes out at column 37, bytes in at 51 and cps at 65.
 void WriteTrafficColumns(TextSink& sink, int64_t bytesOut, int64_t bytesIn, int64_t cps);
-/// Flushes and closes the report and data files that are still open and
-/// puts them in place over the earlier ones (safe to repeat).
+/// Flushes and closes the report and data files that are still open (safe
+/// to repeat); the driver puts them in place with the run's other outputs.
 void CloseReportFile();
 
 }  // namespace tlvx

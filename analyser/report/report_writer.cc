@@ -3,7 +3,9 @@
 // report file is closed here as well in case it is still open.
 //
 // The report and data files are written under their staging names and put
-// in place only when Part IV has closed them, so when a failure (or the end
+// in place by the driver only when every output of the run is complete
+// (Part IV has closed them, the JSON and HTML are finished), so when a
+// failure (or the end
 // of the run after an empty external sort) leaves the phase early, the
 // partial files are removed and the earlier report and data file stay as
 // they were: yesterday's complete report is of more use than half of

@@ -187,6 +187,45 @@ TEST(StagedOutputs, CommittedTogetherOrDiscarded) {
   }
 }
 
+// A staged file that another took the place of before the rename fails the
+// commit; the earlier output stays.  An output named anywhere has a staging
+// name of its own for each run.
+TEST(StagedOutputs, AStagedFileReplacedMeanwhileFailsTheCommit) {
+  for (const Staging how : {Staging::kBeside, Staging::kUnique}) {
+    SCOPED_TRACE(how == Staging::kBeside ? "beside" : "unique");
+    testing::TempDir dir;
+    const std::string final = dir.Write("run.json", "earlier\n");
+    TextSink sink;
+    OpenOutputForWriting(sink, final, how);
+    const std::string staging = sink.path;
+    WriteText(sink, "new\n");
+    CloseSink(sink);
+    const std::string forged = dir.Write("forged", "forged\n");
+    ASSERT_EQ(0, rename(forged.c_str(), staging.c_str()));
+    try {
+      CommitOutputs();
+      ADD_FAILURE() << "no failure raised";
+    } catch (const RunFailure& f) {
+      EXPECT_EQ(kAccessDenied, f.number);
+    }
+    EXPECT_EQ("earlier\n", testing::ReadFile(final));
+  }
+  testing::TempDir dir;
+  const std::string final = dir.File("run.json");
+  std::string names[2];
+  for (std::string& name : names) {
+    TextSink sink;
+    OpenOutputForWriting(sink, final, Staging::kUnique);
+    name = sink.path;
+    AbandonSink(sink);
+    DiscardOutputs();
+    EXPECT_FALSE(testing::Exists(name));
+  }
+  EXPECT_EQ(final.size() + 7, names[0].size());
+  EXPECT_EQ(final + ".", names[0].substr(0, final.size() + 1));
+  EXPECT_NE(names[0], names[1]);
+}
+
 TEST(StagedOutputs, DirectoryOrReadOnlyFileUnderTheFinalName) {
   testing::TempDir dir;
   dir.MakeDir("TLVXRpt.Txt");

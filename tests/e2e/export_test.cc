@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -216,6 +217,43 @@ TEST(JsonOutput, ADeviceIsWrittenStraightNotReplaced) {
   EXPECT_EQ(json::parse(ReadFile(dir.File("read.json")))["schema"], 1);
 }
 
+// Standard output or error named by its device name is written to the
+// descriptor: with standard output a file (the natural idiom), a staged
+// page renamed over /dev/stdout would replace /dev/stdout itself.
+TEST(JsonOutput, StandardStreamsNamedByDeviceAreWrittenToTheDescriptor) {
+  struct StreamCase {
+    const char* args;
+    const char* redirect;  // where the shell sends the descriptor
+    const char* written;   // the file that must hold the output
+    const char* begins;
+  };
+  const StreamCase cases[] = {
+      {"--html=/dev/stdout", ">", "page.html", "<!DOCTYPE html>"},
+      {"--json=/dev/stdout", ">", "run.json", "{"},
+      {"--json=/dev/stderr", "2>", "run.json", "{"},
+      {"--html=/dev/stderr --json=-", "2>", "page.html", "<!DOCTYPE html>"},
+  };
+  struct stat before {};
+  ASSERT_EQ(::lstat("/dev/stdout", &before), 0);
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    LayOutCase("plain", dir.path);
+    const std::string command = "cd '" + dir.path + "' && '" + TOLVEX_BIN + "' --quiet " + c.args +
+                                " </dev/null >/dev/null " + c.redirect + " '" +
+                                dir.File(c.written) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.File(c.written)).rfind(c.begins, 0), 0u);
+    struct stat after {};
+    ASSERT_EQ(::lstat("/dev/stdout", &after), 0);
+    EXPECT_TRUE(S_ISLNK(after.st_mode) && after.st_ino == before.st_ino) << "/dev/stdout replaced";
+  }
+  // Both outputs on one stream would interleave: a usage error.
+  TempDir dir;
+  LayOutCase("plain", dir.path);
+  EXPECT_EQ(RunAnalyser(dir.path, "--json=- --html=/dev/stdout"), 2);
+}
+
 TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
   TempDir dir;
   LayOutCase("emptysort", dir.path);
@@ -224,8 +262,11 @@ TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
             1);
   EXPECT_EQ(ReadFile(dir.File("old.json")), "earlier");
   EXPECT_FALSE(Exists(dir.File("new.html")));
-  EXPECT_FALSE(Exists(dir.File("old.json.$$$")));
-  EXPECT_FALSE(Exists(dir.File("new.html.$$$")));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("old.json.", 0) != 0 && name.rfind("new.html.", 0) != 0)
+        << name << " left behind";
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -260,6 +261,10 @@ TEST(FaultsDiskFull, EveryTemporaryFileRemovedAndTheEarlierReportKept) {
       {"sorted file records", "TLVXFTmp.$$S", {"-d"}, none, false},
       {"Part I rows", "TLVXRpt.$$$", {"-ktf", "-d"}, none, false},
       {"data file", "TLVXRpt.Dat", {"-d"}, none, false},
+      // The JSON and HTML outputs are finished after the report: the report
+      // and the data file are put in place only with them.
+      {"JSON", "run.json.", {"-d", "--json=run.json", "--html=run.html"}, none, false},
+      {"HTML", "run.html.", {"-d", "--json=run.json", "--html=run.html"}, none, false},
       {"little room: the report stops part way", "", {"-d"}, 2048, false},
       {"little room: the report stops part way, -KTF", "", {"-ktf", "-md", "-d"}, 2048, false},
       {"little room: the record files fill during the log pass", "", {"-d"}, 64 * 1024, true},
@@ -280,6 +285,10 @@ TEST(FaultsDiskFull, EveryTemporaryFileRemovedAndTheEarlierReportKept) {
     // Whenever the disk fills, the earlier report and data file stay.
     EXPECT_EQ(kEarlierReport, ReadFile(w.File(report)));
     EXPECT_EQ(kEarlierData, ReadFile(w.File("TLVXRpt.Dat")));
+    for (const auto& entry : std::filesystem::directory_iterator(w.work)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.rfind("run.", 0) != 0) << name << " left behind";
+    }
   }
 }
 
@@ -737,8 +746,8 @@ TEST(FaultsPlanted, EveryKindRefusedUnderEveryNameRead) {
 }
 
 // A file named with --json may be a device or a pipe that is written as it
-// is, also through a link of the user's own (/dev/stdout is one); a link
-// that another user planted there is replaced like any other, not followed.
+// is, also through a link of the user's own; a link that another user
+// planted there is neither followed nor renamed over: the run fails.
 TEST(FaultsPlanted, LinkUnderANamedOutputFollowedOnlyWhenOurs) {
   if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
@@ -758,10 +767,79 @@ TEST(FaultsPlanted, LinkUnderANamedOutputFollowedOnlyWhenOurs) {
       ExpectFailureEnding(w, e, "Disk is full");
       EXPECT_TRUE(S_ISLNK(st.st_mode));
     } else {
-      EXPECT_EQ(0, e.exitCode) << Describe(e) << "\n" << w.Output();
-      EXPECT_TRUE(S_ISREG(st.st_mode));
+      ExpectFailureEnding(w, e, "not replaced: a link another user made");
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
     }
   }
+}
+
+// ---------------------------------------------------------------- races
+
+// Another user swaps the name given to --json between a pipe and a link to
+// a file of the runner's as fast as they can while root's runs write it.
+// No run writes through the link or into that user's pipe, and none hangs.
+TEST(FaultsRaced, NamedOutputSwappedBetweenPipeAndLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's link and pipe need root to make";
+  Workplace w;
+  w.Write("Binkley.Log", SmallLog());
+  const std::string victim = w.root.File("victim.txt");
+  const std::string victimBytes = "root's own file\n";
+  WriteFile(victim, victimBytes);
+  const std::string name = w.File("run.json");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string fifo = w.File(".fifo"), link = w.File(".link");
+    for (int i = 0; !stop; ++i) {
+      const std::string& made = i % 2 == 0 ? fifo : link;
+      unlink(made.c_str());
+      const bool ok =
+          i % 2 == 0 ? mkfifo(made.c_str(), 0666) == 0 : symlink(victim.c_str(), made.c_str()) == 0;
+      if (ok && lchown(made.c_str(), kNobody, kNobody) == 0) rename(made.c_str(), name.c_str());
+    }
+  });
+  for (int i = 0; i < 30; ++i) {
+    const Ending e = RunTolvex(w, {"--json=run.json"});
+    EXPECT_TRUE(e.exitCode == 0 || e.exitCode == 1) << Describe(e) << "\n" << w.Output();
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(victimBytes, ReadFile(victim));
+}
+
+// Whoever may write the directories renames a forged file over every
+// staging name they see while runs write the report, the data file and the
+// JSON document.  A run that ends well has put only its own files in place.
+TEST(FaultsRaced, StagedFilesReplacedBeforeTheirRename) {
+  Workplace w;
+  w.Write("Binkley.Log", LargeLog());
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string forged = w.root.File("forged");
+    while (!stop) {
+      std::error_code err;
+      for (const auto& entry : std::filesystem::directory_iterator(w.work, err)) {
+        const std::string n = entry.path().filename().string();
+        if (n.rfind("run.json.", 0) != 0 && n != "TLVXRpt.Txt.$$$" && n != "TLVXRpt.Dat.$$$") {
+          continue;
+        }
+        WriteFile(forged, "FORGED\r\n");
+        rename(forged.c_str(), entry.path().c_str());
+      }
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    const Ending e = RunTolvex(w, {"-d", "--json=run.json"});
+    ASSERT_TRUE(e.exitCode == 0 || e.exitCode == 1) << Describe(e) << "\n" << w.Output();
+    if (e.exitCode == 1) {
+      EXPECT_NE(std::string::npos, w.Output().find("replaced")) << w.Output();
+      continue;
+    }
+    for (const char* output : {"TLVXRpt.Txt", "TLVXRpt.Dat", "run.json"}) {
+      EXPECT_EQ(std::string::npos, ReadFile(w.File(output)).find("FORGED")) << output;
+    }
+  }
+  stop = true;
+  swapper.join();
 }
 
 // ---------------------------------------------------------------- two runs at once
