@@ -15,6 +15,7 @@
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/screens/console_screens.h"
+#include "common/ascii.h"
 #include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
@@ -130,8 +131,7 @@ std::string CommandTail(const std::vector<std::string>& args) {
     tail += args[i];
   }
   // As the DOS command tail: leading blanks skipped, the text ends at a CR.
-  size_t first = tail.find_first_not_of(' ');
-  tail.erase(0, first == std::string::npos ? tail.size() : first);
+  tail = std::string(TrimLeadingBlanks(tail));
   size_t cr = tail.find('\r');
   if (cr != std::string::npos) tail.erase(cr);
   return UpperCaseAscii(tail);

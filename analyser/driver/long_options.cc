@@ -18,6 +18,7 @@
 
 #include "analyser/driver/command_line.h"
 #include "analyser/sysname/system_name_field.h"
+#include "common/ascii.h"
 #include "common/cp437.h"
 #include "common/diagnostics.h"
 #include "common/files.h"
@@ -71,9 +72,7 @@ std::string SetSystemName(RunOptions& options, std::string_view value) {
   }
   const size_t at = name.find('@');
   if (at != std::string::npos) name.erase(at);
-  const size_t first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? std::string()
-                                    : name.substr(first, name.find_last_not_of(' ') - first + 1);
+  name = std::string(TrimOuterBlanks(name));
   for (char c : name) {
     if (static_cast<unsigned char>(c) < 32) return "holds a control character";
   }

@@ -7,16 +7,11 @@
 #include <array>
 #include <cstdlib>
 
+#include "common/ascii.h"
+
 namespace tlvx {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 // The amount: its digits, point and sign (an overflow "%" and the blanks of
 // the mask are passed over).
@@ -31,7 +26,7 @@ double AmountOf(std::string_view text) {
 
 // Takes the last blank-separated word off `text`; empty when none is left.
 std::string_view LastWord(std::string_view& text) {
-  text = Trim(text);
+  text = TrimOuterBlanks(text);
   const size_t blank = text.rfind(' ');
   const std::string_view word = blank == std::string_view::npos ? text : text.substr(blank + 1);
   text = blank == std::string_view::npos ? std::string_view() : text.substr(0, blank);
@@ -45,7 +40,7 @@ bool TakeCostLine(CostRowReader& reader, std::string_view line, CostRow& row) {
   if (dollar == std::string_view::npos) {
     // The node line of a row whose fields went on to the next line.
     if (!line.empty()) line.remove_prefix(1);
-    reader.pending = std::string(Trim(line));
+    reader.pending = std::string(TrimOuterBlanks(line));
     return false;
   }
   row = CostRow{};
@@ -54,7 +49,7 @@ bool TakeCostLine(CostRowReader& reader, std::string_view line, CostRow& row) {
   if (reader.pending.empty() && !rest.empty()) rest.remove_prefix(1);  // the left edge
   std::array<std::string_view, 6> words;  // day, month, time, hours, minutes, seconds
   for (int i = 5; i >= 0; --i) words[i] = LastWord(rest);
-  row.node = reader.pending.empty() ? std::string(Trim(rest)) : reader.pending;
+  row.node = reader.pending.empty() ? std::string(TrimOuterBlanks(rest)) : reader.pending;
   reader.pending.clear();
   row.date = std::string(words[0]);
   if (!words[1].empty()) row.date += " " + std::string(words[1]);

@@ -13,6 +13,7 @@
 #include "analyser/export/run_texts.h"
 #include "analyser/export/svg_charts.h"
 #include "analyser/run/run_records.h"
+#include "common/ascii.h"
 #include "common/cp437.h"
 #include "common/number_format.h"
 
@@ -140,8 +141,7 @@ void SummaryRow(std::string& out, std::string_view label, const std::string& val
 }  // namespace
 
 void AppendHtmlText(std::string& out, std::string_view cp437) {
-  const size_t last = cp437.find_last_not_of(' ');
-  cp437 = last == std::string_view::npos ? std::string_view() : cp437.substr(0, last + 1);
+  cp437 = TrimTrailingBlanks(cp437);
   for (const char c : cp437) {
     switch (c) {
       case '&':
@@ -179,25 +179,20 @@ std::string RealMask(int decimals) {
   return mask;
 }
 
-std::string WithoutLeadingBlanks(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? text : text.substr(first);
-}
-
 }  // namespace
 
 std::string GroupedNumber(int64_t value) {
   // Wide enough for any 64-bit value, so the mask never overflows.
-  return WithoutLeadingBlanks(FormatMasked("#,###,###,###,###,###,###", value));
+  return std::string(TrimLeadingBlanks(FormatMasked("#,###,###,###,###,###,###", value)));
 }
 
 std::string FixedNumber(double value, int decimals) {
-  return WithoutLeadingBlanks(FormatMasked(RealMask(decimals), value));
+  return std::string(TrimLeadingBlanks(FormatMasked(RealMask(decimals), value)));
 }
 
 // A single real goes through the single-real mask, as in the report.
 std::string FixedNumber(float value, int decimals) {
-  return WithoutLeadingBlanks(FormatMasked(RealMask(decimals), value));
+  return std::string(TrimLeadingBlanks(FormatMasked(RealMask(decimals), value)));
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "analyser/export/run_texts.h"
 #include "analyser/run/run_records.h"
+#include "common/ascii.h"
 
 namespace tlvx {
 
@@ -28,7 +29,7 @@ void Fields(JsonWriter& w, std::span<const RowField> fields, RowValues values) {
     switch (f.form) {
       case FieldForm::kText:
       case FieldForm::kDuration:
-        JsonText(w, f.name, TrimBlanks(v.text));
+        JsonText(w, f.name, TrimTrailingBlanks(v.text));
         break;
       case FieldForm::kCount:
         JsonNumber(w, f.name, v.whole);
@@ -85,7 +86,7 @@ void Activity(JsonWriter& w) {
   JsonOpen(w, "nodes", '[');
   for (const NodeActivity& node : a.nodes) {
     JsonOpen(w, '{');
-    JsonText(w, "node", TrimBlanks(node.node));
+    JsonText(w, "node", TrimTrailingBlanks(node.node));
     Counts(w, node.counts);
     HourArray(w, "hourOutCalls", [&](int h) { return node.hours[h].outCalls; });
     HourArray(w, "hourInCalls", [&](int h) { return node.hours[h].inCalls; });

@@ -70,11 +70,6 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
 void AppendJsonReal(std::string& out, float value) { AppendReal(out, value); }
 void AppendJsonReal(std::string& out, double value) { AppendReal(out, value); }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
 void JsonOpen(JsonWriter& w, std::string_view key, char bracket, bool compact) {
   Start(w, key);
   WriteByte(*w.sink, bracket);

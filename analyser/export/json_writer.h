@@ -48,8 +48,5 @@ void AppendJsonString(std::string& out, std::string_view cp437);
 /// JSON cannot hold, as 0.
 void AppendJsonReal(std::string& out, float value);
 void AppendJsonReal(std::string& out, double value);
-/// `text` without its trailing blanks (the report's fields are padded to
-/// their width; the other outputs leave that out).
-std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace tlvx

@@ -38,6 +38,7 @@
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/run/section_rows.h"
+#include "common/ascii.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
 #include "common/number_format.h"
@@ -251,9 +252,7 @@ bool ParseMessageRecord(std::string_view line, NodeCounts& record) {
   std::array<std::string_view, 8> fields;  // node and seven counters
   SplitFields(line, fields);
   // A text field starts after its leading blanks, as field reading has it.
-  std::string_view node = fields[0];
-  while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
-  record.node = NodeField(node);
+  record.node = NodeField(TrimLeadingBlanks(fields[0]));
   NodeCounters& c = record.counts;
   c.outCalls = IntegerValue(fields[1]);
   c.connects = IntegerValue(fields[2]);

@@ -35,6 +35,7 @@
 #include "analyser/run/run_records.h"
 #include "analyser/run/section_rows.h"
 #include "analyser/screens/console_screens.h"
+#include "common/ascii.h"
 #include "common/clamped_sum.h"
 #include "common/field_widths.h"
 #include "common/number_format.h"
@@ -55,8 +56,7 @@ struct FileRecord {
 // A text field read into at least `width` characters: leading blanks
 // skipped, then padded on the right.
 std::string FixedWidth(std::string_view text, size_t width) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return Padded(text, width);
+  return Padded(TrimLeadingBlanks(text), width);
 }
 
 FileRecord ParseFileRow(std::string_view line) {

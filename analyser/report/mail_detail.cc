@@ -20,6 +20,7 @@
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/run/section_rows.h"
+#include "common/ascii.h"
 #include "common/field_widths.h"
 #include "common/number_format.h"
 #include "common/output_files.h"
@@ -27,11 +28,6 @@
 namespace tlvx {
 
 namespace {
-
-std::string_view WithoutLeadingBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
 
 // One record of the detail file, its texts views into the line.
 struct DetailRecord {
@@ -46,9 +42,9 @@ struct DetailRecord {
 DetailRecord ParseDetailRow(std::string_view record) {
   std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
-  return DetailRecord{WithoutLeadingBlanks(fields[0]), WithoutLeadingBlanks(fields[1]),
-                      IntegerValue(fields[2]),         IntegerValue(fields[3]),
-                      IntegerValue(fields[4]),         IntegerValue(fields[5])};
+  return DetailRecord{TrimLeadingBlanks(fields[0]), TrimLeadingBlanks(fields[1]),
+                      IntegerValue(fields[2]),      IntegerValue(fields[3]),
+                      IntegerValue(fields[4]),      IntegerValue(fields[5])};
 }
 
 // The detail's columns: node, bytes out, CPS out, bytes in, CPS in (the

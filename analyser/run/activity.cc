@@ -7,14 +7,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ascii.h"
 #include "common/clamped_sum.h"
 
 namespace tlvx {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void AddCounts(ActivityCounts& into, const ActivityCounts& more) {
   AddCounters(into.mail, more.mail);

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/ascii.h"
+
 namespace tlvx {
 
 namespace {
@@ -152,9 +154,7 @@ void GroupSortedMessages(const std::vector<uint64_t>& sorted) {
   std::vector<uint32_t> sameAs(nodeCount);
   std::unordered_map<std::string, uint32_t> first;
   for (size_t n = 0; n < nodeCount; ++n) {
-    std::string_view node(store.nodes[n]);
-    while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
-    names[n] = std::string(node);
+    names[n] = std::string(TrimLeadingBlanks(store.nodes[n]));
     if (names[n].size() < width) names[n].resize(width, ' ');
     sameAs[n] = first.emplace(names[n], static_cast<uint32_t>(n)).first->second;
   }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "analyser/run/run_records.h"
+#include "common/ascii.h"
 #include "common/number_format.h"
 #include "common/terminal.h"
 
@@ -63,10 +64,7 @@ void ToColumn(int column) {
 std::string Repeated(char c, int count) { return std::string(static_cast<size_t>(count), c); }
 
 // Plain lines carry no trailing blanks (the number form ends with one).
-void PlainText(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  PlainLine(text);
-}
+void PlainText(std::string_view text) { PlainLine(std::string(TrimTrailingBlanks(text))); }
 
 int64_t NowMs() {
   timespec t;

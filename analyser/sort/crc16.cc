@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "common/ascii.h"
+
 namespace tlvx {
 
 namespace {
@@ -40,10 +42,7 @@ uint16_t Crc16(std::string_view bytes) {
 uint16_t AddressKey(std::string_view line) {
   // The node field is the text before the first comma, as NextToken gives
   // it; taken as a view so that keying a line allocates nothing.
-  std::string_view field = line.substr(0, line.find(','));
-  const size_t last = field.find_last_not_of(' ');
-  field = last == std::string_view::npos ? std::string_view{} : field.substr(0, last + 1);
-  return Crc16(field);
+  return Crc16(TrimTrailingBlanks(line.substr(0, line.find(','))));
 }
 
 }  // namespace tlvx

@@ -16,6 +16,7 @@
 #include "analyser/screens/field_editor.h"
 #include "analyser/sysname/program_patch.h"
 #include "analyser/sysname/system_name_field.h"
+#include "common/ascii.h"
 #include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/files.h"
@@ -79,12 +80,6 @@ bool AskForName(std::string& entry) {
   }
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Writes `stored` behind the field's marker.  False when the file holds
 // no marker; a file that cannot be read or written raises.
 bool UpdateProgramFile(const std::string& path, const std::string& stored) {
@@ -134,7 +129,7 @@ ExitStatus ConfigureSystemNameIn(const std::string& programPath) {
     return ExitStatus::kSuccess;
   }
 
-  const std::string stored = Trimmed(entry) + "@";
+  const std::string stored = std::string(TrimOuterBlanks(entry)) + "@";
   ExitStatus status = ExitStatus::kSuccess;
   try {
     if (UpdateProgramFile(programPath, stored)) {

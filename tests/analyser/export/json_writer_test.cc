@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "common/ascii.h"
+
 namespace tlvx {
 namespace {
 
@@ -64,7 +66,7 @@ TEST(JsonWriter, NestingCommasAndCompactContainers) {
   JsonOpen(w, "empty", '[');
   JsonClose(w, ']');
   JsonOpen(w, "row", '{', true);
-  JsonText(w, "node", TrimBlanks("1:2/3          "));
+  JsonText(w, "node", TrimTrailingBlanks("1:2/3          "));
   JsonOpen(w, "hours", '[');  // inside a compact one: compact too
   JsonNumber(w, {}, int64_t{-5});
   JsonBool(w, {}, true);
