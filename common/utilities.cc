@@ -175,7 +175,7 @@ std::string ErrorText(int number) {
   }
 }
 
-std::string NextToken(int& position, std::string_view text, std::string_view delimiters) {
+std::string_view NextToken(int& position, std::string_view text, std::string_view delimiters) {
   const int n = static_cast<int>(text.size());
   const int q = std::max(position - 1, 0);
   if (q >= n) {
@@ -186,15 +186,18 @@ std::string NextToken(int& position, std::string_view text, std::string_view del
   while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
   if (i == n) {
     position = n;
-    return std::string(text.substr(q));
+    return text.substr(q);
   }
-  const size_t stop = text.find_first_of(delimiters, static_cast<size_t>(i));
+  // One delimiter (a blank between the words of a log line) is the common case.
+  const size_t stop = delimiters.size() == 1
+                          ? text.find(delimiters[0], static_cast<size_t>(i))
+                          : text.find_first_of(delimiters, static_cast<size_t>(i));
   if (stop == std::string_view::npos) {
     position = n + 1;
-    return std::string(text.substr(q));
+    return text.substr(q);
   }
   position = static_cast<int>(stop) + 2;
-  return std::string(text.substr(q, stop - q));
+  return text.substr(q, stop - q);
 }
 
 int FindLast(int start, std::string_view text, std::string_view pattern) {

@@ -14,8 +14,10 @@ std::string ProgramPath();
 bool FileExists(std::string_view name);
 /// Message text of a failure number ("Undefined error" when unknown).
 std::string ErrorText(int number);
-/// Next token of `text` from position `position`, ended by a byte of `delimiters`.
-std::string NextToken(int& position, std::string_view text, std::string_view delimiters);
+/// Next token of `text` from position `position`, ended by a byte of
+/// `delimiters`; a view into `text`, so that cutting a log line into
+/// tokens copies nothing.
+std::string_view NextToken(int& position, std::string_view text, std::string_view delimiters);
 /// Position of the last occurrence of `pattern` ("?" matches any byte) that
 /// begins at or before `start` (-1: anywhere); 0 when absent.
 int FindLast(int start, std::string_view text, std::string_view pattern);

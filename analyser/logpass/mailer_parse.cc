@@ -7,7 +7,7 @@
 
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/numeric_value.h"
-#include "analyser/logpass/token_view.h"
+#include "common/utilities.h"
 
 namespace tlvx {
 
@@ -83,7 +83,7 @@ SessionCostParts ParseSessionCost(const MailerTables& tables, std::string_view l
   SessionCostParts parts;
   std::string_view word[kSessionWords + 1];
   int position = kStampColumn;
-  for (int i = 1; i <= kSessionWords; ++i) word[i] = NextTokenView(position, line, ' ');
+  for (int i = 1; i <= kSessionWords; ++i) word[i] = NextToken(position, line, " ");
   parts.day = SpanOf(line, word[kSessionDay]);
   parts.month = SpanOf(line, word[kSessionMonth]);
   parts.time = SpanOf(line, word[kSessionTime]);
@@ -112,10 +112,10 @@ int64_t ParseResumeOffset(std::string_view line) {
 CpsParts ParseCps(std::string_view line) {
   // "CPS: <rate> (<bytes> bytes) ...", after the tag and its blank.
   int position = kMessageColumn;
-  NextTokenView(position, line, ' ');  // "CPS:"
-  const std::string_view rate = NextTokenView(position, line, ' ');
+  NextToken(position, line, " ");  // "CPS:"
+  const std::string_view rate = NextToken(position, line, " ");
   position += 1;  // the "(" before the byte count
-  const std::string_view count = NextTokenView(position, line, ' ');
+  const std::string_view count = NextToken(position, line, " ");
   return {RoundToInteger(NumericValue(rate)), CountValue(count)};
 }
 

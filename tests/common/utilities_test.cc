@@ -36,6 +36,7 @@ TEST(NextToken, Table) {
       {" \t\0"s, ",", 1, " \t\0"s, 3},  // only blanks, tabs and NULs
       {"\tx;y,z", ",;", 1, "\tx", 4},   // any byte of the set ends the token
       {"x\0y,z"s, ",", 1, "x\0y"s, 5},
+      {"with  x", " ", 6, " x", 8},  // a blank after a blank is part of the token
   };
   for (const TokenCase& c : cases) {
     int position = c.position;

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analyser/logpass/token_view.h"
 #include "analyser/run/run_records.h"
-#include "common/utilities.h"
 
 namespace tlvx {
 namespace {
@@ -110,29 +108,6 @@ TEST(PatternSearch, ChangedTablesToo) {
   lines.push_back("+ 14 Mar 18:47:01 BINKNo Send BINK");
   ExpectSameAsPlainSearch(lines, "BINK");
   SetDefaultTexts();
-}
-
-TEST(NextTokenView, CutsAsNextTokenDoes) {
-  const std::string texts[] = {
-      "+ 14 Mar 18:47:01 BINK Session with 1:1/1 Time: 00:00:01 Cost: $0.10",
-      "+ 14 Mar 18:47:01 BINK Session with  x BINK No Dial Tone",
-      "+ 14 Mar 18:47:01 BINK CPS: 1200 (6000 bytes)  Efficiency: 85%",
-      "+ 14 Mar 18:47:01 BINK CPS:",
-      std::string("a\0 b\t c  ", 9),
-      "",
-      " ",
-      "abc",
-  };
-  for (const std::string& text : texts) {
-    for (int start : {0, 1, 3, 24, 40}) {
-      int a = start, b = start;
-      for (int i = 0; i < 14; ++i) {
-        const std::string expected = NextToken(a, text, " ");
-        EXPECT_EQ(NextTokenView(b, text, ' '), expected) << text << " from " << start;
-        EXPECT_EQ(b, a);
-      }
-    }
-  }
 }
 
 }  // namespace
