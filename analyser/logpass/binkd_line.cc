@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analyser/logpass/log_columns.h"
+#include "common/ascii.h"
 
 namespace tlvx {
 
@@ -13,9 +14,6 @@ namespace {
 
 constexpr size_t kShortestLine = 22;  // "+ 01 Jan 00:00:00 [1] "
 constexpr size_t kLongestPid = 18;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Columns 3-17 of `p` (0-based 2..16): "DD Mon HH:MM:SS", any letters as month.
 bool StampShape(const char* p) {

@@ -7,6 +7,7 @@
 #include "analyser/logpass/binkd_line.h"
 #include "analyser/logpass/mailer_parse.h"
 #include "analyser/logpass/numeric_value.h"
+#include "common/ascii.h"
 
 namespace tlvx {
 
@@ -18,8 +19,6 @@ constexpr size_t kNpos = string_view::npos;
 // As in the Binkley pass: a count held within 2^53 keeps every sum built
 // from it far inside the 64-bit range.
 constexpr int64_t kLargestCount = int64_t{1} << 53;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool AllDigits(string_view text) {
   if (text.empty()) return false;

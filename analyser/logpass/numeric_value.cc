@@ -9,11 +9,11 @@
 #include <cmath>
 #include <string>
 
+#include "common/ascii.h"
+
 namespace tlvx {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number from_chars could not hold: its decimal order of magnitude says
 // whether it overflowed (to infinity) or underflowed (to zero).

@@ -1,10 +1,11 @@
 #include "analyser/logpass/stamp_dates.h"
 
+#include "common/ascii.h"
+
 namespace tlvx {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int Two(char a, char b) { return (a - '0') * 10 + (b - '0'); }
 
 int MonthOf(std::string_view name) {
