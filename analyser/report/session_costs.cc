@@ -1,19 +1,106 @@
 // The report's third section: the charged sessions.  The log pass already
 // composed every line of this section, heading included, into the cost file,
 // so it is copied unchanged; only a run without any charged session makes
-// the heading and the "no records" row here.
+// the heading and the "no records" row here.  The wide layout takes the
+// rows back apart and lays them out again with node and cost columns as
+// wide as their widest value.
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/report/section_lines.h"
+#include "analyser/report/wide_columns.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/screens/console_screens.h"
+#include "common/number_format.h"
 #include "common/output_files.h"
 #include "common/text_source.h"
 
 namespace tlvx {
+
+namespace {
+
+// One charged session taken back from the lines the log pass composed: a
+// node token too long for its column pushed the rest of the row onto a
+// line of its own from column 18, and a cost too wide for its mask pushed
+// the closing edge onto one at column 76.
+struct CostRow {
+  std::string node;
+  std::string middle;  // columns 18 to 65: day, month, time, session time
+  double cost = 0;
+};
+
+constexpr size_t kNodeColumns = 16;  // columns 2 to 17
+constexpr size_t kMiddleColumns = 48;
+constexpr NumberMask kMaskCost = ParseNumberMask("$###.##");
+
+bool EndsWithBar(std::string_view line) { return line.ends_with(run.columnBar); }
+
+std::string WithoutTrailingBlanks(std::string_view text) {
+  return std::string(text.substr(0, TrimmedLength(text)));
+}
+
+// The rows of the lines after the heading, each from one to three lines.
+std::vector<CostRow> CostRowsOf(const std::vector<std::string>& lines) {
+  std::vector<CostRow> rows;
+  const size_t bar = run.columnBar.size();
+  for (size_t i = 0; i < lines.size();) {
+    const std::string& first = lines[i++];
+    CostRow row;
+    std::string rest;
+    const bool pushed =
+        !EndsWithBar(first) && i < lines.size() && lines[i].find_first_not_of(' ') == 17;
+    if (pushed) {
+      row.node = first.substr(std::min(bar, first.size()));
+      rest = lines[i++].substr(17);
+    } else {
+      row.node = WithoutTrailingBlanks(first.substr(std::min(bar, first.size()), kNodeColumns));
+      rest = first.size() > 17 ? first.substr(17) : std::string();
+    }
+    // A closing edge alone on the next line belongs to this row.
+    if (!EndsWithBar(rest) && i < lines.size() && lines[i].find_first_not_of(' ') == 75) ++i;
+    if (EndsWithBar(rest)) rest.resize(rest.size() - run.columnBar.size());
+    row.middle = rest.substr(0, std::min(rest.size(), kMiddleColumns));
+    row.middle.resize(kMiddleColumns, ' ');
+    std::string cost = rest.size() > kMiddleColumns ? rest.substr(kMiddleColumns) : std::string();
+    for (char& c : cost)
+      if (c == '$' || c == '%') c = ' ';
+    row.cost = RealValue(cost);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The wide section: node and cost columns as wide as their widest value.
+void WriteWideCosts(TextSink& sink, const std::vector<std::string>& lines) {
+  const std::vector<CostRow> rows = CostRowsOf(lines);
+  WideColumns w = {{17, 16}, {72, 76}};
+  for (const CostRow& row : rows) {
+    // At least one blank after the node, which the classic row does not
+    // keep for a node of 16 characters.
+    FitText(w, 0, TrimmedLength(row.node), kNodeColumns - 1);
+    FitFigure(w, 1, kMaskCost, row.cost);
+  }
+  WriteWideHeading(sink, 15, w);
+  for (const CostRow& row : rows) {
+    WriteText(sink, run.columnBar);
+    WriteText(sink, Padded(row.node, kNodeColumns + static_cast<size_t>(w[0].extra)));
+    WriteText(sink, row.middle);
+    WriteMasked(sink, Widened(kMaskCost, w[1].extra), row.cost);
+    TabTo(sink, WidePosition(w, 76));
+    WriteText(sink, run.columnBar);
+    EndLine(sink);
+  }
+  WriteSpanningLine(sink, 8, TotalExtra(w));
+}
+
+}  // namespace
 
 void WritePartThree() {
   TextSink& sink = reportSink;
@@ -26,18 +113,30 @@ void WritePartThree() {
     EndLine(sink);
     std::string line;
     int lineNumber = 0;
+    std::vector<std::string> wideLines;  // the rows' lines, for the wide layout
     while (!AtEnd(costs)) {
       ReadLineInto(costs, line);
-      WriteText(sink, line);
-      EndLine(sink);
       // The first six lines are the heading the log pass put there.
-      if (++lineNumber > 6 && run.rows.costLine) run.rows.costLine(line);
+      const bool heading = ++lineNumber <= 6;
+      if (WideLayout()) {
+        if (!heading) wideLines.push_back(line);
+      } else {
+        WriteText(sink, line);
+        EndLine(sink);
+      }
+      if (!heading && run.rows.costLine) run.rows.costLine(line);
       ++run.spinnerStep;
       ShowSpinner(run.spinnerStep, run.progressMargin);
     }
     // Nothing reads the cost file again; closing it now keeps the end of the
     // report to the report file alone.
     CloseSource(costs);
+    if (WideLayout()) {
+      WriteWideCosts(sink, wideLines);
+      EndLine(sink);
+      if (run.rows.end) run.rows.end(Section::kCosts);
+      return;
+    }
   } else {
     EndLine(sink);
     for (int i = 15; i <= 20; ++i) {

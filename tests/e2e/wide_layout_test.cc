@@ -196,4 +196,41 @@ TEST(WideLayout, ABusyBinkdLogFitsItsBoxesAndTheCompanionsTakeIt) {
   EXPECT_NE(detail[6].find("Detailed"), std::string::npos) << detail[6];
 }
 
+TEST(WideLayout, AChargedSessionOfALongNodeStaysOnOneRow) {
+  const std::string log =
+      "+ 14 Mar 10:00:00 BINK begin, BinkleyTerm Ver. 2.60\r\n"
+      "* 14 Mar 10:00:05 BINK Processing node 1:100/200 -- Alpha BBS\r\n"
+      "# 14 Mar 10:00:20 BINK Connect 14400/ARQ/V42BIS\r\n"
+      "* 14 Mar 10:02:40 BINK End of EMSI Session\r\n"
+      "* 14 Mar 10:02:41 BINK Session with 1:100/200 Time: 00:02:36 Cost: $1.50\r\n"
+      "* 14 Mar 11:00:05 BINK Processing node 2:45700/29259.123 -- Point\r\n"
+      "# 14 Mar 11:00:20 BINK Connect 14400/ARQ/V42BIS\r\n"
+      "* 14 Mar 11:02:40 BINK End of EMSI Session\r\n"
+      "* 14 Mar 11:02:41 BINK Session with 2:45700/29259.123 Time: 01:02:36 Cost: $12345.50\r\n"
+      "+ 14 Mar 23:59:00 BINK end, BinkleyTerm Ver. 2.60\r\n";
+  TempDir dir;
+  dir.Write("Binkley.Log", log);
+  const CommandResult classic = RunIn(dir, TOLVEX_BIN, "");
+  ASSERT_EQ(classic.exitCode, 0) << classic.output;
+  const std::string old = ReadFile(dir.File("TLVXRpt.Txt"));
+  EXPECT_NE(old.find("\xB3"
+                     "2:45700/29259.123\r\n" +
+                     std::string(17, ' ') + "14  Mar"),
+            std::string::npos)
+      << old;
+  EXPECT_NE(classic.output.find("2 figures were too wide"), std::string::npos) << classic.output;
+
+  const CommandResult wide = RunIn(dir, TOLVEX_BIN, "--layout=wide");
+  ASSERT_EQ(wide.exitCode, 0) << wide.output;
+  EXPECT_EQ(wide.output.find("--layout"), std::string::npos) << wide.output;
+  const std::string report = ReadFile(dir.File("TLVXRpt.Txt"));
+  EXPECT_EQ(report.find('%'), std::string::npos) << report;
+  EXPECT_NE(report.find("\xB3"
+                        "2:45700/29259.123 14  Mar  11:02:41        01     02     36"
+                        "       $12345.50   \xB3\r\n"),
+            std::string::npos)
+      << report;
+  ExpectLinesWithinTheirBoxes(Lines(report));
+}
+
 }  // namespace
