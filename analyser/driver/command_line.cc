@@ -178,6 +178,8 @@ bool ReadResponseFile() {
     return false;
   }
   line = UpperCaseAscii(first);
+  run.options.responseLine = first;
+  run.options.responseFileRead = true;
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "analyser/driver/command_line.h"
+#include "analyser/driver/dos_words.h"
 #include "analyser/driver/long_options.h"
 #include "analyser/driver/parallel_sections.h"
 #include "analyser/export/export_outputs.h"
@@ -237,18 +238,28 @@ ExitStatus RunAllPhases(int argc, char** argv) {
 
   std::vector<std::string> dosArguments;
   if (!ParseLongOptions(argc, argv, dosArguments)) return ExitStatus::kUsage;
+  run.options.commandLine = CommandTail(dosArguments);
+  if (!run.options.usageWanted && !run.options.versionWanted) {
+    if (!ReadResponseFile()) return ExitStatus::kFailure;
+    if (run.options.responseFileRead) {
+      // The file's words are read as the command line's: its long options
+      // and log names are no text for the switch search ("--LOG" holds "-L").
+      dosArguments.clear();
+      if (!ParseLongOptions(SplitAtBlanks(run.options.responseLine), dosArguments))
+        return ExitStatus::kUsage;
+      run.options.commandLine = CommandTail(dosArguments);
+    }
+  }
   if (run.options.usageWanted || run.options.versionWanted) {
     const bool written =
         WriteToStandardOutput(run.options.usageWanted ? UsageText() : VersionText());
     return written ? ExitStatus::kSuccess : ExitStatus::kFailure;
   }
-
-  run.options.commandLine = CommandTail(dosArguments);
-  if (!ReadResponseFile()) return ExitStatus::kFailure;
   const std::string line = SwitchSearchLine(run.options.commandLine);
+  WarnUnknownWords(dosArguments);
 
   if (HasSwitch(line, "-SN")) return ConfigureSystemName();
-  if (HasSwitch(line, "-H")) {
+  if (HasSwitch(line, "-H") || AsksForHelp(line)) {
     ShowHelp();
     return ExitStatus::kSuccess;
   }

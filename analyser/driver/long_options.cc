@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "analyser/driver/command_line.h"
+#include "analyser/driver/dos_words.h"
 #include "analyser/sysname/system_name_field.h"
 #include "common/ascii.h"
 #include "common/cp437.h"
@@ -277,7 +278,13 @@ bool ParseLongOptions(int argc, char** argv, std::vector<std::string>& dosArgume
     const int code = getopt_long(count, pointers.data(), "-:", table.data(), nullptr);
     if (code == -1) break;
     if (code == 1) {
-      dosArguments.push_back(restore(optarg));
+      // A bare word is a log, as with --log; the rest is the DOS option line.
+      std::string word = restore(optarg);
+      if (IsLogWord(word)) {
+        run.options.longLogs.push_back(std::move(word));
+      } else {
+        dosArguments.push_back(std::move(word));
+      }
       continue;
     }
     if (code == '?' || code == ':') {
@@ -297,18 +304,31 @@ bool ParseLongOptions(int argc, char** argv, std::vector<std::string>& dosArgume
   return true;
 }
 
+bool ParseLongOptions(const std::vector<std::string>& words,
+                      std::vector<std::string>& dosArguments) {
+  std::vector<std::string> copies;
+  copies.emplace_back("tolvex");
+  copies.insert(copies.end(), words.begin(), words.end());
+  std::vector<char*> pointers;
+  for (std::string& s : copies) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return ParseLongOptions(static_cast<int>(copies.size()), pointers.data(), dosArguments);
+}
+
 std::string UsageText() {
   std::string text =
-      "Usage: tolvex [OPTION]... [SWITCH]... [LOG=FILE[,FILE]...] [LNG=FILE]\n"
-      "              [SP=PROGRAM] [@FILE]\n"
+      "Usage: tolvex [OPTION]... [SWITCH]... [LOGFILE]... [LOG=FILE[,FILE]...]\n"
+      "              [LNG=FILE] [SP=PROGRAM] [@FILE]\n"
       "Reads FidoNet mailer logs (Binkley.Log by default) and writes the statistics\n"
-      "report TLVXRpt.Txt in the current directory.\n"
+      "report TLVXRpt.Txt in the current directory.  A word that begins with\n"
+      "neither - nor @ and holds no = names a log, as --log does; name rotated\n"
+      "logs oldest first.\n"
       "\n"
       "Switches, in any case and order, anywhere on the line:\n"
       "  -BBS            write a colour TLVXRpt.Bbs for a BBS instead (cancels -L)\n"
       "  -D              also write the data file TLVXRpt.Dat\n"
       "  -EXN,Z:N,...    leave these nets out of the report (up to 10)\n"
-      "  -H              the help screen\n"
+      "  -H, -?, /?      the help screen\n"
       "  -KTF            keep the temporary files (*.$$$, *.$$S)\n"
       "  -L              list the report on screen after making it\n"
       "  -LL             list the last TLVXRpt.Txt without making a new one\n"

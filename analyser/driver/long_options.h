@@ -41,7 +41,11 @@ std::span<const LongOption> LongOptions();
 /// every other argument, in order, into `dosArguments` (everything after a
 /// lone "--" too).  Returns false after a usage error, whose message and
 /// hint are on standard error; nothing else has happened then.
+/// A bare word (see IsLogWord) is a log, added to run.options.longLogs.
 bool ParseLongOptions(int argc, char** argv, std::vector<std::string>& dosArguments);
+/// The same for the words of a response file's line.
+bool ParseLongOptions(const std::vector<std::string>& words,
+                      std::vector<std::string>& dosArguments);
 
 /// The --help text and the --version text, each ending with a line end.
 std::string UsageText();

@@ -29,7 +29,9 @@ enum class LogFormat { kAuto, kBinkley, kMilq, kBinkd };
 enum class ReportLayout { kAuto, kClassic, kWide };
 
 struct RunOptions {
-  std::string commandLine;  // the option line, upper-cased
+  std::string commandLine;        // the option line, upper-cased
+  std::string responseLine;       // the "@" file's first line as it stands
+  bool responseFileRead = false;  //   (its words are then read as the command line's)
   std::string reportName = "TLVXRpt.Txt";
   bool bbsReport = false;
   bool listAtEnd = false;

@@ -89,12 +89,19 @@ TEST(CommandLine, EndingsThatTouchNoFile) {
        "tolvex: --system-name: is longer than 40 characters\n" + hint},
       {"usage error before the response file", "@missing.rsp --nope", 2, "",
        "tolvex: --nope: unknown option\n" + hint},
+      {"-? shows the help screen", "-?", 0, "Binkley/MilqueToast Quorvantiles", ""},
+      {"/? too", "'/?'", 0, "Binkley/MilqueToast Quorvantiles", ""},
+      {"a response file's --help", "@help.rsp", 0, "Usage: tolvex [OPTION]...", ""},
+      {"a response file's unknown option", "@nope.rsp", 2, "",
+       "tolvex: --nope: unknown option\n" + hint},
   };
   for (const EndingCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteFile(dir.File("Binkley.Log"), kLog);
     WriteFile(dir.File("TLVXRpt.Txt"), "old report\r\n");
+    WriteFile(dir.File("help.rsp"), "-d --help\r\n");
+    WriteFile(dir.File("nope.rsp"), "-d --nope\r\n");
     const Outcome o = RunIn(dir, c.args);
     EXPECT_EQ(c.exitCode, o.exitCode) << o.out << o.err;
     EXPECT_EQ(c.outStart, o.out.substr(0, c.outStart.size())) << o.out;
@@ -102,7 +109,8 @@ TEST(CommandLine, EndingsThatTouchNoFile) {
       EXPECT_EQ("", o.out);
     }
     EXPECT_EQ(c.err, o.err);
-    EXPECT_EQ((std::set<std::string>{"Binkley.Log", "TLVXRpt.Txt"}), FilesIn(dir.path));
+    EXPECT_EQ((std::set<std::string>{"Binkley.Log", "TLVXRpt.Txt", "help.rsp", "nope.rsp"}),
+              FilesIn(dir.path));
     EXPECT_EQ("old report\r\n", ReadFile(dir.File("TLVXRpt.Txt")));
   }
 }
@@ -148,11 +156,37 @@ TEST(CommandLine, ReportRuns) {
        ""},
       {"--system-name", {}, "'--system-name=Night Owl BBS'", false, "Binkley.Log", "Night Owl BBS"},
       {"--system-name abbreviated", {}, "--sys=Owl", false, "Binkley.Log", "Owl"},
+      {"a bare word is a log, not the DOS line",
+       {"logs-d"},
+       "logs-d/binkley.log",
+       false,
+       "logs-d/binkley.log",
+       ""},
+      {"bare words after LOG=, in order",
+       {"a"},
+       "a/binkley.log LOG=Binkley.Log",
+       false,
+       "* Multiple Logs",
+       ""},
+      {"a response file's long options are no DOS switches",
+       {"Logs-D"},
+       "@opts.rsp",
+       false,
+       "Logs-D/binkley.log",
+       "Night"},
+      {"a response file's bare word is a log",
+       {"Logs-D"},
+       "@bare.rsp",
+       true,
+       "Logs-D/binkley.log",
+       ""},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteFile(dir.File("Binkley.Log"), kLog);
+    WriteFile(dir.File("opts.rsp"), "--log=Logs-D/binkley.log --system-name=Night\r\n");
+    WriteFile(dir.File("bare.rsp"), "Logs-D/binkley.log -d\r\n");
     for (const std::string& d : c.logDirs) {
       mkdir(dir.File(d).c_str(), 0755);
       WriteFile(dir.File(d + "/binkley.log"), kLog);
@@ -283,6 +317,18 @@ TEST(CommandLine, FailuresAndWarningsOnStandardError) {
        0,
        "tolvex: other.log: no MILQ lines: a log of another mailer? see --help\n"},
       {"an empty log is no foreign log", {{"Binkley.Log", ""}}, "", 0, ""},
+      {"-v is no switch",
+       {{"Binkley.Log", kLog}},
+       "-v -d",
+       0,
+       "tolvex: -v: not a switch; --version shows the version\n"},
+      {"words that hold no switch",
+       {{"Binkley.Log", kLog}},
+       "-x -D-L '-q -z' -EXN,2:250",
+       0,
+       "tolvex: -x: not a switch; ignored (see --help)\n"
+       "tolvex: -q: not a switch; ignored (see --help)\n"
+       "tolvex: -z: not a switch; ignored (see --help)\n"},
       {"LOG= past the fourteenth name",
        {{"Binkley.Log", kLog}},
        fifteen,

@@ -137,3 +137,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tlvx
+
+namespace tlvx {
+namespace {
+
+// --help and --version end the companion before any file is looked at; an
+// unknown long option is a usage error.  None of them makes the lock file.
+TEST(Companions, LongOptionsTouchNoFile) {
+  struct Case {
+    const char* what;
+    std::string args;
+    int exitCode;
+    std::string outStart;
+    std::string err;
+  };
+  for (const std::string program : {"tlvxconn", "tlvxrpts"}) {
+    const std::string bin = program == "tlvxconn" ? TLVXCONN_BIN : TLVXRPTS_BIN;
+    const std::string hint = "Try '" + program + " --help' for more information.\n";
+    const Case cases[] = {
+        {"--help", "--help", 0, "Usage: " + program + " [--help] [--version]\n", ""},
+        {"abbreviated", "--he", 0, "Usage: " + program, ""},
+        {"--version", "--version", 0, program + " 2.00\n", ""},
+        {"unknown", "--frobnicate", 2, "", program + ": --frobnicate: unknown option\n" + hint},
+        {"a value on --help", "--help=1", 2, "", program + ": --help: takes no value\n" + hint},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(program + " " + c.what);
+      TempDir dir;
+      TempDir side;
+      WriteFile(dir.File("TLVXRpt.Txt"), "old report\r\n");
+      const ProgramRun r = testing::RunCommand("cd '" + dir.path + "' && '" + bin + "' " + c.args +
+                                               " </dev/null 2>'" + side.File("err") + "'");
+      EXPECT_EQ(c.exitCode, r.exitCode);
+      EXPECT_EQ(c.outStart, r.output.substr(0, c.outStart.size()));
+      if (c.outStart.empty()) {
+        EXPECT_EQ("", r.output);
+      }
+      EXPECT_EQ(c.err, ReadFile(side.File("err")));
+      std::vector<std::string> names;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path))
+        names.push_back(e.path().filename().string());
+      EXPECT_EQ(std::vector<std::string>{"TLVXRpt.Txt"}, names);
+      EXPECT_EQ("old report\r\n", ReadFile(dir.File("TLVXRpt.Txt")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tlvx

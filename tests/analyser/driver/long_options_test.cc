@@ -60,7 +60,14 @@ TEST(LongOptions, SetTheirFieldsAndLeaveTheRest) {
       {{"--log", "-SN"}, {}, false, false, false, {"-SN"}},
       {{"--log", "--quiet"}, {}, false, false, false, {"--quiet"}},
       // DOS switches pass unchanged, also ones that look like short options.
-      {{"-SN", "-EXN,1:2", "-", "@resp"}, {"-SN", "-EXN,1:2", "-", "@resp"}},
+      {{"-SN", "-EXN,1:2", "@resp"}, {"-SN", "-EXN,1:2", "@resp"}},
+      // A bare word (and "-", standard input) is a log; "/?" is the help.
+      {{"binkd.log", "-d", "/?", "LOG=x", "-", "../hub/b.log"},
+       {"-d", "/?", "LOG=x"},
+       false,
+       false,
+       false,
+       {"binkd.log", "-", "../hub/b.log"}},
       // After a lone "--" everything is for the option line.
       {{"--", "--quiet", "-d"}, {"--quiet", "-d"}},
       {{"--system-name=  Night Owl BBS  "}, {}, false, false, false, {}, "Night Owl BBS"},
