@@ -21,6 +21,7 @@
 
 #include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/line_feed.h"
+#include "analyser/logpass/log_checks.h"
 #include "analyser/logpass/log_format.h"
 #include "analyser/logpass/mailer_tables.h"
 #include "analyser/logpass/pass_events.h"
@@ -65,7 +66,7 @@ struct RecordFilesGuard {
 // Reads one log into `read` (its lines and format).  `watchStart`: the
 // period start is still to be taken from this log.
 void ReadOneLog(const PassTables& tables, const std::string& name, const std::string& path,
-                LogRead& read, bool watchStart, const LogPassThreads& threads) {
+                LogRead& read, bool watchStart, const LogPassThreads& threads, LogOrder& order) {
   LineFeed feed;
   ProgressOpenLog(name);
   const int count = threads.threads > 0 ? threads.threads : RunThreads();
@@ -76,10 +77,12 @@ void ReadOneLog(const PassTables& tables, const std::string& name, const std::st
   const int64_t taggedBefore = passState.taggedLines;
   LineEvent event;
   std::string_view line;
+  LogCheck check;
   int state;
   do {
     state = NextFeedLine(feed, line);
     ++lineCount;
+    CheckLogLine(check, line);
     ProgressReading(name, lineCount);
     const LogFormat format = FormatForLine(detector, line);
     if (watchStart && TakePeriodStart(line, format)) watchStart = false;
@@ -93,6 +96,8 @@ void ReadOneLog(const PassTables& tables, const std::string& name, const std::st
       detector.decided != LogFormat::kAuto ? detector.decided : detector.fallback;
   read.format = FormatName(format);
   // A wrong file or another mailer's log gives an empty report: say why.
+  CheckLogOrder(order, check, name);
+  if (WarnAboutLogContents(check, name, FeedBytesRead(feed))) return;
   if (format != LogFormat::kBinkd && FeedBytesRead(feed) > 0 &&
       passState.taggedLines == taggedBefore) {
     Diagnose(name, "no " + std::string(MailerTagOf(format)) +
@@ -114,6 +119,7 @@ void RunLogPass(const LogPassThreads& threads) {
   BuildPassTables(*tables);
   RecordFilesGuard guard;
   CreateRecordFiles();
+  LogOrder order;
   for (int i = 0;
        i <= run.options.lastLogIndex && i < static_cast<int>(run.options.logNames.size()); ++i) {
     std::string& name = run.options.logNames[i];
@@ -128,7 +134,7 @@ void RunLogPass(const LogPassThreads& threads) {
       continue;
     }
     read.found = true;
-    ReadOneLog(*tables, name, path, read, i == 0 && PeriodStartPending(), threads);
+    ReadOneLog(*tables, name, path, read, i == 0 && PeriodStartPending(), threads, order);
   }
   WriteEndMarker();
   CloseRecordFiles();

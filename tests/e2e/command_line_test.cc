@@ -189,7 +189,11 @@ TEST(CommandLine, ReportRuns) {
     WriteFile(dir.File("bare.rsp"), "Logs-D/binkley.log -d\r\n");
     for (const std::string& d : c.logDirs) {
       mkdir(dir.File(d).c_str(), 0755);
-      WriteFile(dir.File(d + "/binkley.log"), kLog);
+      // A week later than Binkley.Log, so that the two are named in order.
+      std::string later = kLog;
+      for (size_t at; (at = later.find("14 Mar")) != std::string::npos;)
+        later.replace(at, 6, "21 Mar");
+      WriteFile(dir.File(d + "/binkley.log"), later);
     }
     const Outcome o = RunIn(dir, c.args);
     ASSERT_EQ(0, o.exitCode) << o.out << o.err;
@@ -283,6 +287,13 @@ TEST(CommandLine, FailuresAndWarningsOnStandardError) {
   for (int i = 2; i <= 14; ++i)
     missingLogs += "tolvex: L" + std::to_string(i) + ": not found; passed over\n";
   const std::string foreign = "just some text\r\nof another program\r\n";
+  std::string crOnly = kLog;
+  for (size_t at; (at = crOnly.find("\r\n")) != std::string::npos;) crOnly.erase(at + 1, 1);
+  std::string later = kLog;
+  for (size_t at; (at = later.find("14 Mar")) != std::string::npos;) later.replace(at, 6, "21 Mar");
+  std::string december = later;
+  for (size_t at; (at = december.find("21 Mar")) != std::string::npos;)
+    december.replace(at, 6, "30 Dec");
   const ErrorLinesCase cases[] = {
       // Failures: exit code 1 and the name of what failed.
       {"no log", {}, "", 1, "tolvex: Binkley.Log: not found\n"},
@@ -316,7 +327,33 @@ TEST(CommandLine, FailuresAndWarningsOnStandardError) {
        "-mt --log=other.log",
        0,
        "tolvex: other.log: no MILQ lines: a log of another mailer? see --help\n"},
-      {"an empty log is no foreign log", {{"Binkley.Log", ""}}, "", 0, ""},
+      {"an empty log",
+       {{"Binkley.Log", ""}},
+       "",
+       0,
+       "tolvex: Binkley.Log: an empty log: nothing in it to report\n"},
+      {"a log whose lines end in CR alone",
+       {{"Binkley.Log", crOnly}},
+       "",
+       0,
+       "tolvex: Binkley.Log: its lines end in CR alone, so it reads as one line; convert it "
+       "first (tr '\\r' '\\n')\n"},
+      {"rotated logs named newest first",
+       {{"Binkley.Log", kLog}, {"new.log", later}},
+       "new.log Binkley.Log",
+       0,
+       "tolvex: Binkley.Log: begins (14 Mar 18:46:59) before new.log ended (21 Mar 19:02:11): "
+       "name rotated logs oldest first\n"},
+      {"oldest first: no warning",
+       {{"Binkley.Log", kLog}, {"new.log", later}},
+       "Binkley.Log new.log",
+       0,
+       ""},
+      {"a log of January after one of December",
+       {{"dec.log", december}, {"Binkley.Log", kLog}},
+       "dec.log Binkley.Log",
+       0,
+       ""},
       {"-v is no switch",
        {{"Binkley.Log", kLog}},
        "-v -d",
