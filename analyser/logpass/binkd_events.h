@@ -15,6 +15,9 @@ namespace tlvx {
 
 /// Forgets every session (start of a pass).
 void ResetBinkdPass();
+/// Counts the calls still open after the last log that never connected
+/// as failed calls (end of a pass).
+void FinishBinkdPass();
 /// Applies a binkd line's event (event.event true).
 void ApplyBinkdEvent(const LineEvent& event);
 /// The node field of an address: cut at "@", a point ".0" dropped, 15 wide.

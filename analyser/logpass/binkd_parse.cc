@@ -4,6 +4,8 @@
 // foreign text) has no event.
 #include "analyser/logpass/binkd_parse.h"
 
+#include <string>
+
 #include "analyser/logpass/binkd_line.h"
 #include "analyser/logpass/mailer_parse.h"
 #include "analyser/logpass/numeric_value.h"
@@ -57,6 +59,24 @@ bool SkipDigits(string_view& text) {
   return n > 0;
 }
 
+bool IsHexDigit(char c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+int HexValue(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// "\xHH" at `i`: a backslash, "x" and two hex digits.
+bool EscapeAt(string_view name, size_t i) {
+  return name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && IsHexDigit(name[i + 2]) &&
+         IsHexDigit(name[i + 3]);
+}
+
+// A binkp name as the remote meant it; the view is the name itself when it
+// holds no escape, else a buffer of this thread's.
+string_view DecodedName(string_view name) {
+  if (!HasBinkpEscape(name)) return name;
+  thread_local std::string decoded;
+  DecodeBinkpName(name, decoded);
+  return decoded;
+}
+
 string_view BaseName(string_view path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == kNpos ? path : path.substr(slash + 1);
@@ -108,7 +128,7 @@ struct Parse {
     if (as == kNpos || as == 0 || as + 4 >= head.size()) return;
     out.kind = BinkdKind::kAnnounce;
     out.pathHash = SendPathHash(head.substr(0, as));
-    out.mail = IsBinkdMailName(head.substr(as + 4));
+    out.mail = IsBinkdMailName(DecodedName(head.substr(as + 4)));
   }
 
   // "sent: PATH (SIZE, CPS CPS, ADDR)" or "rcvd: NAME (...)".  A line cut by
@@ -133,10 +153,18 @@ struct Parse {
     Address(lineAddress);
     out.size = CountOf(sizeText);
     out.cps = RoundToInteger(NumericValue(rate));
-    if (sent) out.pathHash = SendPathHash(nameField);
-    const string_view name = BaseName(nameField);
-    out.name = SpanOf(line, name);
-    out.mail = IsBinkdMailName(name);
+    if (sent) {
+      // A local path: its directory goes.
+      out.pathHash = SendPathHash(nameField);
+      const string_view name = BaseName(nameField);
+      out.name = SpanOf(line, name);
+      out.mail = IsBinkdMailName(name);
+    } else {
+      // A binkp name has no directory; a backslash in it starts an escape.
+      out.name = SpanOf(line, nameField);
+      out.escaped = HasBinkpEscape(nameField);
+      out.mail = IsBinkdMailName(DecodedName(nameField));
+    }
   }
 
   // "done (to ADDR, OK, S/R: F1/F2 (B1/B2 bytes))", "done (from ADDR, ...",
@@ -153,19 +181,54 @@ struct Parse {
     const string_view address = rest.substr(0, comma);
     if (direction == BinkdDirection::kUnknown && address != "?") return;
     rest.remove_prefix(comma + 2);
-    if (!Skip(rest, "OK") && !Skip(rest, "failed")) return;
+    const bool ok = Skip(rest, "OK");
+    if (!ok && !Skip(rest, "failed")) return;
     if (!Skip(rest, ", S/R: ") || !SkipDigits(rest) || !Skip(rest, "/") || !SkipDigits(rest) ||
         !Skip(rest, " (") || !SkipDigits(rest) || !Skip(rest, "/") || !SkipDigits(rest) ||
         rest != " bytes))")
       return;
     out.kind = BinkdKind::kDone;
     out.direction = direction;
+    out.ok = ok;
     Address(address);
+  }
+
+  void Failure(BinkdFailure failure, string_view text = {}) {
+    out.kind = BinkdKind::kCallFailure;
+    out.failure = failure;
+    out.text = SpanOf(line, text);
+  }
+
+  // "process PID exited by signal N": the manager saw a child killed.
+  void Killed(string_view rest) {
+    const size_t end = rest.find(' ');
+    if (end == kNpos || end > 19 || !AllDigits(rest.substr(0, end))) return;
+    string_view signal = rest.substr(end);
+    if (!Skip(signal, " exited by signal ") || !AllDigits(signal)) return;
+    out.kind = BinkdKind::kKilled;
+    out.killedPid = static_cast<uint64_t>(CountOf(rest.substr(0, end)));
+  }
+
+  // "getaddrinfo failed: TEXT (N)": the text without its number.
+  void HostNotFound(string_view whole) {
+    string_view text = whole;
+    const size_t open = text.rfind(" (");
+    if (open != kNpos && text.back() == ')') text = text.substr(0, open);
+    Failure(BinkdFailure::kHostNotFound, text);
   }
 
   void SessionEvent(string_view m) {
     if (m.empty()) return;
     switch (m[0]) {
+      case 'o':
+        if (Skip(m, "outgoing session with ")) out.kind = BinkdKind::kOutgoing;
+        return;
+      case 'p':
+        if (Skip(m, "process ")) Killed(m);
+        return;
+      case 'g':
+        if (m.starts_with("getaddrinfo failed: ")) HostNotFound(m);
+        return;
       case 'c':
         if (Skip(m, "call to ")) {
           out.kind = BinkdKind::kCallTo;
@@ -201,12 +264,34 @@ struct Parse {
   void ErrorEvent(string_view m) {
     if (Skip(m, "got M_BSY: ")) {
       out.kind = BinkdKind::kRemoteBusy;
-    } else if (m == "too many servers") {
+    } else if (m == "too many servers" ||
+               (m.starts_with("Secure AKA ") && m.ends_with(" busy, drop the session"))) {
       out.kind = BinkdKind::kOverload;
+    } else if (m == "no AKAs in common domains or all AKAs are busy") {
+      out.kind = BinkdKind::kAkasBusy;
     } else if (m.starts_with('`') && m.ends_with("': incorrect password")) {
       out.kind = BinkdKind::kPassword;
-    } else if (Skip(m, "rerror: ") && ContainsPassword(m)) {
-      out.kind = BinkdKind::kPassword;
+    } else if (Skip(m, "rerror: ")) {
+      // The rest is the remote's text: only whether it names a password counts.
+      if (ContainsPassword(m)) {
+        out.kind = BinkdKind::kPassword;
+      } else {
+        Failure(BinkdFailure::kRemoteError);
+      }
+    } else if (m == "timeout!") {
+      Failure(BinkdFailure::kTimeout);
+    } else if (m.starts_with("connection to ")) {
+      const size_t failed = m.find(" failed: ");
+      if (failed != kNpos) Failure(BinkdFailure::kConnect, m.substr(failed + 9));
+    } else if (Skip(m, "unable to connect: ")) {
+      Failure(BinkdFailure::kConnect, m);
+    } else if (m.ends_with(": unknown host")) {
+      Failure(BinkdFailure::kHostNotFound, m.substr(m.size() - 12));
+    } else if (m.starts_with("recv: ") || m.starts_with("send: ") || m.starts_with("read: ") ||
+               m.starts_with("write: ")) {
+      Failure(BinkdFailure::kConnectionLost);
+    } else if (m.starts_with("called ") && m.ends_with(", but remote has no such AKA")) {
+      Failure(BinkdFailure::kNoSuchAka);
     }
   }
 };
@@ -218,6 +303,24 @@ string_view BinkdNodeText(string_view address) {
   address = address.substr(0, address.find(' '));
   if (address.ends_with(".0")) address.remove_suffix(2);
   return address;
+}
+
+bool HasBinkpEscape(string_view name) {
+  for (size_t at = name.find('\\'); at != kNpos; at = name.find('\\', at + 1))
+    if (EscapeAt(name, at)) return true;
+  return false;
+}
+
+void DecodeBinkpName(string_view name, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (EscapeAt(name, i)) {
+      out.push_back(static_cast<char>(HexValue(name[i + 2]) * 16 + HexValue(name[i + 3])));
+      i += 3;
+    } else {
+      out.push_back(name[i]);
+    }
+  }
 }
 
 bool IsBinkdMailName(string_view name) {

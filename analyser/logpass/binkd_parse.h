@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "analyser/logpass/line_event.h"
@@ -18,6 +19,11 @@ void ParseBinkdEvent(std::string_view line, LineEvent& event);
 /// The node text of an address: cut at "@" and at a blank, a point ".0"
 /// dropped; empty when nothing is left.
 std::string_view BinkdNodeText(std::string_view address);
+/// Whether a binkp file name holds an escape "\xHH" (two hex digits).
+bool HasBinkpEscape(std::string_view name);
+/// A binkp file name decoded: each "\xHH" becomes its byte; any other
+/// backslash stays.  A binkp name has no directory, so it is never cut.
+void DecodeBinkpName(std::string_view name, std::string& out);
 /// Whether a file of this name is mail: the Binkley mail names, and "IU"
 /// (immediate netmail, which binkd may log under its outbound name).
 bool IsBinkdMailName(std::string_view name);

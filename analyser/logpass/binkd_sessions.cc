@@ -73,7 +73,8 @@ void RemoveFromIndex(uint64_t pid) {
 void Clear(BinkdSession& s, uint64_t pid, BinkdDirection direction) {
   s.pid = pid;
   s.direction = direction;
-  s.sawCall = s.remoteBusy = s.overload = false;
+  s.sawCall = s.connected = s.remoteBusy = s.overload = false;
+  s.failure.clear();
   SessionAccumulator& t = s.totals;
   SetField(t.node, "Unknown", kNodeWidth);
   t.counts = NodeCounters{};
@@ -98,7 +99,10 @@ void ResetBinkdSessions(size_t limit) {
   freeSlots.clear();
   freeSlots.reserve(limit);
   for (size_t i = limit; i-- > 0;) freeSlots.push_back(static_cast<int32_t>(i));
-  for (BinkdSession& s : slots) s.totals.node.reserve(kNodeWidth);
+  for (BinkdSession& s : slots) {
+    s.totals.node.reserve(kNodeWidth);
+    s.failure.reserve(kFailureTextLimit);
+  }
   newest = oldest = -1;
   inUseCount = 0;
 }
@@ -143,6 +147,19 @@ void DropBinkdSession(BinkdSession& session) {
 }
 
 size_t BinkdSessionCount() { return inUseCount; }
+
+BinkdSession* BinkdSessionToMakeRoom() {
+  if (!freeSlots.empty() || oldest < 0) return nullptr;
+  return &slots[oldest];
+}
+
+void ForEachBinkdSession(void (*visit)(BinkdSession&)) {
+  for (int32_t n = oldest; n >= 0;) {
+    const int32_t next = slots[n].newer;
+    visit(slots[n]);
+    n = next;
+  }
+}
 
 void RememberSend(BinkdSession& session, uint64_t hash, bool mail) {
   // The same path announced again (a resend) keeps one entry.

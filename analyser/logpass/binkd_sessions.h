@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "analyser/logpass/line_event.h"
@@ -18,6 +19,8 @@ namespace tlvx {
 inline constexpr size_t kBinkdSessionLimit = 1024;
 /// Announced transfers ("sending PATH as NAME") remembered per session.
 inline constexpr size_t kPendingSends = 16;
+/// The bytes of a failure's text kept (a system's error text is short).
+inline constexpr size_t kFailureTextLimit = 64;
 
 // What an announced transfer left for its "sent:" line: whether the name
 // it travels under is a mail name, keyed by a hash of the local path.
@@ -31,9 +34,11 @@ struct BinkdSession {
   uint64_t pid = 0;
   BinkdDirection direction = BinkdDirection::kUnknown;
   bool sawCall = false;       // opened by "call to", whose call record is written
-  bool remoteBusy = false;    // the remote answered busy
-  bool overload = false;      // we refused the caller: too many servers
+  bool connected = false;     // out: "outgoing session with", the TCP connection stood
+  bool remoteBusy = false;    // the remote answered busy, or all its AKAs were busy here
+  bool overload = false;      // we refused the caller: too many servers, its AKA busy
   SessionAccumulator totals;  // node and the mail bytes and seconds
+  std::string failure;        // why the call failed so far (failed_calls.h), or empty
   PendingSend pending[kPendingSends];
   uint32_t nextPending = 0;
   // Internal: the table's use order and free list.
@@ -51,6 +56,11 @@ BinkdSession& StartBinkdSession(uint64_t pid, BinkdDirection direction);
 void DropBinkdSession(BinkdSession& session);
 /// States held now.
 size_t BinkdSessionCount();
+/// The state that a start for a new pid would drop to make room, or
+/// nullptr while there is room.
+BinkdSession* BinkdSessionToMakeRoom();
+/// Calls `visit` for every state held, oldest first.
+void ForEachBinkdSession(void (*visit)(BinkdSession&));
 
 /// Remembers that the transfer of the path with this hash (SendPathHash)
 /// travels under a mail name or not.

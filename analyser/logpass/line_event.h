@@ -72,8 +72,12 @@ enum class MailerPayload : uint8_t {
   kTransfer
 };
 
+/// A modem's answer that is no pattern but says why a dial failed.
+enum class ModemWord : uint8_t { kNone, kBusy, kNoAnswer };
+
 struct MailerParts {
-  uint32_t found = 0;        // patterns from column 19 (pattern_search.h)
+  uint32_t found = 0;                      // patterns from column 19 (pattern_search.h)
+  ModemWord modemWord = ModemWord::kNone;  // no pattern; the message is "Busy" or "No Answer"
   bool endAnywhere = false;  // "End of WaZOO/EMSI/FTS-0001" anywhere, where it may be asked
   bool parenCaller = false;  // ends in ")" and holds a "(": an incoming mailer names itself
   TextSpan callerNode;       // after the last "(", up to "@", without the ")"
@@ -97,12 +101,27 @@ enum class BinkdKind : uint8_t {
   kSessionWith,  // "+ session with ..." (binkd before 1.0, either direction)
   kAddress,      // "+ addr: ADDR", accepted: address
   kRemoteBusy,   // "? got M_BSY: ..."
-  kOverload,     // "? too many servers"
+  kOverload,     // "? too many servers", "? Secure AKA ADDR busy, drop the session"
+  kAkasBusy,     // "? no AKAs in common domains or all AKAs are busy"
   kPassword,     // "? `...': incorrect password", "? rerror: ...password..."
   kAnnounce,     // "sending PATH as NAME (SIZE)": pathHash, mail
   kSent,         // "+ sent: PATH (SIZE, CPS CPS, ADDR)": pathHash, mail, name, size, cps, address
-  kReceived,     // "+ rcvd: NAME (...)": the same
-  kDone,         // "+ done (...)": direction, address
+  kReceived,     // "+ rcvd: NAME (...)": the same, the name a binkp name (escaped)
+  kDone,         // "+ done (...)": direction, address, ok
+  kOutgoing,     // "+ outgoing session with ...": our call's connection stands
+  kKilled,       // "+ process PID exited by signal N" (the manager's line): killedPid
+  kCallFailure,  // a line saying why a call or its session failed: failure, text
+};
+
+/// Why a call failed, as a line tells it.
+enum class BinkdFailure : uint8_t {
+  kConnect,         // "? connection to ADDR failed: TEXT", 0.9 "? unable to connect: TEXT"
+  kHostNotFound,    // "+ getaddrinfo failed: TEXT (N)" (text without " (N)"), 0.9 "HOST: unknown
+                    // host"
+  kTimeout,         // "? timeout!"
+  kRemoteError,     // "? rerror: ..." not about a password
+  kConnectionLost,  // "? recv: ...", "send: ...", "read: ...", "write: ..."
+  kNoSuchAka,       // "? called ADDR, but remote has no such AKA"
 };
 
 enum class BinkdDirection : uint8_t { kUnknown, kOutgoing, kIncoming };
@@ -111,11 +130,16 @@ struct BinkdParts {
   char mark = ' ';
   BinkdKind kind = BinkdKind::kNone;
   BinkdDirection direction = BinkdDirection::kUnknown;  // kDone: "to", "from" or neither ("?")
-  bool mail = false;  // kAnnounce: NAME is a mail name; kSent/kReceived: the base name is
+  bool mail = false;     // kAnnounce: NAME is a mail name; kSent/kReceived: the name is
+  bool escaped = false;  // kReceived: the name holds an escape "\xHH" to decode
+  bool ok = false;       // kDone: "OK", not "failed"
+  BinkdFailure failure = BinkdFailure::kConnect;  // kCallFailure
   uint64_t pid = 0;
-  TextSpan address;       // the node text: cut at "@" and a blank, a point ".0" dropped
-  TextSpan name;          // kSent/kReceived: the base name of the name field
-  uint64_t pathHash = 0;  // kAnnounce: of PATH; kSent: of the name field
+  TextSpan address;        // the node text: cut at "@" and a blank, a point ".0" dropped
+  TextSpan name;           // kSent: the base name of the path; kReceived: the binkp name
+  TextSpan text;           // kCallFailure: the system's text, when the line has one
+  uint64_t killedPid = 0;  // kKilled
+  uint64_t pathHash = 0;   // kAnnounce: of PATH; kSent: of the name field
   int64_t size = 0;
   int64_t cps = 0;
 };

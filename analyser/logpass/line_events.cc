@@ -16,6 +16,7 @@
 #include "analyser/logpass/numeric_value.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
+#include "analyser/run/failed_calls.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "common/clamped_sum.h"
@@ -102,6 +103,14 @@ void StartOutgoingCall(std::string_view node) {
   c.inCalls = 0;
   passState.sessionOpen = true;
   passState.firstNoCarrier = true;
+  passState.callFailure.clear();
+}
+
+// The modem's word on a dial, as the pattern has it after its tag.
+void NoteDialFailure(const MailerTables& tables, Pattern p) {
+  const std::string& text = tables.patterns.text[p];
+  const size_t tag = tables.patterns.tag.size();
+  passState.callFailure.assign(text.size() > tag ? std::string_view(text).substr(tag + 1) : text);
 }
 
 // An incoming mailer names itself in parentheses at the line's end.
@@ -219,6 +228,7 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   }
   // "Other node sending to" during a call: the call did not connect.
   if (s.sessionOpen && from19(kOnods)) {
+    s.callFailure = kReasonOtherNodeSending;
     c.connects = 0;
     CloseSession();
     return;
@@ -231,18 +241,21 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   }
   // "Incoming call, dial aborted" during a call: the call did not connect.
   if (s.sessionOpen && from19(kIncal)) {
+    s.callFailure = kReasonIncomingCall;
     c.connects = 0;
     CloseSession();
     return;
   }
   // "No Dial Tone": the attempt ends unconnected.
   if (from19(kNodit)) {
+    NoteDialFailure(tables, kNodit);
     c.connects = 0;
     CloseSession();
     return;
   }
   // "No Carrier": one more dial attempt, except the first after the call began.
   if (from19(kNocar)) {
+    NoteDialFailure(tables, kNocar);
     if (s.firstNoCarrier) {
       c.outCalls -= 1;
       s.firstNoCarrier = false;
@@ -321,6 +334,12 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   if (e.mailer.endAnywhere) {
     if (!NodeIsUnknown()) CloseSession();
     return;
+  }
+  // "Busy", "No Answer": the modem's word why a dial failed.
+  if (e.mailer.modemWord == ModemWord::kBusy) {
+    s.callFailure = "Busy";
+  } else if (e.mailer.modemWord == ModemWord::kNoAnswer) {
+    s.callFailure = "No Answer";
   }
   // Any other line is ignored.
 }

@@ -112,6 +112,7 @@ void RunLogPass(const LogPassThreads& threads) {
   const bool counting = run.activity.counting;
   run.activity = ActivityTables{};
   run.activity.counting = counting;
+  run.failedCalls = FailedCallTable{};
   ResetPassState();
   ResetBinkdPass();
   // Both mailers' tables, made once and only read while the logs are.
@@ -136,6 +137,7 @@ void RunLogPass(const LogPassThreads& threads) {
     read.found = true;
     ReadOneLog(*tables, name, path, read, i == 0 && PeriodStartPending(), threads, order);
   }
+  FinishBinkdPass();
   WriteEndMarker();
   CloseRecordFiles();
   guard.finished = true;

@@ -4,6 +4,7 @@
 #include "analyser/logpass/mailer_parse.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/numeric_value.h"
@@ -57,6 +58,22 @@ enum SessionWord {
   kSessionCost = 11,     // a dollar sign and the amount
   kSessionWords = 11,
 };
+
+// "Busy" or "No Answer" as the whole message after the tag and a blank.
+ModemWord ModemWordOf(std::string_view tag, std::string_view line) {
+  const size_t end = line.find_last_not_of(' ');
+  if (end == kNpos) return ModemWord::kNone;
+  line = line.substr(0, end + 1);
+  static constexpr std::pair<std::string_view, ModemWord> kWords[] = {
+      {"Busy", ModemWord::kBusy}, {"No Answer", ModemWord::kNoAnswer}};
+  for (const auto& [text, word] : kWords) {
+    if (!line.ends_with(text) || line.size() < OffsetOf(kTagColumn) + tag.size() + 1 + text.size())
+      continue;
+    const std::string_view head = line.substr(0, line.size() - text.size() - 1);
+    if (line[head.size()] == ' ' && head.ends_with(tag)) return word;
+  }
+  return ModemWord::kNone;
+}
 
 }  // namespace
 
@@ -137,6 +154,7 @@ void ParseMailerLine(const MailerTables& tables, std::string_view line, LineEven
   event.event = ScanLine(tables.patterns, line, m.found);
   if (!event.event) return;
   const uint32_t found = m.found;
+  m.modemWord = found == 0 ? ModemWordOf(tables.patterns.tag, line) : ModemWord::kNone;
   m.endAnywhere = (found & kSessionEnds) != 0;
   if (!m.endAnywhere && (found & kAlwaysDone) == 0)
     m.endAnywhere = (FoundAnywhere(tables.patterns, line, found) & kSessionEnds) != 0;

@@ -8,6 +8,7 @@
 
 #include "analyser/logpass/record_files.h"
 #include "analyser/run/activity.h"
+#include "analyser/run/failed_calls.h"
 #include "analyser/run/run_records.h"
 #include "common/field_widths.h"
 
@@ -74,6 +75,7 @@ void ResetFileTransfer() {
 void ResetPassState() {
   passState.sessionOpen = false;
   passState.firstNoCarrier = false;
+  passState.callFailure.clear();
   passState.connectLine.clear();
   passState.connectLineHoldsConnect = false;
   passState.cps = CpsParts{};
@@ -118,7 +120,14 @@ bool WriteTransferRecord(std::string& node, FileTransfer& t) {
 }
 
 void EmitMessageRecord() {
-  WriteSessionRecord(passState.session);
+  SessionAccumulator& s = passState.session;
+  WriteSessionRecord(s);
+  // The attempts of an outgoing call that got no connect failed.
+  const int64_t failed = s.counts.outCalls - s.counts.connects;
+  if (passState.sessionOpen && failed > 0 && !IsExcluded(s.node)) {
+    const std::string& why = passState.callFailure;
+    CountFailedCalls(run.failedCalls, s.node, why.empty() ? kReasonNoConnect : why, failed);
+  }
   passState.sessionOpen = false;
 }
 

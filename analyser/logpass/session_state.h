@@ -32,6 +32,7 @@ struct PassState {
   FileTransfer transfer;
   bool sessionOpen = false;              // a "Processing node" call not closed yet
   bool firstNoCarrier = false;           // the next "No Carrier" is the call's first
+  std::string callFailure;               // the modem's last word why the call's dial failed
   std::string connectLine;               // last connect line; "Unknown" once used for a BBS caller
   bool connectLineHoldsConnect = false;  // connectLine holds the connect pattern from column 19
   CpsParts cps;                          // of the last transfer statistics line

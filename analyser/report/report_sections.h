@@ -20,5 +20,7 @@ void WritePartThree();
 /// Part IV: summary box, processed logs, data-file note; closes all files
 /// and shows "Finished Output: ".
 void WritePartFour();
+/// The failed outgoing calls per node and reason, after the summary box.
+void WriteFailedCalls();
 
 }  // namespace tlvx

@@ -191,6 +191,7 @@ void WritePartFour() {
   WriteSummaryBox(sink, figures);
   if (run.rows.summary) run.rows.summary(figures);
   WriteLine(sink, WidenColumnLine(run.texts.rpt[26], w));
+  WriteFailedCalls();
 
   if (run.options.lastLogIndex > 0) {
     const std::string& title = run.texts.rpt[43];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analyser/run/activity.h"
+#include "analyser/run/failed_calls.h"
 #include "analyser/run/node_counters.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/section_rows.h"
@@ -131,6 +132,8 @@ struct RunRecord {
   int spinnerStep = 0;
   /// When in the day and on which days the traffic came (log pass).
   ActivityTables activity;
+  /// Failed outgoing calls per node and reason (log pass).
+  FailedCallTable failedCalls;
   /// Where the sections hand their rows on, besides printing them.
   SectionRowHandlers rows;
 };

@@ -52,7 +52,7 @@ struct FieldValue {
 };
 
 /// Which table a call is about, in report order.
-enum class Section { kCalls, kDetail, kFiles, kCosts };
+enum class Section { kCalls, kDetail, kFiles, kCosts, kFailedCalls };
 
 /// A table: its key (the JSON member, the HTML section id), the HTML
 /// heading, the fields of a row and those of its totals.  A totals field
@@ -120,14 +120,21 @@ inline constexpr RowField kCostFields[] = {
     {"duration", "Session time", FieldForm::kDuration},
     {"cost", "Cost", FieldForm::kMoney},
 };
+
+inline constexpr RowField kFailedCallFields[] = {
+    {"node", "Node", FieldForm::kText},
+    {"reason", "Reason", FieldForm::kText},
+    {"calls", "Calls", FieldForm::kCount},
+};
 // clang-format on
 
 /// The tables in the order of Section.
-inline constexpr std::array<SectionTable, 4> kSectionTables = {{
+inline constexpr std::array<SectionTable, 5> kSectionTables = {{
     {"calls", "Message transfers and calls per node", kCallsFields, kCallsTotals},
     {"detail", "Message transfer detail", kDetailFields, {}},
     {"files", "Network file transfers", kFileFields, kFileTotals},
     {"costs", "Network session costs", kCostFields, {}},
+    {"failedCalls", "Failed outgoing calls", kFailedCallFields, {}},
 }};
 
 inline const SectionTable& TableOf(Section section) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 
 #include "tests/e2e/report_figures.h"
@@ -198,6 +199,47 @@ TEST(JsonOutput, StandardOutputHoldsTheDocumentAlone) {
   EXPECT_EQ(doc["schema"], 1);
   EXPECT_EQ(ReadFile(dir.File("TLVXRpt.Txt")),
             ReadFile(kGoldenCases + "plain/expected.TLVXRpt.Txt"));
+}
+
+// The failed calls stand in the page as in the document, row for row (the
+// golden documents hold their hand-worked values); a run without any has
+// an empty table.
+TEST(FailedCalls, ThePageShowsTheDocumentsRows) {
+  for (const char* name : {"binkd", "binkd_vanished", "plain"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    LayOutCase(name, dir.path);
+    ASSERT_EQ(RunAnalyser(dir.path, CaseArguments(name) + " --json=run.json --html=page.html"), 0);
+    const json rows = json::parse(ReadFile(dir.File("run.json")))["failedCalls"]["rows"];
+    const std::string page = ReadFile(dir.File("page.html"));
+    const size_t start = page.find("<section id=\"failedCalls\">");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = page.substr(start, page.find("</section>", start) - start);
+    std::string shown;
+    const std::regex row(
+        "<tr><td[^>]*>([^<]*)</td><td[^>]*>([^<]*)</td><td[^>]*>([^<]*)</td></tr>");
+    for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it)
+      shown += (*it)[1].str() + "|" + (*it)[2].str() + "|" + (*it)[3].str() + "\n";
+    std::string documented;
+    for (const json& r : rows)
+      documented += r["node"].get<std::string>() + "|" + r["reason"].get<std::string>() + "|" +
+                    std::to_string(r["calls"].get<int64_t>()) + "\n";
+    EXPECT_EQ(shown, documented);
+    if (std::string_view(name) == "binkd_vanished") {
+      // Worked out by hand (the case's notes).
+      EXPECT_EQ(documented,
+                "2:5099/10|remote busy|1\n"
+                "2:5099/20|no AKA in common or all busy|1\n"
+                "2:5099/31|getaddrinfo failed: Name or service not known|1\n"
+                "2:5099/55|Connection refused|1\n"
+                "2:5099/66|timeout|1\n"
+                "2:5099/77|process killed|1\n"
+                "2:5099/88|session vanished|1\n");
+    }
+    if (rows.empty()) {
+      EXPECT_NE(section.find("class=\"none\""), std::string::npos);
+    }
+  }
 }
 
 TEST(JsonOutput, ADeviceIsWrittenStraightNotReplaced) {

@@ -129,6 +129,8 @@ const GoldenCase kCases[] = {
     {"binkd_mixed", "a binkd log and a Binkley log in one run, one node in both"},
     {"binkd_rotated",
      "the binkd night cut by logrotate: gzip-compressed older log, sessions across the cut"},
+    {"binkd_vanished",
+     "binkd sessions that vanish (killed, pid reused), binkp names, our refusals, busy AKAs"},
 };
 
 // Names the case in failure messages instead of dumping its bytes.

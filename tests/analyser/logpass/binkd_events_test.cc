@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "analyser/logpass/binkd_parse.h"
 #include "analyser/logpass/binkd_sessions.h"
+#include "analyser/logpass/record_files.h"
+#include "analyser/logpass/session_state.h"
 #include "tests/analyser/logpass/pass_fixture.h"
 
 namespace tlvx {
@@ -185,13 +188,95 @@ const BinkdCase kLineKinds[] = {
      {M("2:5099/10", ", 1 , 1 , 0 , 0 , 5120 , 0 , 1 "), M("2:5099/11", kCall),
       M("2:5099/12", ", 0 , 1 , 1 , 0 , 0 , 0 , 0 ")},
      {M("2:5099/10", ",FILES.BBS   , 0 , 10 , 10 ")}},
-    {"a new start on a pid drops what the old state gathered",
+    {"a new start on a pid ends the old state as a failed session with what it gathered",
      {K('+', 5, "call to 1:1/1"), K('+', 5, "rcvd: 1.pkt (100, 100.00 CPS, 1:1/1@fidonet)"),
-      K('+', 5, "call to 1:1/2"), K('+', 5, "rcvd: 2.pkt (50, 50.00 CPS, 1:1/2@fidonet)"),
+      K('+', 5, "call to 1:1/2"), K('+', 5, "outgoing session with 192.0.2.2:24554"),
+      K('+', 5, "rcvd: 2.pkt (50, 50.00 CPS, 1:1/2@fidonet)"),
       K('+', 5, "incoming session with 192.0.2.9"), K('+', 5, "addr: 1:1/3@fidonet"),
-      K('+', 5, "done (from 1:1/3@fidonet, OK, S/R: 0/0 (0/0 bytes))")},
-     {M("1:1/1", kCall), M("1:1/2", kCall), M("1:1/3", ", 0 , 1 , 1 , 0 , 0 , 0 , 0 ")},
+      K('+', 5, "sent: /outb/3.out (30, 30.00 CPS, 1:1/3@fidonet)"),
+      K('+', 5, "incoming session with 192.0.2.10"), K('+', 5, "incoming session with 192.0.2.11"),
+      K('+', 5, "addr: 1:1/4@fidonet"),
+      K('+', 5, "done (from 1:1/4@fidonet, OK, S/R: 0/0 (0/0 bytes))")},
+     {M("1:1/1", kCall), M("1:1/1", ", 0 , 0 , 0 , 0 , 100 , 0 , 1 "), M("1:1/2", kCall),
+      M("1:1/2", ", 0 , 1 , 0 , 0 , 50 , 0 , 1 "), M("1:1/3", ", 0 , 1 , 1 , 30 , 0 , 1 , 0 "),
+      M("1:1/4", ", 0 , 1 , 1 , 0 , 0 , 0 , 0 ")},
      {}},
+    {"a killed session process ends its state as a failed session; the manager's stays",
+     {K('+', 5, "call to 2:5099/77@fidonet"),
+      K('+', 5, "outgoing session with 192.0.2.77:24554"),
+      K('+', 5, "sent: /outb/13eb004d.out (4096, 4096.00 CPS, 2:5099/77@fidonet)"),
+      K('+', 5, "sent: /files/a.zip (100, 100.00 CPS, 2:5099/77@fidonet)"),
+      K('+', 6, "call to 2:5099/20@fidonet"),
+      K('+', 6, "outgoing session with 192.0.2.20:24554"),
+      K('?', 6, "got M_BSY: Too many servers"),
+      K('+', 7, "call to 2:5099/31@fidonet"),
+      K('+', 8, "incoming session with 192.0.2.8"),
+      K('+', 8, "addr: 2:5099/8@fidonet"),
+      K('+', 8, "rcvd: 0000f3a1.pkt (2000, 1000.00 CPS, 2:5099/8@fidonet)"),
+      K('+', 9, "incoming session with 192.0.2.9"),
+      K('+', 10, "rcvd: 0000f3a2.pkt (10, 10.00 CPS, 2:5099/10@fidonet)"),
+      K('+', 3100, "process 5 exited by signal 9"),
+      K('+', 3100, "process 6 exited by signal 15"),
+      K('+', 3100, "process 7 exited by signal 9"),
+      K('+', 3100, "process 8 exited by signal 9"),
+      K('+', 3100, "process 9 exited by signal 9"),
+      K('+', 3100, "process 10 exited by signal 9"),
+      K('+', 3100, "process 5 exited by signal 9"),  // no state left: nothing
+      K('+', 8, "done (from 2:5099/8@fidonet, OK, S/R: 0/0 (0/0 bytes))")},
+     {M("2:5099/77", kCall), M("2:5099/20", kCall), M("2:5099/31", kCall),
+      M("2:5099/77", ", 0 , 1 , 0 , 4096 , 0 , 1 , 0 "), M("2:5099/20", kNoCounts),
+      M("2:5099/31", kNoCounts), M("2:5099/8", ", 0 , 1 , 1 , 0 , 2000 , 0 , 2 "),
+      M("2:5099/8", ", 0 , 1 , 1 , 0 , 0 , 0 , 0 ")},
+     {M("2:5099/77", ",A.ZIP       , 100 , 0 , 100 ")}},
+    {"only the manager's signal line of its exact shape ends a state",
+     {K('+', 5, "call to 1:1/5"), K('-', 3100, "process 5 exited by signal 9"),
+      K('?', 3100, "process 5 exited by signal 9"), K('+', 3100, "process 5 exited by signal"),
+      K('+', 3100, "process 5 exited by signal 9x"), K('+', 3100, "process x5 exited by signal 9"),
+      K('+', 3100, "process 5 exited"), K('+', 5, "done (to 1:1/5, OK, S/R: 0/0 (0/0 bytes))")},
+     {M("1:1/5", kCall), M("1:1/5", ", 0 , 1 , 0 , 0 , 0 , 0 , 0 ")},
+     {}},
+    {"our refusals of a caller: no nuisance caller after them",
+     {K('+', 11, "incoming session with 127.0.0.1"),
+      K('+', 11, "addr: 2:5099/10@fidonet (n/a or busy)"),
+      K('?', 11, "Secure AKA 2:5099/10@fidonet busy, drop the session"),
+      K('+', 11, "done (?, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 12, "incoming session with 127.0.0.2"),
+      K('?', 12, "no AKAs in common domains or all AKAs are busy"),
+      K('+', 12, "done (?, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 13, "incoming session with 127.0.0.3"),
+      K('-', 13, "Secure AKA 2:5099/10@fidonet busy, drop the session"),
+      K('?', 13, "Secure AKA 2:5099/10@fidonet busy"),
+      K('+', 13, "done (?, failed, S/R: 0/0 (0/0 bytes))")},
+     {},
+     {},
+     0,
+     1},
+    {"all AKAs busy on our call: busy, no connect",
+     {K('+', 5, "call to 2:5099/20@fidonet"),
+      K('+', 5, "outgoing session with f20.n5099.z2.binkp.net:24554 [192.0.2.20]"),
+      K('+', 5, "addr: 21:1/100@fsxnet (n/a or busy)"),
+      K('?', 5, "no AKAs in common domains or all AKAs are busy"),
+      K('+', 5, "done (to 2:5099/20@fidonet, failed, S/R: 0/0 (0/0 bytes))")},
+     {M("2:5099/20", kCall), M("2:5099/20", kNoCounts)},
+     {}},
+    {"binkp names: \\xHH decoded, never cut at a backslash; the decoded name is tested",
+     {K('+', 5, "incoming session with 192.0.2.5"), K('+', 5, "addr: 2:5099/5@fidonet"),
+      K('+', 5, "rcvd: my\\x20holiday.zip (30000, 6000.00 CPS, 2:5099/5@fidonet)"),
+      K('+', 5, "rcvd: odd\\name.zip (10, 10.00 CPS, 2:5099/5@fidonet)"),
+      K('+', 5, "rcvd: a\\x2Gb\\x2.zip (10, 10.00 CPS, 2:5099/5@fidonet)"),
+      K('+', 5, "rcvd: c\\x2cd\\x01e.zip (10, 10.00 CPS, 2:5099/5@fidonet)"),
+      K('+', 5, "rcvd: 0000f3a1\\x2epkt (100, 100.00 CPS, 2:5099/5@fidonet)"),
+      K('+', 5, "rcvd: x\\x2ezip\\x2epkt (100, 100.00 CPS, 2:5099/5@fidonet)"),
+      K('+', 5, "sending /outb/13eb0005.out as 6a3f09c1\\x2epkt (7)"),
+      K('+', 5, "sent: /outb/13eb0005.out (7, 7.00 CPS, 2:5099/5@fidonet)"),
+      K('+', 5, "sending /files/my holiday.zip as my\\x20holiday.zip (30000)"),
+      K('+', 5, "sent: /files/my holiday.zip (30000, 3000.00 CPS, 2:5099/5@fidonet)"),
+      K('+', 5, "done (from 2:5099/5@fidonet, OK, S/R: 2/6 (30007/30230 bytes))")},
+     {M("2:5099/5", ", 0 , 1 , 1 , 7 , 200 , 1 , 2 ")},
+     {M("2:5099/5", ",MY HOLIDAY.ZIP, 0 , 30000 , 6000 "),
+      M("2:5099/5", ",ODD\\NAME.ZIP, 0 , 10 , 10 "),
+      M("2:5099/5", ",A\\X2GB\\X2.ZIP, 0 , 10 , 10 "), M("2:5099/5", ",C D E.ZIP   , 0 , 10 , 10 "),
+      M("2:5099/5", ",MY HOLIDAY.ZIP, 30000 , 0 , 3000 ")}},
 };
 
 // The wordings of binkd 0.9 and 1.0 where they differ from 1.1: the same
@@ -279,14 +364,15 @@ TEST_P(BinkdLineTest, LeavesTheseRecordsAndCounts) {
   EXPECT_EQ(run.passTotals.bbsOther + run.passTotals.bbs14400 + run.passTotals.bbs1200, 0);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<BinkdCase>& info) {
+template <typename Case = BinkdCase>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return "case" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(LineKinds, BinkdLineTest, ::testing::ValuesIn(kLineKinds), CaseName);
+INSTANTIATE_TEST_SUITE_P(LineKinds, BinkdLineTest, ::testing::ValuesIn(kLineKinds), CaseName<>);
 INSTANTIATE_TEST_SUITE_P(OlderVersions, BinkdLineTest, ::testing::ValuesIn(kOlderVersions),
-                         CaseName);
-INSTANTIATE_TEST_SUITE_P(FakedLines, BinkdLineTest, ::testing::ValuesIn(kFakedLines), CaseName);
+                         CaseName<>);
+INSTANTIATE_TEST_SUITE_P(FakedLines, BinkdLineTest, ::testing::ValuesIn(kFakedLines), CaseName<>);
 
 // Two sessions at once, their lines alternating: each transfer goes to its
 // own pid's session, and the detail records carry each session's totals.
@@ -349,6 +435,154 @@ TEST_F(LogPassTest, BinkdRecordsFollowTheExclusionAndSuppressionLists) {
   EXPECT_EQ(Messages(), (Lines{M("1:1/1", kCall), M("1:1/1", ", 0 , 1 , 0 , 0 , 0 , 0 , 0 ")}));
   EXPECT_EQ(Files(), (Lines{M("1:1/1", ",X.ZIP       , 0 , 10 , 10 ")}));
   EXPECT_EQ(Details(), (Lines{M("2:5099/10", ",08:05:13, 0 , 0 , 100 , 100 ")}));
+}
+
+// Why our calls failed: each outgoing call that got no session, or whose
+// session ended in an error, counts once under the reason that ended it.
+// Before the connect the last failed address decides (binkd tries them in
+// turn); after it the first error does (what follows is its consequence).
+struct FailedCallCase {
+  const char* what;
+  Lines log;
+  Lines rows;  // "node|reason|calls", by node and reason
+};
+
+const FailedCallCase kFailedCalls[] = {
+    {"calls that never connected, binkd 1.1 and 0.9 wordings",
+     {K('+', 1, "call to 1:229/426@fidonet"),
+      K(' ', 1, "trying bbs.example.org [2001:db8:1::5]..."),
+      K('?', 1, "connection to 1:229/426@fidonet failed: Network is unreachable"),
+      K(' ', 1, "trying bbs.example.org [203.0.113.5]..."),
+      K('?', 1, "connection to 1:229/426@fidonet failed: Connection refused"),
+      K('+', 2, "call to 2:5099/31@fidonet"),
+      K('+', 2, "getaddrinfo failed: Name or service not known (-2)"),
+      K('+', 3, "call to 2:5099/32@fidonet"), K('?', 3, "unable to connect: Connection timed out"),
+      K('+', 4, "call to 2:5099/33@fidonet"), K('?', 4, "hub33.example.net: unknown host"),
+      K('+', 5, "call to 2:5099/34@fidonet"), K('+', 6, "call to 1:229/426@fidonet"),
+      K('?', 6, "connection to 1:229/426@fidonet failed: Connection refused"),
+      K('?', 7, "connection to 2:5099/35@fidonet failed: Connection refused")},
+     {"1:229/426|Connection refused|2", "2:5099/31|getaddrinfo failed: Name or service not known|1",
+      "2:5099/32|Connection timed out|1", "2:5099/33|unknown host|1", "2:5099/34|no connect|1"}},
+    {"sessions of our calls that ended in an error",
+     {K('+', 1, "call to 2:5099/20"),
+      K('+', 1, "outgoing session with 192.0.2.20:24554"),
+      K('?', 1, "got M_BSY: Too many servers"),
+      K('+', 1, "done (to 2:5099/20, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 2, "call to 2:5099/21"),
+      K('+', 2, "outgoing session with 192.0.2.21:24554"),
+      K('?', 2, "timeout!"),
+      K('?', 2, "recv: Connection reset by peer"),
+      K('+', 2, "done (to 2:5099/21, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 3, "call to 2:5099/55"),
+      K('+', 3, "outgoing session with 192.0.2.55:24554"),
+      K('?', 3, "rerror: Bad password"),
+      K('+', 3, "done (to 2:5099/55, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 4, "call to 2:5099/56"),
+      K('+', 4, "outgoing session with 192.0.2.56:24554"),
+      K('?', 4, "rerror: Security violation"),
+      K('+', 4, "done (to 2:5099/56, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 5, "call to 2:5099/57"),
+      K('+', 5, "outgoing session with 192.0.2.57:24554"),
+      K('?', 5, "send: Broken pipe"),
+      K('+', 5, "done (to 2:5099/57, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 6, "call to 2:5099/58"),
+      K('+', 6, "outgoing session with 192.0.2.58:24554"),
+      K('?', 6, "called 2:5099/58@fidonet, but remote has no such AKA"),
+      K('+', 6, "done (to 2:5099/58, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 7, "call to 2:5099/59"),
+      K('+', 7, "outgoing session with 192.0.2.59:24554"),
+      K('?', 7, "no AKAs in common domains or all AKAs are busy"),
+      K('+', 7, "done (to 2:5099/59, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 8, "call to 2:5099/60"),
+      K('+', 8, "outgoing session with 192.0.2.60:24554"),
+      K('+', 8, "done (to 2:5099/60, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 9, "call to 2:5099/10"),
+      K('+', 9, "outgoing session with 192.0.2.10:24554"),
+      K('+', 9, "done (to 2:5099/10, OK, S/R: 0/0 (0/0 bytes))"),
+      K('?', 10, "got M_BSY: Too many servers"),
+      K('+', 10, "done (to 2:5099/61, failed, S/R: 0/0 (0/0 bytes))")},
+     {"2:5099/20|remote busy|1", "2:5099/21|timeout|1", "2:5099/55|bad password|1",
+      "2:5099/56|remote error|1", "2:5099/57|connection lost|1",
+      "2:5099/58|remote has no such AKA|1", "2:5099/59|no AKA in common or all busy|1",
+      "2:5099/60|session failed|1", "2:5099/61|remote busy|1"}},
+    {"calls whose process vanished; one still in session at the end goes on",
+     {K('+', 1, "call to 2:5099/77"), K('+', 1, "outgoing session with 192.0.2.77:24554"),
+      K('+', 2, "call to 2:5099/78"),
+      K('?', 2, "connection to 2:5099/78 failed: Connection refused"),
+      K('+', 3, "call to 2:5099/88"), K('+', 3, "outgoing session with 192.0.2.88:24554"),
+      K('+', 3, "call to 2:5099/89"), K('+', 4, "call to 2:5099/90"),
+      K('+', 4, "outgoing session with 192.0.2.90:24554"),
+      K('+', 5, "incoming session with 192.0.2.5"), K('+', 5, "addr: 2:5099/5"),
+      K('?', 5, "`secret': incorrect password"),
+      K('+', 5, "done (from 2:5099/5, failed, S/R: 0/0 (0/0 bytes))"),
+      K('+', 6, "incoming session with 192.0.2.6"), K('+', 6, "addr: 2:5099/6"),
+      K('+', 3100, "process 1 exited by signal 9"), K('+', 3100, "process 2 exited by signal 9"),
+      K('+', 3100, "process 6 exited by signal 9")},
+     {"2:5099/77|process killed|1", "2:5099/78|Connection refused|1",
+      "2:5099/88|session vanished|1", "2:5099/89|no connect|1"}},
+};
+
+void PrintTo(const FailedCallCase& c, std::ostream* os) { *os << c.what; }
+
+class FailedCallTest : public LogPassTest, public ::testing::WithParamInterface<FailedCallCase> {};
+
+Lines FailedCallRows() {
+  Lines rows;
+  for (const FailedCallRow* row : FailedCallsInOrder(run.failedCalls))
+    rows.push_back(row->node + "|" + row->reason + "|" + std::to_string(row->calls));
+  return rows;
+}
+
+TEST_P(FailedCallTest, CountsEachFailedCallUnderItsReason) {
+  Run(GetParam().log);
+  EXPECT_EQ(FailedCallRows(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binkd, FailedCallTest, ::testing::ValuesIn(kFailedCalls),
+                         CaseName<FailedCallCase>);
+
+// An excluded node's calls are not in the table, as they are not in the report.
+TEST_F(LogPassTest, ExcludedNodesHaveNoFailedCalls) {
+  run.options.excludeList[1] = "2:5099/";
+  run.options.excludeCount = 1;
+  run.options.excludeActive = true;
+  Run({K('+', 1, "call to 2:5099/10"),
+       K('?', 1, "connection to 2:5099/10 failed: Connection refused"), K('+', 2, "call to 1:1/1"),
+       K('?', 2, "connection to 1:1/1 failed: Connection refused")});
+  EXPECT_EQ(FailedCallRows(), (Lines{"1:1/1|Connection refused|1"}));
+}
+
+// When the table needs room, the state it drops ends as a failed session
+// too: here a table of two, as a hub's thousand lingering calls would.
+TEST_F(LogPassTest, AStateDroppedForRoomEndsAsAFailedSession) {
+  CreateRecordFiles();
+  ResetBinkdPass();
+  ResetBinkdSessions(2);
+  const Lines log = {K('+', 1, "call to 1:1/1"),
+                     K('+', 1, "outgoing session with 192.0.2.1:24554"),
+                     K('+', 1, "rcvd: 1.pkt (100, 100.00 CPS, 1:1/1)"),
+                     K('+', 2, "call to 1:1/2"),
+                     K('?', 2, "connection to 1:1/2 failed: Connection refused"),
+                     K('+', 3, "incoming session with 192.0.2.3"),  // drops pid 1
+                     K('+', 4, "call to 1:1/4")};                   // drops pid 2
+  for (const std::string& line : log) {
+    LineEvent event;
+    event.line = line;
+    event.format = LogFormat::kBinkd;
+    ParseBinkdEvent(line, event);
+    ASSERT_TRUE(event.event) << line;
+    passState.line = line;
+    ApplyBinkdEvent(event);
+  }
+  FinishBinkdPass();
+  passState.line = {};
+  WriteEndMarker();
+  CloseRecordFiles();
+  EXPECT_EQ(Messages(), (Lines{M("1:1/1", kCall), M("1:1/2", kCall),
+                               M("1:1/1", ", 0 , 1 , 0 , 0 , 100 , 0 , 1 "), M("1:1/2", kNoCounts),
+                               M("1:1/4", kCall)}));
+  EXPECT_EQ(FailedCallRows(), (Lines{"1:1/1|session vanished|1", "1:1/2|Connection refused|1",
+                                     "1:1/4|no connect|1"}));
 }
 
 TEST(SetBinkdNode, FieldOfAtLeastFifteen) {

@@ -38,14 +38,17 @@ TEST(BinkdSessions, FindsEveryHeldPidAndForgetsDroppedOnes) {
 
 TEST(BinkdSessions, ANewStartOnAPidBeginsAfresh) {
   ResetBinkdSessions(8);
+  EXPECT_EQ(BinkdSessionToMakeRoom(), nullptr);
   BinkdSession& first = StartBinkdSession(42, BinkdDirection::kOutgoing);
-  first.sawCall = first.remoteBusy = true;
+  first.sawCall = first.remoteBusy = first.connected = true;
+  first.failure = "timeout";
   first.totals.counts.bytesOut = 100;
   RememberSend(first, SendPathHash("/outb/a.out"), true);
   BinkdSession& again = StartBinkdSession(42, BinkdDirection::kIncoming);
   EXPECT_EQ(BinkdSessionCount(), 1u);
   EXPECT_EQ(again.direction, BinkdDirection::kIncoming);
-  EXPECT_FALSE(again.sawCall || again.remoteBusy || again.overload);
+  EXPECT_FALSE(again.sawCall || again.remoteBusy || again.overload || again.connected);
+  EXPECT_TRUE(again.failure.empty());
   EXPECT_EQ(again.totals.counts.bytesOut, 0);
   EXPECT_EQ(again.totals.node, "Unknown        ");
   bool mail;
@@ -57,6 +60,13 @@ TEST(BinkdSessions, AFullTableDropsTheLeastRecentlyUsedState) {
   for (uint64_t pid = 1; pid <= 4; ++pid) StartBinkdSession(pid, BinkdDirection::kOutgoing);
   // Pid 1 is busy transferring; pid 2 ended without a done line.
   FindBinkdSession(1);
+  std::vector<uint64_t> order;
+  static std::vector<uint64_t>* visited;
+  visited = &order;
+  ForEachBinkdSession([](BinkdSession& s) { visited->push_back(s.pid); });
+  EXPECT_EQ(order, (std::vector<uint64_t>{2, 3, 4, 1}));  // least recently used first
+  ASSERT_NE(BinkdSessionToMakeRoom(), nullptr);
+  EXPECT_EQ(BinkdSessionToMakeRoom()->pid, 2u);
   StartBinkdSession(5, BinkdDirection::kIncoming);
   EXPECT_EQ(BinkdSessionCount(), 4u);
   EXPECT_NE(FindBinkdSession(1), nullptr);

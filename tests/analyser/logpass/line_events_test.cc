@@ -275,6 +275,50 @@ std::string CountName(const ::testing::TestParamInfo<CountCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, BbsTest, ::testing::ValuesIn(kBbsCases), CountName);
 
+// A call's attempts that got no connect count as failed calls, under the
+// modem's last word in the call (or the event that ended it).
+TEST_F(LogPassTest, FailedCallsByTheModemsWord) {
+  Run({B("Processing node 1:234/5 -- Far Away"),
+       B("No Carrier"),
+       B("No Carrier"),
+       B("No Carrier"),
+       B("Connect 14400/ARQ"),
+       B("Far Away (1:234/5)"),
+       B("End of EMSI Session"),
+       B("Processing node 1:1/1"),
+       B("No Carrier"),
+       B("No Dial Tone"),
+       B("Processing node 1:1/2"),
+       B("Busy"),
+       B("End of connection attempt"),
+       B("Processing node 1:1/3"),
+       B("No Answer"),
+       B("End of connection attempt"),
+       B("Processing node 1:1/4"),
+       B("Other node sending to 1:1/4"),
+       B("Processing node 1:1/5"),
+       B("Incoming call, dial aborted"),
+       B("Processing node 1:1/6"),
+       B("End of connection attempt"),
+       B("Processing node 1:1/8"),
+       B("Busy"),
+       B("No Carrier"),
+       B("Connect 2400"),
+       B("Too many errors"),
+       B("Busy"),
+       B("Busy signal"),
+       B("End of connection attempt"),
+       B("Processing node 1:1/7"),
+       B("No Carrier"),
+       B("No Carrier")});
+  Lines rows;
+  for (const FailedCallRow* row : FailedCallsInOrder(run.failedCalls))
+    rows.push_back(row->node + "|" + row->reason + "|" + std::to_string(row->calls));
+  EXPECT_EQ(rows, (Lines{"1:1/1|No Dial Tone|1", "1:1/2|Busy|1", "1:1/3|No Answer|1",
+                         "1:1/4|other node sending|1", "1:1/5|incoming call|1",
+                         "1:1/6|no connect|1", "1:234/5|No Carrier|2"}));
+}
+
 TEST_F(LogPassTest, NuisanceCallersAndPasswordErrors) {
   Run({B("Disconnecting nuisance caller"), B("Password Error from 1:2/3: His='A' Ours='B'"),
        B("Disconnecting nuisance caller"), "! 14 Mar 18:47 BINK Disconnecting nuisance caller"});
