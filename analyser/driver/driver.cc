@@ -117,7 +117,16 @@ bool WriteToStandardOutput(std::string_view text) {
 void SetProgramDirectory() {
   std::string path = ProgramPath();
   int slash = FindLast(-1, path, "/");
-  if (slash > 0) run.options.languageFile = path.substr(0, slash) + "TolvexE.LNG";
+  if (slash <= 0) return;
+  const std::string directory = path.substr(0, static_cast<size_t>(slash));
+  run.options.languageFile = directory + "TolvexE.LNG";
+  // An installed program (bin/ of a prefix, where a package owns the
+  // directory) finds it in the prefix's data directory instead.
+  const std::string bin = directory.substr(0, directory.size() - 1);
+  const size_t up = bin.find_last_of('/');
+  if (FileExists(run.options.languageFile) || up == std::string::npos) return;
+  const std::string installed = bin.substr(0, up + 1) + "share/tolvex/TolvexE.LNG";
+  if (FileExists(installed)) run.options.languageFile = installed;
 }
 
 // Clean-up after a normal end.  The three record files exist after every

@@ -14,6 +14,7 @@
 
 #include "analyser/screens/console_screens.h"
 #include "analyser/screens/field_editor.h"
+#include "analyser/sysname/package_owner.h"
 #include "analyser/sysname/program_patch.h"
 #include "analyser/sysname/system_name_field.h"
 #include "common/ascii.h"
@@ -121,6 +122,16 @@ ExitStatus ConfigureSystemNameIn(const std::string& programPath) {
   ShowBanner();
   ConsoleLocate(8, 1);
   for (const char* line : kIntroduction) ConsolePrintLine(line);
+  // Allowed, but a package's file: the change would not last.
+  const std::string package = OwningPackage(programPath);
+  if (!package.empty()) {
+    Line(20, {"Note: ", programPath, " belongs to the package ", package, ": the change makes"});
+    Line(21, {"dpkg --verify fail and the next upgrade undoes it; --system-name=TEXT gives"});
+    Line(22, {"a run its name instead."});
+    Diagnose(programPath, "belongs to the package " + package +
+                              ": -SN makes dpkg --verify fail and the next upgrade undoes it; "
+                              "use --system-name=TEXT for a run's name");
+  }
 
   std::string entry(kSystemNameMaxLength, ' ');
   if (!AskForName(entry)) {

@@ -43,24 +43,22 @@ TEST(Install, InstalledProgramsManualPagesAndTemplateWork) {
       RunCommand("cmake --install '" + build + "' --prefix '" + prefix + "' 2>&1");
   ASSERT_EQ(install.exitCode, 0) << install.output;
 
-  for (const char* file : {"bin/tolvex", "bin/tlvxconn", "bin/tlvxrpts", "share/man/man1/tolvex.1",
-                           "share/man/man1/tlvxconn.1", "share/man/man1/tlvxrpts.1",
-                           "share/tolvex/TolvexE.LNG.template"}) {
+  for (const char* file :
+       {"bin/tolvex", "bin/tlvxconn", "bin/tlvxrpts", "share/man/man1/tolvex.1.gz",
+        "share/man/man1/tlvxconn.1.gz", "share/man/man1/tlvxrpts.1.gz",
+        "share/tolvex/TolvexE.LNG.template", "share/doc/tolvex/copyright"}) {
     EXPECT_TRUE(Exists(prefix + "/" + file)) << file;
   }
   // Beside the program the template would be read as the default language file.
   EXPECT_FALSE(Exists(prefix + "/bin/TolvexE.LNG"));
   // Installed as they stand in the source tree, where the manual page tests
   // check that they render.
-  for (const char* pair :
-       {"share/tolvex/TolvexE.LNG.template|share/TolvexE.LNG.template",
-        "share/man/man1/tolvex.1|man/tolvex.1", "share/man/man1/tlvxconn.1|man/tlvxconn.1",
-        "share/man/man1/tlvxrpts.1|man/tlvxrpts.1"}) {
-    const std::string both = pair;
-    const size_t bar = both.find('|');
-    EXPECT_EQ(ReadFile(prefix + "/" + both.substr(0, bar)),
-              ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/" + both.substr(bar + 1)))
-        << both;
+  EXPECT_EQ(ReadFile(prefix + "/share/tolvex/TolvexE.LNG.template"),
+            ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/share/TolvexE.LNG.template"));
+  for (const char* page : {"tolvex.1", "tlvxconn.1", "tlvxrpts.1"}) {
+    const CommandResult unpacked =
+        RunCommand("gzip -dc '" + prefix + "/share/man/man1/" + page + ".gz'");
+    EXPECT_EQ(unpacked.output, ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/man/" + page)) << page;
   }
 
   const std::string log = ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/examples/Binkley.Log");
@@ -93,6 +91,65 @@ TEST(Install, InstalledProgramsManualPagesAndTemplateWork) {
   EXPECT_NE(withTemplate.output.find("Using : "), std::string::npos) << withTemplate.output;
   EXPECT_EQ(ReadFile(translated + "/TLVXRpt.Txt"), ReadFile(plain + "/TLVXRpt.Txt"));
   EXPECT_EQ(ReadFile(translated + "/TLVXRpt.Dat"), ReadFile(plain + "/TLVXRpt.Dat"));
+}
+
+// The default language file of an installed program: beside it, or else in
+// the prefix's share/tolvex, where a package's program directory has no room.
+TEST(Install, DefaultLanguageFileInTheDataDirectory) {
+  const std::string build = BuildDirectory();
+  if (!OnPath("cmake") || !Exists(build + "/cmake_install.cmake")) GTEST_SKIP() << "no install";
+  const TempDir root;
+  const std::string prefix = root.path + "/prefix";
+  const CommandResult install =
+      RunCommand("cmake --install '" + build + "' --prefix '" + prefix + "' 2>&1");
+  ASSERT_EQ(install.exitCode, 0) << install.output;
+  const std::string log = ReadFile(std::string(TOLVEX_SOURCE_DIR) + "/examples/Binkley.Log");
+  tlvx::testing::WriteFile(root.path + "/Binkley.Log", log);
+  const std::string data = prefix + "/share/tolvex/TolvexE.LNG";
+  const std::string beside = prefix + "/bin/TolvexE.LNG";
+  struct Case {
+    const char* what;
+    bool inData, beside;
+    const char* title;  // the report's fourth line holds it
+  };
+  const Case cases[] = {
+      {"none", false, false, "Log Statistics for the period"},
+      {"in share/tolvex", true, false, "Statistik im Datenverzeichnis"},
+      {"beside the program wins", true, true, "Statistik neben dem Programm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(data);
+    std::filesystem::remove(beside);
+    if (c.inData) tlvx::testing::WriteFile(data, "RPTTI Statistik im Datenverzeichnis\r\n");
+    if (c.beside) tlvx::testing::WriteFile(beside, "RPTTI Statistik neben dem Programm\r\n");
+    const CommandResult run = RunIn(root.path, prefix + "/bin/tolvex", "");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(std::string::npos, ReadFile(root.path + "/TLVXRpt.Txt").find(c.title));
+  }
+}
+
+// The Debian package that CPack makes passes lintian: copyright, changelog,
+// compressed manual pages, a description within 80 columns.
+TEST(Install, DebianPackageIsLintianClean) {
+  const std::string build = BuildDirectory();
+  if (!Exists(build + "/CPackConfig.cmake")) GTEST_SKIP() << "no CPack configuration";
+  for (const char* tool : {"cpack", "dpkg-deb", "lintian"}) {
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (setup/need ci installs it)";
+  }
+  const TempDir out;
+  const CommandResult pack = RunCommand("cpack -G DEB --config '" + build +
+                                        "/CPackConfig.cmake' -B '" + out.path + "' 2>&1");
+  ASSERT_EQ(pack.exitCode, 0) << pack.output;
+  const std::string deb = out.path + "/tolvex_2.00_amd64.deb";
+  ASSERT_TRUE(Exists(deb)) << pack.output;
+  const CommandResult lint = RunCommand("lintian --no-tag-display-limit '" + deb + "' 2>/dev/null");
+  EXPECT_EQ("", lint.output);
+  const CommandResult files = RunCommand("dpkg-deb -c '" + deb + "'");
+  for (const char* file :
+       {"./usr/share/doc/tolvex/copyright", "./usr/share/doc/tolvex/changelog.gz",
+        "./usr/share/man/man1/tolvex.1.gz", "./usr/share/tolvex/TolvexE.LNG.template"})
+    EXPECT_NE(std::string::npos, files.output.find(file)) << file;
 }
 
 }  // namespace
