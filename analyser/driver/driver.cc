@@ -33,6 +33,7 @@
 #include "analyser/logpass/period_start.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/report/report_writer.h"
+#include "analyser/run/file_store.h"
 #include "analyser/run/message_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
@@ -149,6 +150,7 @@ void CleanUp() {
     }
     if (run.state.fileRecordsWritten) DeleteIfPresent(kFileSorted);
   }
+  ReleaseHeldFiles();  // and their runs' file
   DeleteIfPresent(kRowTemp);
 }
 
@@ -307,8 +309,8 @@ ExitStatus RunAllPhases(int argc, char** argv) {
 }  // namespace
 
 void RemoveTemporaryFiles() {
-  for (const char* name :
-       {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted, kDetailTemp, kRowTemp}) {
+  for (const char* name : {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp, kFileSorted,
+                           kDetailTemp, kRowTemp, kFileRuns}) {
     DeleteIfPresent(name);
   }
 }

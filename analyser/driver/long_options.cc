@@ -135,8 +135,9 @@ std::string CheckExportName(std::string_view value) {
   const size_t slash = value.find_last_of("/\\");
   const std::string_view base = slash == std::string_view::npos ? value : value.substr(slash + 1);
   const std::string staged = StagingName(base);
-  for (const char* own : {kMessageTemp, kFileTemp, kCostTemp, kDetailTemp, kMessageSorted,
-                          kFileSorted, kRowTemp, kDataFile, kPlainReport, kBbsReport, kLockFile}) {
+  for (const char* own :
+       {kMessageTemp, kFileTemp, kCostTemp, kDetailTemp, kMessageSorted, kFileSorted, kRowTemp,
+        kFileRuns, kDataFile, kPlainReport, kBbsReport, kLockFile}) {
     const std::string ownStaged = StagingName(own);
     for (std::string_view taken : {std::string_view(own), std::string_view(ownStaged)}) {
       if (SameNameIgnoringCase(base, taken) || SameNameIgnoringCase(staged, taken)) {

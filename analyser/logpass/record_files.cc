@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "analyser/run/file_store.h"
 #include "analyser/run/message_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
@@ -64,13 +65,14 @@ void CloseIfOpen(TextSink& sink) {
 
 int64_t fileRecordCount = 0;  // file records written in this pass
 
-// The held message records may take 48 MiB, and 16 bytes more for each file
-// record written so far: with what the rest of the run needs this keeps
-// the whole within 64 MiB and 16 bytes a file record.
+// The held message records may take 36 MiB, and 8 bytes more for each file
+// record written so far; the held file records take 16 MiB and 8 bytes a
+// record (file_store): with what the rest of the run needs this keeps the
+// whole within 64 MiB and 16 bytes a file record.
 size_t HeldMessageBudget() {
   if (run.options.heldRecordLimit > 0) return run.options.heldRecordLimit;
   constexpr int64_t kMiB = int64_t{1} << 20;
-  return static_cast<size_t>((48 * kMiB + 16 * fileRecordCount) /
+  return static_cast<size_t>((36 * kMiB + 8 * fileRecordCount) /
                              static_cast<int64_t>(kHeldMessageBytes));
 }
 
@@ -131,9 +133,11 @@ void CreateRecordFiles() {
   // Nobody sees the message file without -KTF and an external sort: its
   // records stay in memory, unless there are too many of them.
   ReleaseHeldMessages();
+  ReleaseHeldFiles();
   fileRecordCount = 0;
   if (run.options.holdRecords && run.options.deleteTempFiles && run.options.internalSort) {
     StartHoldingMessages();
+    StartHoldingFiles();
   } else {
     OpenForWriting(messageFile, kMessageTemp);
   }
@@ -164,6 +168,15 @@ void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
 void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
                      int64_t bytesIn, int64_t cps) {
   ++fileRecordCount;
+  if (FilesHeld()) {
+    line.clear();
+    AppendWholeField(line, node, kNodeWidth);
+    const size_t nodeEnd = line.size();
+    AppendWholeField(line, fileName, kFileNameWidth);
+    HoldFile(std::string_view(line).substr(0, nodeEnd), std::string_view(line).substr(nodeEnd),
+             bytesOut, bytesIn, cps);
+    return;
+  }
   std::string& out = StartRecord(fileFile);
   AppendWholeField(out, node, kNodeWidth);
   out += ',';

@@ -1,8 +1,8 @@
 // The report's second section: one row per transferred file, read from the
-// sorted file-record file, so the rows of a node stand together and, within
-// a node, in file-name order.  Each row shows the bytes each way, the rate
-// the mailer logged and the transfer minutes worked out from them; the sums
-// go into run.fileTotals for the summary section.
+// sorted file-record file (or the held records in the same order), so the
+// rows of a node stand together and, within a node, in file-name order.  Each row shows the bytes
+// each way, the rate the mailer logged and the transfer minutes worked out from them; the sums go
+// into run.fileTotals for the summary section.
 //
 // A record is one line: the node (the whole address, at least 15
 // characters), the file name (whole, at least 12), then three numbers in
@@ -23,6 +23,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analyser/report/calls_and_mail.h"
 #include "analyser/report/record_fields.h"
@@ -31,8 +32,10 @@
 #include "analyser/report/section_lines.h"
 #include "analyser/report/section_progress.h"
 #include "analyser/report/wide_columns.h"
+#include "analyser/run/file_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/run_threads.h"
 #include "analyser/run/section_rows.h"
 #include "analyser/screens/console_screens.h"
 #include "common/ascii.h"
@@ -44,6 +47,9 @@
 
 namespace tlvx {
 namespace {
+
+// Bytes a file sink gathers before it writes them out.
+constexpr size_t kFlushAt = 64 * 1024;
 
 struct FileRecord {
   std::string node;
@@ -59,20 +65,25 @@ std::string FixedWidth(std::string_view text, size_t width) {
   return Padded(TrimLeadingBlanks(text), width);
 }
 
+// The two text fields as a record line holds them.
+void TakeTextFields(FileRecord& row, std::string_view node, std::string_view fileName) {
+  row.node = FixedWidth(node, kNodeWidth);
+  row.fileName = FixedWidth(fileName, kFileNameWidth);
+}
+
 FileRecord ParseFileRow(std::string_view line) {
   FileRecord row;
   std::string_view rest;
   const size_t namedEnd = kNodeWidth + 1 + kFileNameWidth;
   if (line.size() > namedEnd && line[kNodeWidth] == ',' && line[namedEnd] == ',') {
-    row.node = FixedWidth(line.substr(0, kNodeWidth), kNodeWidth);
-    row.fileName = FixedWidth(line.substr(kNodeWidth + 1, kFileNameWidth), kFileNameWidth);
+    TakeTextFields(row, line.substr(0, kNodeWidth), line.substr(kNodeWidth + 1, kFileNameWidth));
     rest = line.substr(namedEnd + 1);
   } else {
     size_t comma = line.find(',');
-    row.node = FixedWidth(line.substr(0, comma), kNodeWidth);
+    const std::string_view node = line.substr(0, comma);
     rest = comma == std::string_view::npos ? std::string_view{} : line.substr(comma + 1);
     comma = rest.find(',');
-    row.fileName = FixedWidth(rest.substr(0, comma), kFileNameWidth);
+    TakeTextFields(row, node, rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
   }
   int64_t* numbers[] = {&row.bytesOut, &row.bytesIn, &row.cps};
@@ -205,15 +216,17 @@ void WriteWideTotalsRow(TextSink& sink, const WideColumns& w) {
   HandOnTotals();
 }
 
+// The transfer minutes of one record.
+float MinutesOf(const FileRecord& row) {
+  if (row.cps <= 0) return 0;
+  const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
+  return static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
+}
+
 // The minutes of one record, and its seconds added to `totals`.
 float AddRecord(FileTotals& totals, const FileRecord& row) {
-  float minutes = 0;
-  if (row.cps > 0) {
-    const int64_t bytes = AddClamped(row.bytesOut, row.bytesIn);
-    minutes =
-        static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
-    AddTo(totals.fileSeconds, bytes / row.cps);
-  }
+  const float minutes = MinutesOf(row);
+  if (row.cps > 0) AddTo(totals.fileSeconds, AddClamped(row.bytesOut, row.bytesIn) / row.cps);
   ++totals.fileCount;
   AddTo(totals.fileBytesOut, row.bytesOut);
   AddTo(totals.fileBytesIn, row.bytesIn);
@@ -226,26 +239,74 @@ void FinishTotals(FileTotals& totals) {
   if (totals.fileSeconds > 0 && bytes > 0) totals.fileCps = bytes / totals.fileSeconds;
 }
 
-// The wide columns for the records of the sorted file and their totals.
-WideColumns MeasureFileRecords() {
-  WideColumns w = PartTwoColumns();
-  FileTotals totals;
+// Records are taken in batches, from the held store or the sorted file.
+constexpr size_t kBatchRows = 32768;
+constexpr size_t kRowsPerSlice = 4096;
+
+struct RowBatch {
+  std::vector<FileRecord> records;
+  std::vector<float> minutes;
+  std::vector<size_t> ends;  // where each row's text ends in its slice's text
+  std::vector<TextSink> slices;
+};
+
+// Calls `take(batch)` for the records in their sorted order, a batch at a
+// time, from the first record on.
+template <typename Take>
+void ReadRecords(RowBatch& batch, Take take) {
+  batch.records.clear();
+  if (FilesHeld()) {
+    RewindHeldFiles();
+    std::vector<HeldFileRow> held;
+    while (NextHeldFiles(held, kBatchRows)) {
+      batch.records.resize(held.size());
+      for (size_t i = 0; i < held.size(); ++i) {
+        FileRecord& row = batch.records[i];
+        TakeTextFields(row, held[i].node, held[i].fileName);
+        row.bytesOut = held[i].bytesOut;
+        row.bytesIn = held[i].bytesIn;
+        row.cps = held[i].cps;
+      }
+      take(batch);
+      batch.records.clear();
+    }
+    return;
+  }
   TextSource records;
   OpenOwnForReading(records, kFileSorted);
   std::string line;
   while (!AtEnd(records)) {
     ReadLineInto(records, line);
     if (line.empty()) continue;
-    const FileRecord row = ParseFileRow(line);
-    const float minutes = AddRecord(totals, row);
-    FitText(w, 0, TrimmedLength(row.node), kNodeWidth);
-    FitText(w, 1, TrimmedLength(row.fileName), kFileNameWidth);
-    FitFigure(w, 2, kMaskBytes, row.bytesOut);
-    FitFigure(w, 3, kMaskBytes, row.bytesIn);
-    FitFigure(w, 4, kMaskFour, row.cps);
-    FitFigure(w, 5, kMaskTenths, minutes);
+    batch.records.push_back(ParseFileRow(line));
+    if (batch.records.size() == kBatchRows) {
+      take(batch);
+      batch.records.clear();
+    }
   }
+  if (!batch.records.empty()) take(batch);
+  batch.records.clear();
+  // Nothing reads the sorted file again, so it is closed here rather than
+  // left open until the end of the report.
   CloseSource(records);
+}
+
+// The wide columns for the records of the sorted file and their totals.
+WideColumns MeasureFileRecords() {
+  WideColumns w = PartTwoColumns();
+  FileTotals totals;
+  RowBatch batch;
+  ReadRecords(batch, [&](const RowBatch& b) {
+    for (const FileRecord& row : b.records) {
+      const float minutes = AddRecord(totals, row);
+      FitText(w, 0, TrimmedLength(row.node), kNodeWidth);
+      FitText(w, 1, TrimmedLength(row.fileName), kFileNameWidth);
+      FitFigure(w, 2, kMaskBytes, row.bytesOut);
+      FitFigure(w, 3, kMaskBytes, row.bytesIn);
+      FitFigure(w, 4, kMaskFour, row.cps);
+      FitFigure(w, 5, kMaskTenths, minutes);
+    }
+  });
   FinishTotals(totals);
   FitFigure(w, 2, kMaskBytes, totals.fileBytesOut);
   FitFigure(w, 3, kMaskBytes, totals.fileBytesIn);
@@ -285,6 +346,50 @@ void HandOn(const FileRecord& row, float minutes) {
   run.rows.row(Section::kFiles, RowValues(values));
 }
 
+// The rows' text is worked out on the run's threads, each slice of a batch
+// into a text of its own; then the rows are added up and written one by
+// one in their order, so the sums (a single real among them) come out as
+// from one thread.
+void WriteBatch(TextSink& sink, RowBatch& batch, void (*rowDone)(TextSink&), bool wide,
+                const WideColumns& w) {
+  const size_t n = batch.records.size();
+  if (n == 0) return;
+  const size_t threads = static_cast<size_t>(std::max(1, RunThreads()));
+  const size_t slices = std::min(threads, (n + kRowsPerSlice - 1) / kRowsPerSlice);
+  const size_t per = (n + slices - 1) / slices;
+  batch.minutes.resize(n);
+  batch.ends.resize(n);
+  if (batch.slices.size() < slices) batch.slices = std::vector<TextSink>(slices);
+  RunSlices(slices, [&](size_t s) {
+    TextSink& text = batch.slices[s];
+    OpenMemorySink(text);
+    text.width = sink.width;
+    text.consoleFit = sink.consoleFit;
+    for (size_t i = s * per; i < std::min(n, (s + 1) * per); ++i) {
+      const FileRecord& row = batch.records[i];
+      batch.minutes[i] = MinutesOf(row);
+      if (wide) {
+        WriteWideFileRow(text, row, batch.minutes[i], w);
+      } else {
+        WriteFileRow(text, row, batch.minutes[i]);
+      }
+      batch.ends[i] = text.buffer.size();
+    }
+  });
+  for (size_t i = 0; i < n; ++i) {
+    const FileRecord& row = batch.records[i];
+    const float minutes = AddRecord(run.fileTotals, row);
+    const std::string& text = batch.slices[i / per].buffer;
+    const size_t from = i % per == 0 ? 0 : batch.ends[i - 1];
+    // Each row ends with its line end, so the column stays 0.
+    sink.buffer.append(text, from, batch.ends[i] - from);
+    if (sink.fd >= 0 && sink.buffer.size() >= kFlushAt) FlushSink(sink);
+    if (run.rows.row) HandOn(row, minutes);
+    SectionSpin();
+    if (rowDone != nullptr) rowDone(sink);
+  }
+}
+
 }  // namespace
 
 void WritePartTwo() { WritePartTwo(reportSink, nullptr); }
@@ -305,26 +410,8 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
     return;
   }
 
-  TextSource records;
-  OpenOwnForReading(records, kFileSorted);
-  std::string line;
-  while (!AtEnd(records)) {
-    ReadLineInto(records, line);
-    if (line.empty()) continue;
-    const FileRecord row = ParseFileRow(line);
-    const float minutes = AddRecord(run.fileTotals, row);
-    if (wide) {
-      WriteWideFileRow(sink, row, minutes, w);
-    } else {
-      WriteFileRow(sink, row, minutes);
-    }
-    if (run.rows.row) HandOn(row, minutes);
-    SectionSpin();
-    if (rowDone != nullptr) rowDone(sink);
-  }
-  // Nothing reads the sorted file again, so it is closed here rather than
-  // left open until the end of the report.
-  CloseSource(records);
+  RowBatch batch;
+  ReadRecords(batch, [&](RowBatch& b) { WriteBatch(sink, b, rowDone, wide, w); });
 
   FinishTotals(run.fileTotals);
 

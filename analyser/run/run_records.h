@@ -152,6 +152,8 @@ inline constexpr const char* kDetailTemp = "TLVXMDtl.$$$";
 inline constexpr const char* kMessageSorted = "TLVXMTmp.$$S";
 inline constexpr const char* kFileSorted = "TLVXFTmp.$$S";
 inline constexpr const char* kRowTemp = "TLVXRpt.$$$";
+/// Sorted runs of the held file records, past their memory budget.
+inline constexpr const char* kFileRuns = "TLVXFRun.$$$";
 inline constexpr const char* kDataFile = "TLVXRpt.Dat";
 inline constexpr const char* kPlainReport = "TLVXRpt.Txt";
 inline constexpr const char* kBbsReport = "TLVXRpt.Bbs";

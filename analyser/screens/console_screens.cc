@@ -377,7 +377,7 @@ void ClearScreenBlock(int top, int left, int bottom, int right, int attribute, i
 
 void InstallSignalHandlers() {
   static const char* const kNames[] = {kMessageSorted, kMessageTemp, kFileTemp, kCostTemp,
-                                       kFileSorted,    kDetailTemp,  kRowTemp};
+                                       kFileSorted,    kDetailTemp,  kRowTemp,  kFileRuns};
   SetInterruptCleanupFiles(kNames, static_cast<int>(sizeof kNames / sizeof kNames[0]));
   InstallInterruptHandlers();
 }

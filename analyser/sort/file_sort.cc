@@ -18,6 +18,7 @@
 #include <limits>
 #include <new>
 
+#include "analyser/run/file_store.h"
 #include "analyser/run/run_records.h"
 #include "analyser/screens/console_screens.h"
 #include "analyser/sort/text_sort.h"
@@ -143,6 +144,10 @@ void SortFileRecords() {
 }
 
 void SortFileRecordsSilently() {
+  if (FilesHeld()) {
+    SortHeldFiles();
+    return;
+  }
   try {
     const int64_t count = CountLines(kFileTemp, 4096);
     std::string bytes = ReadWholeFile(kFileTemp);

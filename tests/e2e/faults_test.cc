@@ -258,7 +258,7 @@ TEST(FaultsDiskFull, EveryTemporaryFileRemovedAndTheEarlierReportKept) {
       {"cost records", "TLVXCTmp.$$$", {"-d"}, none, false},
       {"detail records", "TLVXMDtl.$$$", {"-md", "-ktf", "-d"}, none, false},
       {"sorted message records", "TLVXMTmp.$$S", {"-ktf", "-d"}, none, false},
-      {"sorted file records", "TLVXFTmp.$$S", {"-d"}, none, false},
+      {"sorted file records", "TLVXFTmp.$$S", {"-ktf", "-d"}, none, false},
       {"Part I rows", "TLVXRpt.$$$", {"-ktf", "-d"}, none, false},
       {"data file", "TLVXRpt.Dat", {"-d"}, none, false},
       // The JSON and HTML outputs are finished after the report: the report
@@ -468,10 +468,10 @@ TEST(FaultsInterrupt, TemporaryFilesRemovedAndTheEarlierReportKept) {
       w.Write("HELD.SH", kHeldSort);
       chmod(w.File("HELD.SH").c_str(), 0755);
     } else {
-      // Held in the first write of the file records, half way through the
-      // pass (the message records reach a file only with -KTF).
+      // Held in the first write of the cost rows, half way through the
+      // pass (the message and file records reach a file only with -KTF).
       w.Write("Binkley.Log", LargeLog());
-      how.holdFile = "TLVXFTmp.$$$";
+      how.holdFile = "TLVXCTmp.$$$";
       how.holdMark = w.root.File("held");
     }
     const pid_t pid = Start(w, c.args, how);
@@ -555,14 +555,14 @@ const char* PlantText(Plant p) {
 TEST(FaultsPlanted, LinkPipeOrDirectoryUnderEveryNameWritten) {
   const std::vector<std::string> analyserArgs = {"-d", "-md"};
   const std::vector<PlantedName> names = {
-      // Without -KTF only an external sort makes the message files: the
-      // built-in one keeps the records in memory.
+      // Without -KTF only an external sort makes the message files and the
+      // sorted file records: the built-in one keeps the records in memory.
       {"TLVXMTmp.$$$", Program::kAnalyser, {"-d", "-md", "sp=sort"}},
       {"TLVXFTmp.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXCTmp.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXMDtl.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXMTmp.$$S", Program::kAnalyser, {"-d", "-md", "sp=sort"}},
-      {"TLVXFTmp.$$S", Program::kAnalyser, analyserArgs},
+      {"TLVXFTmp.$$S", Program::kAnalyser, {"-d", "-md", "sp=sort"}},
       {"TLVXRpt.$$$", Program::kAnalyser, analyserArgs},
       {"TLVXMTmp.$$S", Program::kAnalyser, {"-d", "sp=sort"}},
       {"TLVXFTmp.$$S", Program::kAnalyser, {"-d", "sp=sort"}},

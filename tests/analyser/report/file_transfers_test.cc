@@ -3,14 +3,18 @@
 // wide for their columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/run/file_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "common/failure.h"
+#include "common/number_format.h"
 #include "tests/analyser/report/section_fixture.h"
 
 namespace tlvx {
@@ -179,6 +183,84 @@ TEST_F(PartTwoTest, BbsVariantStartsWithTheYellowColourLine) {
   run.options.bbsReport = true;
   WritePartTwo();
   EXPECT_EQ(reportSink.buffer.substr(0, 13), "\x1B[1;33m\x1B[1A\r\n");
+}
+
+// The records held in memory (and past their budget spilled in sorted runs)
+// give the section the sorted file would give, byte for byte, on one
+// thread or several, with rows that overflow their masks among them.
+TEST_F(PartTwoTest, HeldRecordsWriteWhatTheSortedFileWrites) {
+  std::mt19937 random(5);
+  const char* const nodes[] = {"1:2/3",  "1:2/30",  "2:5020/1042",      "Unknown",
+                               " 1:9/9", "3:3/3.1", "2:5020/10421.170", "2:5020/10421.17"};
+  const int64_t values[] = {0, 1, 12, 5, 120000, 99999999999, 3000000000, -7, 65535, 65536};
+  struct Held {
+    std::string node, name;
+    int64_t out, in, cps;
+  };
+  std::vector<Held> held;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30000; ++i) {
+    Held h{nodes[random() % std::size(nodes)],
+           (random() % 8 == 0 ? "A-LONG-NAME-" : "F") + std::to_string(random() % 900) + ".ZIP",
+           values[random() % std::size(values)], values[random() % std::size(values)],
+           values[random() % std::size(values)]};
+    // As the log pass writes it: whole fields, blank-filled to 15 and 12,
+    // and negative values too in the default form.
+    h.node.resize(std::max<size_t>(h.node.size(), 15), ' ');
+    h.name.resize(std::max<size_t>(h.name.size(), 12), ' ');
+    std::string line = h.node + "," + h.name;
+    for (const int64_t v : {h.out, h.in, h.cps}) {
+      line += ',';
+      AppendNumber(line, v);
+    }
+    lines.push_back(line + "\r\n");
+    held.push_back(h);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  WriteRecords(sorted);
+
+  for (const bool wide : {false, true}) {
+    run.state.wideLayout = wide;
+    OpenMemorySink(reportSink);
+    run.fileTotals = FileTotals{};
+    run.spinnerStep = 0;
+    WritePartTwo();
+    const std::string expected = reportSink.buffer;
+    const FileTotals totals = run.fileTotals;
+    const int spins = run.spinnerStep;
+    for (const size_t budget : {size_t{0}, size_t{100000}}) {
+      for (const int threads : {1, 4}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "wide " << wide << ", budget " << budget << ", threads " << threads);
+        OpenMemorySink(reportSink);
+        run.fileTotals = FileTotals{};
+        run.spinnerStep = 0;
+        run.options.threads = threads;
+        StartHoldingFiles();
+        SetHeldFileBudget(budget);
+        for (const Held& h : held) HoldFile(h.node, h.name, h.out, h.in, h.cps);
+        EXPECT_EQ(budget > 0, HeldFileRuns() > 0);
+        SortHeldFiles();
+        WritePartTwo();
+        ReleaseHeldFiles();
+        SetHeldFileBudget(0);
+        const std::string& got = reportSink.buffer;
+        const size_t at =
+            std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first -
+            got.begin();
+        EXPECT_EQ(expected.size(), at) << got.substr(at > 200 ? at - 200 : 0, 400);
+        EXPECT_EQ(expected.size(), got.size());
+        EXPECT_EQ(totals.fileCount, run.fileTotals.fileCount);
+        EXPECT_EQ(totals.fileSeconds, run.fileTotals.fileSeconds);
+        EXPECT_EQ(totals.fileBytesOut, run.fileTotals.fileBytesOut);
+        EXPECT_EQ(totals.fileMinutes, run.fileTotals.fileMinutes);
+        EXPECT_EQ(totals.fileCps, run.fileTotals.fileCps);
+        EXPECT_EQ(spins, run.spinnerStep);
+      }
+    }
+  }
 }
 
 }  // namespace
