@@ -64,14 +64,15 @@ void NoteFailure(BinkdSession& s, string_view reason) {
 // session with what it gathered; its call was counted at "call to".  An
 // incoming caller that never gave an address, or a state whose direction
 // is unknown, leaves nothing.
-void EndVanished(BinkdSession& s, string_view reason) {
+void EndVanished(BinkdSession& s, bool killed) {
   SessionAccumulator& t = s.totals;
   if (s.direction == BinkdDirection::kOutgoing) {
     t.counts.outCalls = 0;
     t.counts.connects = s.connected && !s.remoteBusy ? 1 : 0;
     t.counts.inCalls = 0;
     WriteSessionRecord(t);
-    CountFailedCall(s, s.connected || !reason.empty() ? reason : kReasonNoConnect);
+    // A call that never connected just ended (binkd logs no end for it).
+    CountFailedCall(s, killed ? kReasonKilled : s.connected ? kReasonNoEnd : kReasonNoConnect);
   } else if (s.direction == BinkdDirection::kIncoming && !IsUnknownNode(t.node)) {
     t.counts.outCalls = 0;
     t.counts.connects = 1;
@@ -85,9 +86,9 @@ void EndVanished(BinkdSession& s, string_view reason) {
 // the table drops for room, ends.
 void MakeRoomFor(uint64_t pid) {
   if (BinkdSession* old = FindBinkdSession(pid)) {
-    EndVanished(*old, kReasonNoEnd);
+    EndVanished(*old, false);
   } else if (BinkdSession* oldest = BinkdSessionToMakeRoom()) {
-    EndVanished(*oldest, kReasonNoEnd);
+    EndVanished(*oldest, false);
   }
 }
 
@@ -304,7 +305,7 @@ void ApplyBinkdEvent(const LineEvent& e) {
       return;
     case BinkdKind::kKilled:
       // The line's own pid is the manager's; its state stays.
-      if (BinkdSession* s = FindBinkdSession(b.killedPid)) EndVanished(*s, kReasonKilled);
+      if (BinkdSession* s = FindBinkdSession(b.killedPid)) EndVanished(*s, true);
       return;
     case BinkdKind::kAnnounce:
       if (BinkdSession* s = FindBinkdSession(b.pid)) RememberSend(*s, b.pathHash, b.mail);

@@ -69,7 +69,9 @@ TEST(JsonFigures, EqualTheTextReportOfTheSameRun) {
     const json doc = json::parse(ReadFile(dir.File("run.json")));
 
     const bool detail = !doc["detail"].is_null();
-    ASSERT_EQ(report.sections.size(), detail ? 4u : 3u);
+    // The wide layout adds the failed calls after the summary.
+    const bool wide = doc["layout"] == "wide";
+    ASSERT_EQ(report.sections.size(), (detail ? 4u : 3u) + (wide ? 1u : 0u));
     const auto& callRows = report.sections[0];
     const auto& fileRows = report.sections[detail ? 2 : 1];
     const auto& costRows = report.sections[detail ? 3 : 2];
@@ -139,6 +141,26 @@ TEST(JsonFigures, EqualTheTextReportOfTheSameRun) {
       EXPECT_EQ(ft["bytesIn"], Number(w[2]));
       EXPECT_EQ(ft["cps"], Number(w[3]));
       ExpectRounded(ft["minutes"], w[4], 0.1, "file totals");
+    }
+    if (wide) {
+      const auto& failedRows = report.sections.back();
+      const json& rows = doc["failedCalls"]["rows"];
+      ASSERT_EQ(rows.size(), failedRows.size());
+      int64_t total = 0;
+      for (size_t i = 0; i < failedRows.size(); ++i) {
+        const ReportRow& w = failedRows[i];
+        ASSERT_GE(w.size(), 3u);
+        std::string reason = w[1];
+        for (size_t k = 2; k + 1 < w.size(); ++k) reason += " " + w[k];
+        EXPECT_EQ(rows[i]["node"], w[0]);
+        EXPECT_EQ(rows[i]["reason"], reason);
+        EXPECT_EQ(rows[i]["calls"], Number(w.back()));
+        total += Number(w.back());
+      }
+      if (!failedRows.empty()) {
+        ASSERT_LT(totalsRow, report.totals.size());
+        EXPECT_EQ(Number(report.totals[totalsRow++].at(0)), total);
+      }
     }
     EXPECT_EQ(totalsRow, report.totals.size());
     ASSERT_EQ(doc["costs"]["rows"].size(), costRows.size());

@@ -564,7 +564,9 @@ TEST_F(LogPassTest, AStateDroppedForRoomEndsAsAFailedSession) {
                      K('+', 2, "call to 1:1/2"),
                      K('?', 2, "connection to 1:1/2 failed: Connection refused"),
                      K('+', 3, "incoming session with 192.0.2.3"),  // drops pid 1
-                     K('+', 4, "call to 1:1/4")};                   // drops pid 2
+                     K('+', 4, "call to 1:1/4"),                    // drops pid 2
+                     K('+', 5, "call to 1:1/5"),                    // drops pid 3
+                     K('+', 6, "call to 1:1/6")};                   // drops pid 4
   for (const std::string& line : log) {
     LineEvent event;
     event.line = line;
@@ -580,9 +582,11 @@ TEST_F(LogPassTest, AStateDroppedForRoomEndsAsAFailedSession) {
   CloseRecordFiles();
   EXPECT_EQ(Messages(), (Lines{M("1:1/1", kCall), M("1:1/2", kCall),
                                M("1:1/1", ", 0 , 1 , 0 , 0 , 100 , 0 , 1 "), M("1:1/2", kNoCounts),
-                               M("1:1/4", kCall)}));
-  EXPECT_EQ(FailedCallRows(), (Lines{"1:1/1|session vanished|1", "1:1/2|Connection refused|1",
-                                     "1:1/4|no connect|1"}));
+                               M("1:1/4", kCall), M("1:1/5", kCall), M("1:1/4", kNoCounts),
+                               M("1:1/6", kCall)}));
+  EXPECT_EQ(FailedCallRows(),
+            (Lines{"1:1/1|session vanished|1", "1:1/2|Connection refused|1", "1:1/4|no connect|1",
+                   "1:1/5|no connect|1", "1:1/6|no connect|1"}));
 }
 
 TEST(SetBinkdNode, FieldOfAtLeastFifteen) {
