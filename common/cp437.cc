@@ -274,6 +274,22 @@ constexpr char32_t kGlyphs[256] = {
 
 char32_t Cp437Glyph(uint8_t byte) { return kGlyphs[byte]; }
 
+std::string Cp437TextForLocale(std::string_view bytes, bool utf8) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else if (utf8) {
+      AppendCp437AsUtf8(out, byte);
+    } else {
+      out += Cp437AsAscii(byte);
+    }
+  }
+  return out;
+}
+
 void AppendCp437AsUtf8(std::string& out, uint8_t byte) {
   const char32_t c = kGlyphs[byte];
   if (c < 0x80) {

@@ -512,6 +512,7 @@ void RepaintScreen() {
   pendingClear = mode == TerminalMode::kScreen;
 }
 
+bool LocaleUsesUtf8() { return LocaleIsUtf8(); }
 bool TerminalResized() { return ResizePending(); }
 int TerminalRows() { return mode == TerminalMode::kScreen ? termRows : kScreenRows; }
 int TerminalColumns() { return mode == TerminalMode::kScreen ? termColumns : kScreenColumns; }

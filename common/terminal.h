@@ -122,6 +122,10 @@ int TerminalColumns();
 
 // --- Plain output (kPlain). ---
 
+/// True when the locale (LC_ALL, LC_CTYPE or LANG, the first one set) names
+/// UTF-8.
+bool LocaleUsesUtf8();
+
 /// One line of text on standard output, bytes unchanged.
 void PlainLine(std::string_view text);
 /// Bytes on standard output unchanged.

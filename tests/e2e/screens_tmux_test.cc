@@ -229,8 +229,8 @@ TEST(ScreensOnATerminal, ListerMovesAndShowsTheStatusAfterEveryKey) {
   const Step steps[] = {
       {"Down", "Line: 2   ", "Row 002 \u2502 report line"},
       {"NPage", "Line: 25   ", "Row 025 \u2502 report line"},
-      {"End", "Line:-179   ", "Row 179 \u2502 report line"},
-      {"Right", "Line:-179   ", "ow 179 \u2502 report line"},
+      {"End", "Line: 179   ", "Row 179 \u2502 report line"},
+      {"Right", "Line: 179   ", "ow 179 \u2502 report line"},
       {"Home", "Line: 1   ", "Row 001 \u2502 report line"},
   };
   for (const Step& s : steps) {
@@ -239,7 +239,7 @@ TEST(ScreensOnATerminal, ListerMovesAndShowsTheStatusAfterEveryKey) {
     EXPECT_TRUE(pane.WaitFor(std::string(s.status) + file + kStatusTail, 25)) << s.key;
   }
   pane.Keys("End");
-  ASSERT_TRUE(pane.WaitFor("Line:-179", 25));
+  ASSERT_TRUE(pane.WaitFor("Line: 179", 25));
   EXPECT_EQ("Row 200 \u2502 report line", pane.Row(23));
   EXPECT_EQ("", pane.Row(24));
 
@@ -256,13 +256,51 @@ TEST(ScreensOnATerminal, ListerIsDrawnAgainAfterAResize) {
   Pane pane(dir.path, kProgram + " -LL");
   ASSERT_TRUE(pane.WaitFor("Line: 1", 25));
   pane.Tmux("resize-window -x 60 -y 15");
-  ASSERT_TRUE(pane.WaitFor("Row 014", 15)) << pane.Tmux("capture-pane -p");
+  // The status row moves to the last row, and the window ends above it.
+  ASSERT_TRUE(pane.WaitFor("Line: 1   \u2502File:TLVXRpt.Txt", 15)) << pane.Tmux("capture-pane -p");
+  EXPECT_EQ("Row 013 \u2502 report line", pane.Row(14));
   EXPECT_EQ("Row 001 \u2502 report line", pane.Row(2));
   pane.Tmux("resize-window -x 80 -y 25");
   EXPECT_TRUE(pane.WaitFor("Line: 1", 25)) << pane.Tmux("capture-pane -p");
   EXPECT_EQ("Row 023 \u2502 report line", pane.Row(24));
   pane.Keys("x");
   EXPECT_TRUE(pane.WaitFor("[rc=0]"));
+}
+
+// The keys of a pager, on a terminal of 24 rows, where the status row is the
+// 24th; a report of more lines than four digits hold.
+TEST(ScreensOnATerminal, ListerKeysOfAPager) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  std::string report = NumberedReport(999);
+  for (int i = 1000; i <= 1500; ++i) report += "Row " + std::to_string(i) + " \xB3 report line\r\n";
+  report.replace(report.find("Row 1381 \xB3 report line"), 22, "Row 1381 \xB3 Needle here!");
+  WriteFile(dir.File("TLVXRpt.Txt"), report);
+  Pane pane(dir.path, kProgram + " -LL", 80, 24);
+  ASSERT_TRUE(pane.WaitFor("Line: 1   ", 24)) << pane.Tmux("capture-pane -p");
+  EXPECT_EQ("Row 022 \u2502 report line", pane.Row(23));
+
+  pane.Keys("/ n e e d l e Enter");
+  ASSERT_TRUE(pane.WaitFor("Line: 1381   ", 24)) << pane.Tmux("capture-pane -p");
+  EXPECT_EQ("Row 1381 \u2502 Needle here!", pane.Row(2));
+  pane.Keys("n");
+  EXPECT_TRUE(pane.WaitFor("Not found: needle", 24)) << pane.Tmux("capture-pane -p");
+  pane.Keys("Home");
+  ASSERT_TRUE(pane.WaitFor("Line: 1   ", 24));
+  pane.Keys("n");
+  EXPECT_TRUE(pane.WaitFor("Line: 1381   ", 24)) << pane.Tmux("capture-pane -p");
+  pane.Keys("End");
+  EXPECT_TRUE(pane.WaitFor("Line: 1480   ", 24)) << pane.Tmux("capture-pane -p");
+
+  pane.Keys("?");
+  ASSERT_TRUE(pane.WaitFor("Keys of the lister")) << pane.Tmux("capture-pane -p");
+  EXPECT_NE(0, pane.RowOf("q  x  Esc          quit"));
+  pane.Keys("Space");
+  ASSERT_TRUE(pane.WaitFor("Row 1500", 22)) << pane.Tmux("capture-pane -p");
+  EXPECT_EQ(0, pane.RowOf("Keys of the lister"));
+
+  pane.Keys("q");
+  ASSERT_TRUE(pane.WaitFor("[rc=0]")) << pane.Tmux("capture-pane -p");
 }
 
 TEST(ScreensOnATerminal, ASmallTerminalShowsWhatFits) {
@@ -317,9 +355,10 @@ TEST(ScreensOnATerminal, CtrlCRestoresTheTerminalAndRemovesTheTemporaryFiles) {
 // --- Standard output a pipe. ---
 
 // Standard output only: the lines on standard error are tested elsewhere.
-std::string RunPiped(const std::string& dir, const std::string& args, int* exitCode) {
-  const CommandResult result = RunCommand("cd " + Quote(dir) + " && exec " + kProgram + " " + args +
-                                          " </dev/null 2>/dev/null");
+std::string RunPiped(const std::string& dir, const std::string& args, int* exitCode,
+                     const std::string& env = "") {
+  const CommandResult result = RunCommand("cd " + Quote(dir) + " && exec env " + env + " " +
+                                          kProgram + " " + args + " </dev/null 2>/dev/null");
   *exitCode = result.exitCode;
   return result.output;
 }
@@ -339,9 +378,14 @@ TEST(ScreensInAPipe, PlainLinesWithoutEscapes) {
   EXPECT_EQ(0, exitCode);
   EXPECT_NE(std::string::npos, help.find(" @     = ResponseFile<.ext>."));
 
-  const std::string listed = RunPiped(dir.path, "-LL", &exitCode);
+  // In the locale's characters, as iconv makes them; a -NHA report as it is.
+  const std::string listed = RunPiped(dir.path, "-LL", &exitCode, "LC_ALL=C.UTF-8");
   EXPECT_EQ(0, exitCode);
-  EXPECT_EQ(ReadFile(dir.File("TLVXRpt.Txt")), listed);
+  EXPECT_EQ(RunCommand("iconv -f CP437 -t UTF-8 " + Quote(dir.File("TLVXRpt.Txt"))).output, listed);
+  EXPECT_NE(ReadFile(dir.File("TLVXRpt.Txt")), listed);
+  EXPECT_EQ(0, RunPiped(dir.path, "-NHA", &exitCode).find(kTitle));
+  EXPECT_EQ(ReadFile(dir.File("TLVXRpt.Txt")),
+            RunPiped(dir.path, "-LL", &exitCode, "LC_ALL=C.UTF-8 TERM=dumb"));
 
   TempDir empty;
   const std::string failed = RunPiped(empty.path, "", &exitCode);

@@ -196,25 +196,26 @@ TEST(ListerRows, StatusRowAndTitle) {
     std::string expected;
   };
   const std::string tail = "\xB3QUIT: ESC or X  MOVE: \x18\x19\x1B\x1A PgUp PgDn Home End";
+  // The number whole at any length, and never negative.
   const Case cases[] = {
       {1, "TLVXRpt.Txt",
        "Line: 1   \xB3"
        "File:TLVXRpt.Txt    " +
            tail},
       {-1, "TLVXRpt.Txt",
-       "Line:-1   \xB3"
+       "Line: 1   \xB3"
        "File:TLVXRpt.Txt    " +
            tail},
       {-179, "TLVXRpt.Txt",
-       "Line:-179   \xB3"
+       "Line: 179   \xB3"
        "File:TLVXRpt.Txt    " +
            tail},
-      {1000, "TLVXRpt.Txt",
-       "Line: 100   \xB3"
+      {1381, "TLVXRpt.Txt",
+       "Line: 1381   \xB3"
        "File:TLVXRpt.Txt    " +
            tail},
-      {-12345, "A_Very_Long_Report_Name.Txt",
-       "Line:-123   \xB3"
+      {-12345678, "A_Very_Long_Report_Name.Txt",
+       "Line: 12345678   \xB3"
        "File:A_Very_Long_Rep" +
            tail},
   };
@@ -234,19 +235,85 @@ TEST(ListReport, KeysUntilXThenTheLastRowIsCleared) {
   EXPECT_EQ("Row 00179 abcdefghij", RowText(1).substr(0, 20));
   EXPECT_EQ(std::string(80, ' '), RowText(25));
   EXPECT_EQ(0, CellAt(25, 1).attr);
-  EXPECT_EQ("Line:-179", RowText(24).substr(0, 9));
+  EXPECT_EQ("Line: 179", RowText(24).substr(0, 9));
   EXPECT_EQ(0x70, CellAt(24, 1).attr);
 }
 
-TEST(ListReport, WithoutATerminalTheReportIsCopied) {
+// As iconv -f CP437 makes it: UTF-8 where the locale says so, else the
+// plain-ASCII stand-ins; the bytes below 128 as they are.
+TEST(ListReport, WithoutATerminalTheReportIsCopiedInTheLocalesCharacters) {
   TempDir dir;
-  const std::string report = "\xD5\xCD\xB8\r\n\xB3 a \xB3\r\n" + NumberedLines(3000);
+  const std::string report = "\xD5\xCD\xB8\r\n\xB3 a\x01\t\xB3\r\n" + NumberedLines(3000);
   WriteFile(dir.File("TLVXRpt.Txt"), report);
-  std::string out;
-  UsePlainTerminal(&out);
-  ListReport(dir.File("TLVXRpt.Txt"));
-  EXPECT_EQ(report, out);
+  struct Case {
+    const char* locale;
+    std::string head;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "\u2552\u2550\u2555\r\n\u2502 a\x01\t\u2502\r\n"},
+      {"en_US.utf8", "\u2552\u2550\u2555\r\n\u2502 a\x01\t\u2502\r\n"},
+      {"C", "+=+\r\n| a\x01\t|\r\n"},
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string before = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    setenv("LC_ALL", c.locale, 1);
+    std::string out;
+    UsePlainTerminal(&out);
+    ListReport(dir.File("TLVXRpt.Txt"));
+    EXPECT_EQ(c.head + NumberedLines(3000), out);
+  }
+  if (saved) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
   UseMemoryTerminal();
+}
+
+// The lister's own keys, on the memory screen.
+TEST(ListReport, PagerKeys) {
+  TempDir dir;
+  std::string report = NumberedLines(300);
+  report.replace(report.find("Row 00150 abcdefghij"), 20, "Row 00150 Needle here");
+  report.replace(report.find("Row 00250 abcdefghij"), 20, "Row 00250 needle again");
+  WriteFile(dir.File("TLVXRpt.Txt"), report);
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // then q
+    std::string top;        // the top window row
+    std::string status;     // the start of the status row, before the end
+  };
+  const std::vector<int> search = {'/', 'n', 'E', 'x', kKeyBackspace,
+                                   'E', 'D', 'L', 'E', kKeyEnter};
+  auto with = [&](std::vector<int> more) {
+    std::vector<int> keys = search;
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  };
+  const Case cases[] = {
+      {"q alone", {}, "Row 00001 abcdefghij", "Line: 1 "},
+      {"/ finds the next line", search, "Row 00150 Needle here", "Line: 150 "},
+      {"n the one after", with({'n'}), "Row 00250 needle again", "Line: 250 "},
+      {"N back", with({'n', 'N'}), "Row 00150 Needle here", "Line: 150 "},
+      {"no more", with({'n', 'n'}), "Row 00250 needle again", "Line: 250 "},
+      {"Esc leaves the search", {'/', 'x', kKeyEscape}, "Row 00001 abcdefghij", "Line: 1 "},
+      {"? shows the keys, any key goes back",
+       {'?', 'x', kKeyDown},
+       "Row 00002 abcdefghij",
+       "Line: 2 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseMemoryTerminal();
+    for (int k : c.keys) QueueTestKey(k);
+    QueueTestKey('q');
+    // The screen as q leaves it: moved up a row by the closing line end.
+    ListReport(dir.File("TLVXRpt.Txt"));
+    EXPECT_EQ(c.top, RowText(1).substr(0, c.top.size()));
+    EXPECT_EQ(c.status, RowText(24).substr(0, c.status.size()));
+  }
 }
 
 TEST(ListReport, AFileThatCannotBeOpenedEndsAtOnce) {
