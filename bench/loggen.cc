@@ -627,10 +627,10 @@ class Generator {
 
 // ---------------------------------------------------------------- binkd
 
-const char* const kBinkdFiles[] = {"nodelist.z45",    "nodediff.z52", "files.bbs",
-                                   "fidonews.f23",    "logtool2.zip", "binkd1.1a.tgz",
-                                   "golded-plus.zip", "echolist.zip", "policy4.txt",
-                                   "elist.rpt",       "pics2024.zip", "readme.txt"};
+const char* const kBinkdFiles[] = {
+    "nodelist.z45", "nodediff.z52",  "files.bbs",       "my holiday.zip", "fidonews.f23",
+    "logtool2.zip", "binkd1.1a.tgz", "golded-plus.zip", "echolist.zip",   "policy4.txt",
+    "elist.rpt",    "pics2024.zip",  "readme.txt"};
 const char* const kBinkdTicArea[] = {"a1b2c3d4.tic", "0f3e2d1c.tic", "tx04f2a1.tic"};
 const char* const kRemoteVersions[] = {"binkd/1.1a-115/Linux binkp/1.1",
                                        "binkd/1.0.4/Linux binkp/1.1",
@@ -777,6 +777,17 @@ class BinkdGenerator {
     uint64_t v = rnd_.Next();
     for (int i = 0; i < digits; ++i) *t_ += kDigits[(v >> (4 * i)) & 15];
   }
+  // A binkp name: a blank travels as "\x20".
+  static std::string Escaped(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+      if (c == ' ')
+        out += "\\x20";
+      else
+        out += c;
+    }
+    return out;
+  }
   void Cps(uint64_t size) {  // "SIZE, CPS CPS" as binkd computes it
     uint64_t rate = static_cast<uint64_t>(rnd_.Range(2000, 900000));
     uint64_t secs = size / rate;
@@ -872,21 +883,21 @@ class BinkdGenerator {
       name = t_->substr(at);
     } else {
       name = path.substr(path.rfind('/') + 1);
-      *t_ += name;
+      *t_ += Escaped(name);
     }
     *t_ += " (";
     Num(size);
     *t_ += ")\n";
     if (!packet && rnd_.Chance(6)) {
       Begin('+', 'S');
-      *t_ += name;
+      *t_ += Escaped(name);
       *t_ += " skipped by remote\n";
       return;
     }
     if (!packet && rnd_.Chance(5)) {
       Begin('+', 'S');
       *t_ += "sending ";
-      *t_ += name;
+      *t_ += Escaped(name);
       *t_ += " from ";
       Num(size / 3);
       *t_ += '\n';
@@ -922,7 +933,7 @@ class BinkdGenerator {
       name = rnd_.Pick(kBinkdTicArea);
       size = static_cast<uint64_t>(rnd_.Range(300, 1200));
     } else {
-      name = rnd_.Pick(kBinkdFiles);
+      name = Escaped(rnd_.Pick(kBinkdFiles));
       size = static_cast<uint64_t>(rnd_.Range(2000, 20000000));
     }
     if (rnd_.Chance(4)) {  // refused or already here: nothing moves
@@ -1032,12 +1043,29 @@ class BinkdGenerator {
       Close(true);
       return;
     }
+    if (roll <= 22) {  // every AKA of the remote is in a session here already
+      L('?', 'S', "no AKAs in common domains or all AKAs are busy");
+      Done(true, address, false);
+      Close(true);
+      return;
+    }
     if (rnd_.Chance(70)) L('+', 'S', "pwd protected session (MD5)");
     Transfers(address);
+    if (rnd_.Chance(1)) {  // killed mid-session: no done line, the manager tells
+      Killed(true);
+      return;
+    }
     const bool failed = rnd_.Chance(5);
     if (failed) L('?', 'S', rnd_.Pick(kSessionErrors));
     Done(true, address, !failed);
     Close(true);
+  }
+
+  void Killed(bool client) {
+    Begin('+', client ? 'C' : 'V');
+    *t_ += "process ";
+    Num(current_->pid);
+    *t_ += rnd_.Chance(50) ? " exited by signal 9\n" : " exited by signal 15\n";
   }
 
   void Incoming(const Node& node) {
@@ -1068,8 +1096,18 @@ class BinkdGenerator {
       Close(false);
       return;
     }
+    if (roll <= 9) {  // a call collision: the link is in a session with us already
+      L('?', 'S', "Secure AKA " + address + " busy, drop the session");
+      L('+', 'S', "done (?, failed, S/R: 0/0 (0/0 bytes))");
+      Close(false);
+      return;
+    }
     if (rnd_.Chance(70)) L('+', 'S', "pwd protected session (MD5)");
     Transfers(address);
+    if (rnd_.Chance(1)) {
+      Killed(false);
+      return;
+    }
     const bool failed = rnd_.Chance(5);
     if (failed) L('?', 'S', rnd_.Pick(kSessionErrors));
     Done(false, address, !failed);
