@@ -23,6 +23,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,7 @@ namespace tlvx {
 namespace {
 
 struct ScreenModel {
-  ScreenCell cells[kScreenRows][kScreenColumns];
+  ScreenCell cells[kMaxScreenRows][kMaxScreenColumns];
   int row = 1;
   int column = 1;
   uint8_t attr = kNormalAttribute;
@@ -50,8 +51,8 @@ bool modeChosen = false;
 
 ScreenModel want;
 ScreenModel savedMain;  // the screen under the lister's alternate screen
-ScreenCell shown[kScreenRows][kScreenColumns];
-bool shownKnown[kScreenRows][kScreenColumns];
+ScreenCell shown[kMaxScreenRows][kMaxScreenColumns];
+bool shownKnown[kMaxScreenRows][kMaxScreenColumns];
 bool pendingClear = false;
 bool fullScreen = false;
 bool usedAlternate = false;
@@ -65,6 +66,10 @@ bool realCursorVisible = true;
 
 int termRows = kScreenRows;
 int termColumns = kScreenColumns;
+// The screen's own size: 80 x 25, or the terminal's with UseTerminalExtent.
+bool terminalExtent = false;
+int screenRows = kScreenRows;
+int screenColumns = kScreenColumns;
 bool utf8 = false;
 bool linuxConsole = false;
 std::string enterAlternate, leaveAlternate, keypadOn, keypadOff;
@@ -156,7 +161,7 @@ bool SameLook(ScreenCell a, ScreenCell b) {
 
 // The last row with anything on it, in the screen the user sees after a reset.
 int LastUsedRow(const ScreenModel& model) {
-  for (int r = kScreenRows; r >= 1; --r) {
+  for (int r = screenRows; r >= 1; --r) {
     for (const ScreenCell& cell : model.cells[r - 1]) {
       if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 255) return r;
     }
@@ -206,12 +211,19 @@ bool LocaleIsUtf8() {
   return false;
 }
 
+void ApplyExtent() {
+  const bool real = terminalExtent && mode == TerminalMode::kScreen;
+  screenRows = real ? std::clamp(termRows, 1, kMaxScreenRows) : kScreenRows;
+  screenColumns = real ? std::clamp(termColumns, 1, kMaxScreenColumns) : kScreenColumns;
+}
+
 void QueryTerminalSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     termRows = size.ws_row;
     termColumns = size.ws_col;
   }
+  ApplyExtent();
 }
 
 void ForgetShown() {
@@ -253,8 +265,8 @@ bool OpenScreenTerminal() {
 }
 
 void Scroll() {
-  std::memmove(&want.cells[0], &want.cells[1], sizeof(want.cells[0]) * (kScreenRows - 1));
-  for (ScreenCell& cell : want.cells[kScreenRows - 1]) cell = ScreenCell{' ', want.attr};
+  std::memmove(&want.cells[0], &want.cells[1], sizeof(want.cells[0]) * (screenRows - 1));
+  for (ScreenCell& cell : want.cells[screenRows - 1]) cell = ScreenCell{' ', want.attr};
 }
 
 void EnterKeyMode() {
@@ -298,6 +310,8 @@ TerminalMode CurrentTerminalMode() {
 void UseMemoryTerminal() {
   modeChosen = true;
   mode = TerminalMode::kMemory;
+  terminalExtent = false;
+  ApplyExtent();
   want = ScreenModel{};
   fullScreen = false;
   cursorVisible = true;
@@ -324,8 +338,8 @@ void ClearScreen() {
 }
 
 void MoveCursor(int row, int column) {
-  want.row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
-  want.column = column < 1 ? 1 : column > kScreenColumns ? kScreenColumns : column;
+  want.row = row < 1 ? 1 : row > screenRows ? screenRows : row;
+  want.column = column < 1 ? 1 : column > screenColumns ? screenColumns : column;
 }
 
 int CursorRow() { return want.row; }
@@ -345,13 +359,13 @@ void SetAttribute(uint8_t attribute) { want.attr = attribute; }
 void PutText(std::string_view bytes) {
   for (char c : bytes) {
     want.cells[want.row - 1][want.column - 1] = ScreenCell{static_cast<uint8_t>(c), want.attr};
-    if (++want.column > kScreenColumns) NewLine();
+    if (++want.column > screenColumns) NewLine();
   }
 }
 
 void NewLine() {
   want.column = 1;
-  if (want.row < kScreenRows) {
+  if (want.row < screenRows) {
     ++want.row;
   } else {
     Scroll();
@@ -361,8 +375,8 @@ void NewLine() {
 void FillBlock(int top, int left, int bottom, int right, uint8_t ch, int attribute) {
   if (top < 1) top = 1;
   if (left < 1) left = 1;
-  if (bottom > kScreenRows) bottom = kScreenRows;
-  if (right > kScreenColumns) right = kScreenColumns;
+  if (bottom > screenRows) bottom = screenRows;
+  if (right > screenColumns) right = screenColumns;
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
       ScreenCell& cell = want.cells[r - 1][c - 1];
@@ -373,10 +387,10 @@ void FillBlock(int top, int left, int bottom, int right, uint8_t ch, int attribu
 }
 
 void PutCells(int row, int column, const ScreenCell* cells, int count) {
-  if (row < 1 || row > kScreenRows) return;
+  if (row < 1 || row > screenRows) return;
   for (int i = 0; i < count; ++i) {
     const int c = column + i;
-    if (c >= 1 && c <= kScreenColumns) want.cells[row - 1][c - 1] = cells[i];
+    if (c >= 1 && c <= screenColumns) want.cells[row - 1][c - 1] = cells[i];
   }
 }
 
@@ -384,7 +398,7 @@ ScreenCell CellAt(int row, int column) { return want.cells[row - 1][column - 1];
 
 std::string RowText(int row) {
   std::string text;
-  for (const ScreenCell& cell : want.cells[row - 1]) text += static_cast<char>(cell.ch);
+  for (int c = 0; c < screenColumns; ++c) text += static_cast<char>(want.cells[row - 1][c].ch);
   return text;
 }
 
@@ -420,8 +434,8 @@ void FlushScreen() {
   if (pendingClear) {
     pendingClear = false;
     out += "\033[0m\033[H\033[2J";
-    for (int r = 0; r < kScreenRows; ++r) {
-      for (int c = 0; c < kScreenColumns; ++c) {
+    for (int r = 0; r < kMaxScreenRows; ++r) {
+      for (int c = 0; c < kMaxScreenColumns; ++c) {
         shown[r][c] = ScreenCell{' ', kNormalAttribute};
         shownKnown[r][c] = true;
       }
@@ -429,8 +443,8 @@ void FlushScreen() {
     realRow = realColumn = 1;
     realAttr = kNormalAttribute;
   }
-  const int rows = termRows < kScreenRows ? termRows : kScreenRows;
-  const int columns = termColumns < kScreenColumns ? termColumns : kScreenColumns;
+  const int rows = termRows < screenRows ? termRows : screenRows;
+  const int columns = termColumns < screenColumns ? termColumns : screenColumns;
   bool drew = false;
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
@@ -498,8 +512,8 @@ void LeaveFullScreen() {
   cursorVisible = visible;
   ForgetShown();
   if (!mainScreenDrawn) return;  // nothing of ours there, not even the cursor
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenColumns; ++c) {
+  for (int r = 0; r < kMaxScreenRows; ++r) {
+    for (int c = 0; c < kMaxScreenColumns; ++c) {
       shown[r][c] = want.cells[r][c];
       shownKnown[r][c] = true;
     }
@@ -513,6 +527,17 @@ void RepaintScreen() {
 }
 
 bool LocaleUsesUtf8() { return LocaleIsUtf8(); }
+
+void UseTerminalExtent(bool terminalSize) {
+  terminalExtent = terminalSize;
+  if (terminalSize && mode == TerminalMode::kScreen) QueryTerminalSize();
+  ApplyExtent();
+  if (want.row > screenRows) want.row = screenRows;
+  if (want.column > screenColumns) want.column = screenColumns;
+}
+
+int ScreenRows() { return screenRows; }
+int ScreenColumns() { return screenColumns; }
 bool TerminalResized() { return ResizePending(); }
 int TerminalRows() { return mode == TerminalMode::kScreen ? termRows : kScreenRows; }
 int TerminalColumns() { return mode == TerminalMode::kScreen ? termColumns : kScreenColumns; }

@@ -14,6 +14,9 @@ namespace tlvx {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
+/// The most a screen may hold while it takes the terminal's own size.
+inline constexpr int kMaxScreenRows = 200;
+inline constexpr int kMaxScreenColumns = 400;
 
 enum class TerminalMode { kPlain, kScreen, kMemory };
 
@@ -119,6 +122,14 @@ bool TerminalResized();
 /// The size of the real terminal (80 x 25 for the memory screen).
 int TerminalRows();
 int TerminalColumns();
+/// The screen is 80 x 25, as the screens of the run expect, unless it is
+/// set to take the real terminal's size (up to kMaxScreenRows x
+/// kMaxScreenColumns, and following a resize), as the lister does.
+void UseTerminalExtent(bool terminalSize);
+/// The screen's rows and columns now: what MoveCursor, PutText, scrolling
+/// and the flush work within.
+int ScreenRows();
+int ScreenColumns();
 
 // --- Plain output (kPlain). ---
 

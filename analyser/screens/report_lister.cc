@@ -4,11 +4,11 @@
 // Between keys the loop waits for the keyboard instead of spinning, and
 // wakes now and then so that a resized terminal is drawn again.
 //
-// The lister takes the terminal's rows and columns up to the 80 x 25 of
-// the screens: the status row is always its last row, so that what says
-// how to quit is never off screen.  Its own keys are those of a pager: "/"
-// asks for a text and shows the next line that holds it, "n" and "N" the
-// next and the previous such line, "?" or "h" the keys.
+// The lister takes the terminal's rows and columns, also more than the
+// 80 x 25 of the other screens, and follows a resize: the status row is
+// always its last row, so that what says how to quit is never off screen.  Its own keys are those
+// of a pager: "/" asks for a text and shows the next line that holds it, "n" and "N" the next and
+// the previous such line, "?" or "h" the keys.
 //
 // Without a terminal to draw on and read keys from, the report is written
 // to standard output in the locale's character set, as iconv -f CP437
@@ -73,14 +73,11 @@ struct Layout {
   bool operator==(const Layout&) const = default;
 };
 
-Layout Measure() {
-  return {std::clamp(TerminalRows(), 3, kScreenRows),
-          std::clamp(TerminalColumns(), 1, kScreenColumns)};
-}
+Layout Measure() { return {std::clamp(ScreenRows(), 3, kMaxScreenRows), ScreenColumns()}; }
 
 // Writes `text` as the whole of row `row` in `attribute`, cut to the layout.
 void PutRow(const Layout& layout, int row, std::string_view text, uint8_t attribute) {
-  std::vector<ScreenCell> cells(static_cast<size_t>(kScreenColumns), ScreenCell{' ', attribute});
+  std::vector<ScreenCell> cells(static_cast<size_t>(layout.columns), ScreenCell{' ', attribute});
   const size_t shown = std::min(text.size(), static_cast<size_t>(layout.columns));
   for (size_t i = 0; i < shown; ++i) cells[i].ch = static_cast<uint8_t>(text[i]);
   PutCells(row, 1, cells.data(), layout.columns);
@@ -173,6 +170,7 @@ void ListReport(const std::string& path) {
   bool firstPass = true;
 
   EnterFullScreen();
+  UseTerminalExtent(true);
   ShowCursor(false);
   ClearScreen();
   for (;;) {
@@ -229,14 +227,15 @@ void ListReport(const std::string& path) {
   }
   SetColours(kLightGrey, kBlack);
   // The line end after the status row, as on DOS: the screen moves up a row.
-  MoveCursor(layout.rows, kScreenColumns);
+  MoveCursor(layout.rows, layout.columns);
   NewLine();
   MoveCursor(layout.rows, 1);
-  FillBlock(layout.rows, 1, layout.rows, kScreenColumns, ' ', ColourAttribute(kBlack, kBlack));
+  FillBlock(layout.rows, 1, layout.rows, layout.columns, ' ', ColourAttribute(kBlack, kBlack));
   action = kViewerClose;
   ViewTextFile(path, key, action, state, buffer.data());
   ShowCursor(true);
   FlushScreen();
+  UseTerminalExtent(false);
   LeaveFullScreen();
 }
 

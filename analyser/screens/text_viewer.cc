@@ -202,11 +202,11 @@ bool RedrawsOnly(int key) { return key == kKeyGreyMinus || key == kKeyPad5 || ke
 void Draw(ViewerState& s, char* buffer) {
   const int rows = s.bottomRow - s.topRow + 1;
   int columns = s.rightColumn - s.leftColumn + 1;
-  if (columns > kScreenColumns) columns = kScreenColumns;
+  if (columns > kMaxScreenColumns) columns = kMaxScreenColumns;
   if (columns < 1 || rows < 1) return;
   const uint8_t attr = static_cast<uint8_t>(s.textColour);
   const int tab = s.tabWidth > 0 ? s.tabWidth : 8;
-  ScreenCell cells[kScreenColumns];
+  ScreenCell cells[kMaxScreenColumns];
   int64_t p = s.topPosition;
   bool endMet = false;
   for (int r = 0; r < rows; ++r) {

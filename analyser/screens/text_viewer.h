@@ -20,7 +20,7 @@ struct ViewerState {
   int topRow = 2;
   int leftColumn = 1;
   int bottomRow = 24;
-  int rightColumn = 80;          // the window is at most 80 columns wide
+  int rightColumn = 80;          // at most kMaxScreenColumns
   int64_t horizontalOffset = 0;  // columns hidden at the left of every line
   int64_t topPosition = 0;       // file position of the first byte of the top line
   int fileHandle = -1;

@@ -260,6 +260,10 @@ TEST(ScreensOnATerminal, ListerIsDrawnAgainAfterAResize) {
   ASSERT_TRUE(pane.WaitFor("Line: 1   \u2502File:TLVXRpt.Txt", 15)) << pane.Tmux("capture-pane -p");
   EXPECT_EQ("Row 013 \u2502 report line", pane.Row(14));
   EXPECT_EQ("Row 001 \u2502 report line", pane.Row(2));
+  // A larger terminal is used whole.
+  pane.Tmux("resize-window -x 100 -y 40");
+  ASSERT_TRUE(pane.WaitFor("Line: 1   \u2502File:TLVXRpt.Txt", 40)) << pane.Tmux("capture-pane -p");
+  EXPECT_EQ("Row 038 \u2502 report line", pane.Row(39));
   pane.Tmux("resize-window -x 80 -y 25");
   EXPECT_TRUE(pane.WaitFor("Line: 1", 25)) << pane.Tmux("capture-pane -p");
   EXPECT_EQ("Row 023 \u2502 report line", pane.Row(24));
