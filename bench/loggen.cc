@@ -1,6 +1,7 @@
 // loggen: writes a synthetic mailer activity log for measuring the analyser.
 //
-//   loggen --seed N --size SIZE --out FILE [--nodes N] [--lf] [--format binkley|binkd]
+//   loggen --seed N --size SIZE --out FILE [--nodes N] [--lf]
+//          [--format binkley|binkd|binkd-calls]
 //
 // SIZE takes the suffixes K, M and G (powers of 1024).  The output is the
 // same bytes for the same seed, size and node count.  It is shaped like the
@@ -1143,6 +1144,41 @@ class BinkdGenerator {
   uint64_t filesSent_ = 0, filesReceived_ = 0, bytesSent_ = 0, bytesReceived_ = 0;
 };
 
+// --format binkd-calls: nothing but binkd's "call to" lines, the log of a
+// daemon that polls its uplinks every few seconds and never gets through
+// (each line is an outgoing call and a message record of its own).  The
+// clock moves two seconds a line and the months wrap, so any size reads.
+void CallsOnly(Output& out, uint64_t seed, uint64_t size, int nodeCount) {
+  Random rnd{seed};
+  const std::vector<Node> nodes = MakeNodes(rnd, nodeCount);
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  uint64_t clock = 0;
+  while (out.Written() < size) {
+    const uint64_t day = clock / 86400;
+    const int second = static_cast<int>(clock % 86400);
+    out.Put("+ ");
+    out.Two(static_cast<int>(day % 28) + 1);
+    out.Char(' ');
+    out.Put(kMonths[day / 28 % 12]);
+    out.Char(' ');
+    out.Two(second / 3600);
+    out.Char(':');
+    out.Two(second / 60 % 60);
+    out.Char(':');
+    out.Two(second % 60);
+    out.Put(" [");
+    out.Num(1000 + rnd.Below(30000));
+    out.Put("] call to ");
+    const Node& n = nodes[rnd.Below(static_cast<uint32_t>(nodes.size()))];
+    out.Put(n.address);
+    out.Put(n.domain.empty() ? "@fidonet" : n.domain);
+    out.Char('\n');
+    clock += 2;
+  }
+  out.Flush();
+}
+
 bool ParseSize(const char* text, uint64_t& size) {
   char* end = nullptr;
   double v = strtod(text, &end);
@@ -1175,9 +1211,10 @@ bool ParseSize(const char* text, uint64_t& size) {
 int Usage() {
   fprintf(stderr,
           "usage: loggen --seed N --size SIZE[K|M|G] --out FILE [--nodes N] [--lf]\n"
-          "              [--format binkley|binkd]\n"
+          "              [--format binkley|binkd|binkd-calls]\n"
           "  writes a synthetic mailer log of about SIZE bytes: a Binkley log (CR LF\n"
-          "  line ends, or LF with --lf) or a binkd log (LF); the same seed, size,\n"
+          "  line ends, or LF with --lf), a binkd log (LF), or a binkd log of nothing\n"
+          "  but \"call to\" lines (binkd-calls); the same seed, size,\n"
           "  node count and format give the same bytes.\n");
   return 2;
 }
@@ -1189,6 +1226,7 @@ int main(int argc, char** argv) {
   int nodes = 300;
   bool lf = false;
   bool binkd = false;
+  bool callsOnly = false;
   const char* outName = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -1206,8 +1244,9 @@ int main(int argc, char** argv) {
       lf = true;
     } else if (a == "--format" && hasValue) {
       std::string_view format = argv[++i];
-      if (format != "binkley" && format != "binkd") return Usage();
+      if (format != "binkley" && format != "binkd" && format != "binkd-calls") return Usage();
       binkd = format == "binkd";
+      callsOnly = format == "binkd-calls";
     } else {
       return Usage();
     }
@@ -1219,7 +1258,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   Output out(fd);
-  if (binkd) {
+  if (callsOnly) {
+    CallsOnly(out, seed, size, nodes);
+  } else if (binkd) {
     BinkdGenerator gen(out, seed, size, nodes);
     gen.Run();
   } else {

@@ -31,6 +31,7 @@
 #include "analyser/report/report_sections.h"
 #include "analyser/report/report_writer.h"
 #include "analyser/report/section_progress.h"
+#include "analyser/run/file_store.h"
 #include "analyser/run/message_store.h"
 #include "analyser/run/run_records.h"
 #include "analyser/run/run_threads.h"
@@ -221,15 +222,22 @@ bool SortsFitSideBySide() {
   int64_t messageSide = 0;
   if (MessagesHeld()) {
     messageSide = static_cast<int64_t>(HeldMessageCount()) * 28;
+  } else if (run.state.messageRecordsWritten && run.options.holdRecords) {
+    // Grouped from the spilled file on 32-bit words (message_sort).
+    messageSide = run.passTotals.messageRecordCount * 4 + 2 * kMiB;
   } else if (run.state.messageRecordsWritten) {
     messageSide = run.passTotals.messageRecordCount * 8 + 13 * kMiB;
   }
   int64_t fileBytes = 0;
   struct stat st {};
   if (run.state.fileRecordsWritten && ::stat(kFileTemp, &st) == 0) fileBytes = st.st_size;
-  const int64_t fileLines = fileBytes / 40;
+  // Held file records are in memory already and merge in small buffers.
+  const bool held = FilesHeld();
+  if (held) fileBytes = 0;
+  const int64_t fileLines = held ? HeldFileCount() : fileBytes / 40;
+  const int64_t sortedLines = held ? 0 : fileLines;
   const int64_t together =
-      messageSide + fileBytes + fileLines * 32 + static_cast<int64_t>(kPartTwoHeld);
+      messageSide + fileBytes + sortedLines * 32 + static_cast<int64_t>(kPartTwoHeld);
   return together <= 64 * kMiB + 16 * fileLines;
 }
 

@@ -12,6 +12,8 @@
 // the runs with a heap of their heads.
 #include "analyser/run/file_store.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -246,6 +248,9 @@ void DropHeldRecords() {
   std::string().swap(store.names);
   std::vector<WideFile>().swap(store.wideFiles);
   store.heldBytes = 0;
+#ifdef __GLIBC__
+  malloc_trim(0);  // the freed vectors' pages back, before the next run fills
+#endif
 }
 
 // Writes what is held, sorted, as a run: per record the node index, the

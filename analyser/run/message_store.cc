@@ -2,6 +2,8 @@
 // sees a few hundred of them, the records number millions.
 #include "analyser/run/message_store.h"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -68,30 +70,54 @@ void StartHoldingMessages() {
 
 void SetHeldMessageLimit(size_t limit) { store.limit = limit; }
 
-void ReleaseHeldMessages() { store = MessageStore{}; }
+namespace {
+
+// The records come and go in small blocks, which the allocator keeps in its
+// heap after they are freed; the pages are given back here, so that the
+// memory the run holds afterwards (the sort's words) does not come on top.
+void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
+void ReleaseHeldMessages() {
+  const bool had = !store.records.empty();
+  store = MessageStore{};
+  if (had) GiveBackFreedMemory();
+}
 
 void FreeHeldMessages() {
   store = MessageStore{};
   store.spared = true;
+  GiveBackFreedMemory();
 }
 
 bool MessagesHeld() { return store.held; }
 
 bool MessageFileSpared() { return store.spared; }
 
+int32_t HeldNodeIndex(std::string_view node) {
+  std::string key(node);
+  auto found = store.nodeIndex.find(key);
+  if (found == store.nodeIndex.end()) {
+    if (store.nodes.size() > std::numeric_limits<uint16_t>::max()) return -1;
+    found = store.nodeIndex.emplace(key, static_cast<uint16_t>(store.nodes.size())).first;
+    store.nodes.push_back(std::move(key));
+  }
+  return found->second;
+}
+
 bool HoldMessage(std::string_view node, const NodeCounters& c) {
   // The sort's word has 32 bits for a record's place.
   if (store.records.size() >= store.limit || store.records.size() >= kHeldWordIndexMask)
     return false;
-  std::string key(node);
-  auto found = store.nodeIndex.find(key);
-  if (found == store.nodeIndex.end()) {
-    if (store.nodes.size() > std::numeric_limits<uint16_t>::max()) return false;
-    found = store.nodeIndex.emplace(key, static_cast<uint16_t>(store.nodes.size())).first;
-    store.nodes.push_back(std::move(key));
-  }
+  const int32_t index = HeldNodeIndex(node);
+  if (index < 0) return false;
   PackedMessage p;
-  p.node = found->second;
+  p.node = static_cast<uint16_t>(index);
   if (FitsPacked(c)) {
     p.bytesOut = static_cast<uint32_t>(c.bytesOut);
     p.bytesIn = static_cast<uint32_t>(c.bytesIn);
@@ -129,12 +155,10 @@ NodeCounters HeldMessageCounters(size_t i) {
 
 const std::vector<NodeFieldBytes>& HeldMessageNodes() { return store.nodes; }
 
-namespace {
-
 // True when no counter is negative or anywhere near the ends of the range,
 // so that no sum is held at an end and the order of the additions cannot
 // matter.
-bool Plain(const NodeCounters& c) {
+bool PlainCounters(const NodeCounters& c) {
   constexpr int64_t kLarge = int64_t{1} << 40;
   for (const int64_t v :
        {c.outCalls, c.connects, c.inCalls, c.bytesOut, c.bytesIn, c.secondsOut, c.secondsIn}) {
@@ -143,9 +167,36 @@ bool Plain(const NodeCounters& c) {
   return true;
 }
 
-}  // namespace
-
 void GroupSortedMessages(const std::vector<uint64_t>& sorted) {
+  std::vector<NodeCounters> totals(store.nodes.size());
+  bool plain = true;
+  for (size_t i = 0; i < store.records.size(); ++i) {
+    const NodeCounters c = HeldMessageCounters(i);
+    plain = plain && PlainCounters(c);
+    AddCounters(totals[store.records[i].node], c);
+  }
+  // A key is shared when records of several node fields carry it.
+  std::vector<int32_t> keyNode(size_t{1} << 16, -1);
+  std::vector<bool> shared(size_t{1} << 16, false);
+  for (const uint64_t word : sorted) {
+    const size_t key = static_cast<size_t>(word >> 48);
+    const int32_t node = static_cast<int32_t>((word >> kHeldWordNodeShift) & 0xFFFF);
+    if (keyNode[key] < 0) {
+      keyNode[key] = node;
+    } else if (keyNode[key] != node) {
+      shared[key] = true;
+    }
+  }
+  size_t at = 0;
+  GroupSortedWords(totals, plain, shared, [&](uint64_t& word) {
+    if (at == sorted.size()) return false;
+    word = sorted[at++];
+    return true;
+  });
+}
+
+void GroupSortedWords(const std::vector<NodeCounters>& totals, bool plain,
+                      const std::vector<bool>& shared, const std::function<bool(uint64_t&)>& next) {
   // Each node field once as the reader takes it, and one number for all
   // fields that read the same.
   const size_t width = kNodeWidth;
@@ -164,25 +215,6 @@ void GroupSortedMessages(const std::vector<uint64_t>& sorted) {
   // sums, added up in log order, stand for them and the records are not
   // looked at again one by one.  Keys that several fields share take their
   // records one by one, in the sorted order.
-  std::vector<NodeCounters> totals(nodeCount);
-  bool plain = true;
-  for (size_t i = 0; i < store.records.size(); ++i) {
-    const NodeCounters c = HeldMessageCounters(i);
-    plain = plain && Plain(c);
-    AddCounters(totals[store.records[i].node], c);
-  }
-  std::vector<int32_t> keyNode(size_t{1} << 16, -1);
-  std::vector<bool> shared(size_t{1} << 16, false);
-  for (const uint64_t word : sorted) {
-    const size_t key = static_cast<size_t>(word >> 48);
-    const int32_t node = static_cast<int32_t>((word >> kHeldWordNodeShift) & 0xFFFF);
-    if (keyNode[key] < 0) {
-      keyNode[key] = node;
-    } else if (keyNode[key] != node) {
-      shared[key] = true;
-    }
-  }
-
   const std::string endMarker(width, '\xFE');
   std::vector<HeldRun> runs;
   uint32_t current = 0;
@@ -194,18 +226,20 @@ void GroupSortedMessages(const std::vector<uint64_t>& sorted) {
       current = node;
     }
   };
-  for (size_t i = 0; i < sorted.size();) {
-    const uint64_t word = sorted[i];
+  uint64_t word = 0;
+  bool more = next(word);
+  while (more) {
     const size_t key = static_cast<size_t>(word >> 48);
     const uint32_t field = static_cast<uint32_t>((word >> kHeldWordNodeShift) & 0xFFFF);
     const uint32_t node = sameAs[field];
     if (names[node] == endMarker) break;  // records after a marker do not count
     if (plain && !shared[key]) {
       add(node, totals[field]);
-      while (i < sorted.size() && (sorted[i] >> 48) == key) ++i;
+      while ((more = next(word)) && (word >> 48) == key) {
+      }
     } else {
       add(node, HeldMessageCounters(static_cast<size_t>(word & kHeldWordIndexMask)));
-      ++i;
+      more = next(word);
     }
   }
   const bool spared = store.spared;

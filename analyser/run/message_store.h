@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,21 @@ inline constexpr uint64_t kHeldWordIndexMask = 0xFFFFFFFFu;
 /// into runs, up to a record with the end-marker node as the sorted file
 /// would stop there, and releases the records: only the runs are kept.
 void GroupSortedMessages(const std::vector<uint64_t>& sorted);
+/// The same for records given one by one in the sorted order by `next`
+/// (false after the last): `totals` holds each node field's sums added up
+/// in log order, `plain` tells that no counter was near an end of its
+/// range (PlainCounters), `shared` which keys several node fields carry.
+/// The held records are those of the shared keys alone, and a word's
+/// place part is a place among them; the other keys' words need only
+/// their key and node.
+void GroupSortedWords(const std::vector<NodeCounters>& totals, bool plain,
+                      const std::vector<bool>& shared, const std::function<bool(uint64_t&)>& next);
+/// True when no counter is negative or near the end of its range, so that
+/// the order in which they are added up cannot matter.
+bool PlainCounters(const NodeCounters& counts);
+/// The node table index of `node`, added when new; -1 when the table is
+/// full (65536 fields).
+int32_t HeldNodeIndex(std::string_view node);
 /// The runs, in order; empty before GroupSortedMessages.
 const std::vector<HeldRun>& HeldMessageRuns();
 

@@ -21,8 +21,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,7 +59,6 @@ constexpr uint64_t kMaxWindowOffset = uint64_t{1} << (64 - kWindowBits);
 void SortMessageFile(size_t windowRecords);
 void SortHeldMessages();
 
-inline uint16_t KeyOf(uint64_t entry) { return static_cast<uint16_t>(entry >> kKeyShift); }
 inline int64_t OffsetOf(uint64_t entry) { return static_cast<int64_t>(entry & kOffsetMask); }
 
 // True when `data[0, size)` holds neither NUL nor Ctrl-Z, so that line
@@ -136,9 +139,12 @@ struct BlockReader {
   }
 };
 
-// Keys the next line and moves past it; false when no line is left (the
-// end of the file or a Ctrl-Z where the line would start).
-bool KeyNextLine(BlockReader& in, std::string& scratch, uint64_t& entry, bool& stopped) {
+// The next line and its file offset, moving past it; false when no line is
+// left (the end of the file or a Ctrl-Z where the line would start).  The
+// line is a view into the block, or into `scratch` when the block holds
+// NULs, valid until the next call.
+bool NextRecordLine(BlockReader& in, std::string& scratch, std::string_view& line, int64_t& offset,
+                    bool& stopped) {
   for (;;) {
     if (stopped) return false;
     if (in.pos == in.end) in.ReadMore();
@@ -148,19 +154,16 @@ bool KeyNextLine(BlockReader& in, std::string& scratch, uint64_t& entry, bool& s
     const bool needMore = lineEnd == in.end || (in.data[lineEnd] == '\r' && lineEnd + 1 == in.end);
     if (needMore && in.ReadMore()) continue;
 
-    const int64_t offset = in.base + static_cast<int64_t>(in.pos);
-    if (static_cast<uint64_t>(offset) > kOffsetMask) RaiseFailure(kOutOfMemory);
-    const char* line = in.data.data() + in.pos;
+    offset = in.base + static_cast<int64_t>(in.pos);
+    const char* start = in.data.data() + in.pos;
     const size_t length = lineEnd - in.pos;
-    uint16_t key = 0;
     if (in.plain) {
-      key = AddressKey(std::string_view(line, length));
+      line = std::string_view(start, length);
     } else {
       scratch.clear();
-      AppendWithoutNuls(scratch, line, length, false);
-      key = AddressKey(scratch);
+      AppendWithoutNuls(scratch, start, length, false);
+      line = scratch;
     }
-    entry = (uint64_t{key} << kKeyShift) | static_cast<uint64_t>(offset);
 
     if (lineEnd == in.end || in.data[lineEnd] == kCtrlZ) {
       stopped = true;  // the file ended with this line
@@ -171,6 +174,16 @@ bool KeyNextLine(BlockReader& in, std::string& scratch, uint64_t& entry, bool& s
     }
     return true;
   }
+}
+
+// Keys the next line and moves past it; false when no line is left.
+bool KeyNextLine(BlockReader& in, std::string& scratch, uint64_t& entry, bool& stopped) {
+  std::string_view line;
+  int64_t offset = 0;
+  if (!NextRecordLine(in, scratch, line, offset, stopped)) return false;
+  if (static_cast<uint64_t>(offset) > kOffsetMask) RaiseFailure(kOutOfMemory);
+  entry = (uint64_t{AddressKey(line)} << kKeyShift) | static_cast<uint64_t>(offset);
+  return true;
 }
 
 // What the keying pass found out about the file besides the words.
@@ -359,21 +372,25 @@ void SortByKey(std::span<KeyedLine> lines) {
   }
 }
 
-void SortPackedByKey(std::span<uint64_t> entries) {
+namespace {
+
+template <typename Word>
+void SortWordsByKey(std::span<Word> entries) {
   // The same passes as SortByKey.  Each exchange there moves the inserted
   // record one gap down past a strictly greater key; here the greater words
   // move up and the record is put where the exchanges would leave it, which
   // gives the same order with one store per step.
-  uint64_t* word = entries.data();
+  constexpr int kShift = static_cast<int>(sizeof(Word) * 8) - 16;
+  Word* word = entries.data();
   const size_t count = entries.size();
   size_t gap = count;
   while (gap > 1) {
     gap /= 2;
     for (size_t i = gap; i < count; ++i) {
-      const uint64_t moving = word[i];
-      const uint16_t key = KeyOf(moving);
+      const Word moving = word[i];
+      const Word key = moving >> kShift;
       size_t j = i;
-      while (j >= gap && KeyOf(word[j - gap]) > key) {
+      while (j >= gap && (word[j - gap] >> kShift) > key) {
         word[j] = word[j - gap];
         j -= gap;
       }
@@ -381,6 +398,12 @@ void SortPackedByKey(std::span<uint64_t> entries) {
     }
   }
 }
+
+}  // namespace
+
+void SortPackedByKey(std::span<uint64_t> entries) { SortWordsByKey(entries); }
+
+void SortPackedByKey(std::span<uint32_t> entries) { SortWordsByKey(entries); }
 
 void SortMessageRecords(size_t windowRecords) {
   ProgressSortLine("Sorting I...");
@@ -400,8 +423,175 @@ void SortMessageRecordsSilently(size_t windowRecords) {
 
 namespace {
 
+// A record line exactly as the log pass writes it: the node field up to the
+// first comma, then seven numbers in the default form (sign position,
+// digits, a blank) joined by commas.  False for any other line.
+bool ParseRecordLine(std::string_view line, std::string_view& field, NodeCounters& c) {
+  const size_t comma = line.find(',');
+  if (comma == std::string_view::npos) return false;
+  field = line.substr(0, comma);
+  int64_t* const slots[] = {&c.outCalls, &c.connects,   &c.inCalls,  &c.bytesOut,
+                            &c.bytesIn,  &c.secondsOut, &c.secondsIn};
+  size_t at = comma + 1;
+  for (size_t k = 0; k < std::size(slots); ++k) {
+    if (k > 0) {
+      if (at >= line.size() || line[at] != ',') return false;
+      ++at;
+    }
+    if (at >= line.size() || (line[at] != ' ' && line[at] != '-')) return false;
+    const bool negative = line[at++] == '-';
+    int64_t value = 0;
+    size_t digits = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+      if (++digits > 18) return false;
+      value = value * 10 + (line[at++] - '0');
+    }
+    if (digits == 0 || at >= line.size() || line[at++] != ' ') return false;
+    *slots[k] = negative ? -value : value;
+  }
+  return at == line.size();
+}
+
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Calls `visit(node index, counters)` for the first `count` record lines of
+// the message file, the node fields entered into the store's table; false
+// when a line is not as the pass writes it or the table is full.
+template <typename Visit>
+bool ReadRecordLines(int64_t count, std::vector<uint16_t>& fieldKeys, Visit visit) {
+  const RawFile file(OpenOwnRead(kMessageTemp));
+  BlockReader in;
+  in.fd = file.fd;
+  std::string scratch;
+  bool stopped = false;
+  std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> fields;
+  for (int64_t i = 0; i < count; ++i) {
+    std::string_view line;
+    int64_t offset = 0;
+    if (!NextRecordLine(in, scratch, line, offset, stopped))
+      RaiseFailure(kInputPastEnd, kMessageTemp);
+    std::string_view field;
+    NodeCounters c;
+    if (!ParseRecordLine(line, field, c)) return false;
+    auto found = fields.find(field);
+    if (found == fields.end()) {
+      const int32_t index = HeldNodeIndex(field);
+      if (index < 0) return false;
+      found = fields.emplace(std::string(field), index).first;
+      if (fieldKeys.size() <= static_cast<size_t>(index)) fieldKeys.resize(index + 1);
+      fieldKeys[index] = AddressKey(field);
+    }
+    if (!visit(static_cast<uint32_t>(found->second), field, c)) return false;
+  }
+  return true;
+}
+
+// Without a reader of the sorted file (no -KTF) Part I needs only the runs
+// of the sorted order, and those need the exact order of the records only
+// for keys that several node fields carry: a key of one field makes one
+// block whose sums are the field's own.  So the sort runs on 32-bit words,
+// the key and, for a shared key, the record's place among the shared ones
+// (its low 16 bits, and in a second sort its high 16 bits when there are
+// more), and only the shared records are held.  False (nothing changed)
+// when a counter is out of the plain range or a line is not the pass's
+// own: then the sorted file is written as usual.
+bool GroupMessageFile(int64_t count) {
+  StartHoldingMessages();
+  std::vector<uint16_t> fieldKeys;
+  std::vector<NodeCounters> totals;
+  bool plain = true;
+  const bool read = ReadRecordLines(count, fieldKeys,
+                                    [&](uint32_t index, std::string_view, const NodeCounters& c) {
+                                      if (totals.size() <= index) totals.resize(index + 1);
+                                      AddCounters(totals[index], c);
+                                      plain = plain && PlainCounters(c);
+                                      return plain;
+                                    });
+  if (!read) {
+    ReleaseHeldMessages();
+    return false;
+  }
+  totals.resize(fieldKeys.size());
+  std::vector<bool> shared(size_t{1} << 16, false);
+  std::vector<int32_t> keyField(size_t{1} << 16, -1);
+  for (size_t n = 0; n < fieldKeys.size(); ++n) {
+    int32_t& first = keyField[fieldKeys[n]];
+    if (first < 0) {
+      first = static_cast<int32_t>(n);
+    } else {
+      shared[fieldKeys[n]] = true;
+    }
+  }
+
+  std::vector<uint32_t> words;
+  words.reserve(static_cast<size_t>(count));
+  uint32_t sharedCount = 0;
+  const auto wordsWith = [&](int highPart) {
+    words.clear();
+    sharedCount = 0;
+    return ReadRecordLines(count, fieldKeys,
+                           [&](uint32_t index, std::string_view field, const NodeCounters& c) {
+                             const uint32_t key = fieldKeys[index];
+                             if (!shared[key]) {
+                               words.push_back(key << 16);
+                               return true;
+                             }
+                             if (highPart == 0 && !HoldMessage(field, c)) return false;
+                             const uint32_t place = sharedCount++;
+                             words.push_back(key << 16 | ((place >> (16 * highPart)) & 0xFFFF));
+                             return true;
+                           });
+  };
+  if (!wordsWith(0)) {
+    ReleaseHeldMessages();
+    return false;
+  }
+  SortPackedByKey(std::span<uint32_t>(words));
+  std::vector<uint32_t> order;  // the shared records' places in the sorted order
+  order.reserve(sharedCount);
+  for (const uint32_t w : words) {
+    if (shared[w >> 16]) order.push_back(w & 0xFFFF);
+  }
+  if (sharedCount > 0x10000) {
+    if (!wordsWith(1)) {
+      ReleaseHeldMessages();
+      return false;
+    }
+    SortPackedByKey(std::span<uint32_t>(words));
+    size_t k = 0;
+    for (const uint32_t w : words) {
+      if (shared[w >> 16]) order[k++] |= (w & 0xFFFF) << 16;
+    }
+  }
+
+  size_t at = 0;
+  size_t nextShared = 0;
+  GroupSortedWords(totals, true, shared, [&](uint64_t& word) {
+    if (at == words.size()) return false;
+    const uint64_t key = words[at++] >> 16;
+    uint64_t field = 0;
+    uint64_t place = 0;
+    if (shared[key]) {
+      place = order[nextShared++];
+      field = HeldMessageNode(place);
+    } else {
+      field = static_cast<uint64_t>(keyField[key]);
+    }
+    word = key << 48 | field << kHeldWordNodeShift | place;
+    return true;
+  });
+  return true;
+}
+
 void SortMessageFile(size_t windowRecords) {
   try {
+    if (run.options.holdRecords && run.options.deleteTempFiles && run.options.internalSort &&
+        GroupMessageFile(run.passTotals.messageRecordCount)) {
+      return;
+    }
     KeyedFile keyed;
     std::vector<uint64_t> entries =
         KeyRecords(kMessageTemp, run.passTotals.messageRecordCount, keyed);

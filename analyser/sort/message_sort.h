@@ -35,6 +35,8 @@ void SortByKey(std::span<KeyedLine> lines);
 /// offset below: the order that comes out, equal keys included, is the one
 /// SortByKey gives for the same keys and offsets.
 void SortPackedByKey(std::span<uint64_t> entries);
+/// The same on 32-bit words, the key in the top 16 bits.
+void SortPackedByKey(std::span<uint32_t> entries);
 
 /// Shows "Sorting I...", writes TLVXMTmp.$$S from the first
 /// run.passTotals.messageRecordCount lines of TLVXMTmp.$$$, and creates the

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "analyser/run/message_store.h"
 #include "analyser/run/run_records.h"
+#include "common/number_format.h"
 #include "tests/support/test_support.h"
 
 namespace tlvx {
@@ -144,6 +147,93 @@ TEST(SortMessageRecords, SameOutputWhateverTheWindow) {
       EXPECT_EQ(whole, SortedWithWindow(c.bytes, c.count, window))
           << c.what << ", windows of " << window;
     }
+  }
+  ResetRunRecords();
+}
+
+}  // namespace
+}  // namespace tlvx
+
+namespace tlvx {
+namespace {
+
+// Without -KTF a message file that the store spilled is grouped straight
+// into Part I's runs on 32-bit words: the runs must be those the held
+// records give (which the sorted file gives too), shared keys and more
+// than 65536 records of them included; a negative counter takes the
+// sorted file instead.
+TEST(SortMessageRecords, SpilledRecordsGroupAsHeldOnes) {
+  testing::TempDir dir(true);
+  const std::string marker(15, '\xFE');
+  // The first four share keys in pairs (2:250/101 with 1:1/108, 1:105/42
+  // with 1:1/202); " 1:1/108" reads as 1:1/108 under another key.
+  const std::vector<std::string> nodes = {"2:250/101", "1:1/108", "1:105/42",          "1:1/202",
+                                          " 1:1/108",  "3:3/3",   "4:4/4.12345678901", marker};
+  struct Case {
+    const char* what;
+    size_t records;
+    bool withMarker;
+    bool negative;
+  };
+  const Case cases[] = {
+      {"a few records", 40, false, false},
+      {"more shared records than 16 bits count", 150000, false, false},
+      {"an end marker among them", 3000, true, false},
+      {"a negative counter", 500, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 random(3);
+    std::vector<std::pair<std::string, NodeCounters>> records;
+    std::string file;
+    for (size_t i = 0; i < c.records; ++i) {
+      const size_t pick = random() % (nodes.size() - (c.withMarker ? 0 : 1));
+      std::string field = nodes[pick];
+      if (field.size() < 15) field.resize(15, ' ');
+      NodeCounters counts;
+      counts.outCalls = random() % 3;
+      counts.connects = random() % 2;
+      counts.bytesOut = random() % 100000;
+      counts.secondsIn = random() % 70000;
+      if (c.negative && i == c.records / 2) counts.bytesIn = -5;
+      file += field;
+      for (const int64_t v : {counts.outCalls, counts.connects, counts.inCalls, counts.bytesOut,
+                              counts.bytesIn, counts.secondsOut, counts.secondsIn}) {
+        file += ',';
+        AppendNumber(file, v);
+      }
+      file += "\r\n";
+      records.emplace_back(field, counts);
+    }
+    file += std::string(kSortedEndMarker) + "\r\n";
+
+    ResetRunRecords();
+    run.passTotals.messageRecordCount = static_cast<int64_t>(c.records);
+    StartHoldingMessages();
+    for (const auto& [field, counts] : records) ASSERT_TRUE(HoldMessage(field, counts));
+    SortMessageRecordsSilently();
+    const std::vector<HeldRun> held = HeldMessageRuns();
+    ReleaseHeldMessages();
+
+    testing::WriteFile(kMessageTemp, file);
+    run.options.holdRecords = true;
+    SortMessageRecordsSilently();
+    EXPECT_EQ(!c.negative, MessagesHeld());
+    if (c.negative) {
+      EXPECT_TRUE(testing::Exists(kMessageSorted));
+    } else {
+      const std::vector<HeldRun>& grouped = HeldMessageRuns();
+      ASSERT_EQ(held.size(), grouped.size());
+      for (size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(held[i].node, grouped[i].node) << i;
+        EXPECT_EQ(held[i].counts.bytesOut, grouped[i].counts.bytesOut) << i;
+        EXPECT_EQ(held[i].counts.secondsIn, grouped[i].counts.secondsIn) << i;
+        EXPECT_EQ(held[i].counts.outCalls, grouped[i].counts.outCalls) << i;
+        EXPECT_EQ(held[i].counts.connects, grouped[i].counts.connects) << i;
+      }
+    }
+    ReleaseHeldMessages();
+    std::remove(kMessageSorted);
   }
   ResetRunRecords();
 }
