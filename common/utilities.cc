@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
+#include "common/cp437.h"
 #include "common/failure.h"
 #include "common/files.h"
 
@@ -229,32 +231,10 @@ std::string TrimText(std::string_view text) {
 }
 
 void ToPlainAscii(std::string& text) {
+  // The same mapping as the plain terminal's for the codes from 128 up.
   for (char& c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 128) continue;
-    switch (u) {
-      case 176:
-      case 177:
-      case 178:
-      case 179:
-      case 186:
-      case 219:
-      case 220:
-      case 221:
-      case 222:
-        c = '|';
-        break;
-      case 196:
-        c = '-';
-        break;
-      case 205:
-      case 240:
-        c = '=';
-        break;
-      default:
-        c = '+';
-        break;
-    }
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 128) c = Cp437AsAscii(byte);
   }
 }
 
