@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("CREDF without its blank");
   }
   tlvx::PlainReportTexts();
-  for (int i = 1; i <= 50; ++i) {
-    for (unsigned char c : tlvx::run.texts.rpt[i]) {
-      if (c >= 128) Fail("RPT" + std::to_string(i) + " not plain after the conversion");
+  for (int i = 0; i < tlvx::kReportLineCount; ++i) {
+    for (unsigned char c : tlvx::run.texts.lines[i]) {
+      if (c >= 128) Fail("RPT" + std::to_string(i + 1) + " not plain after the conversion");
     }
   }
 

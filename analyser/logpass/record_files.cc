@@ -144,8 +144,8 @@ void CreateRecordFiles() {
   OpenForWriting(fileFile, kFileTemp);
   OpenForWriting(costFile, kCostTemp);
   if (run.options.mailDetail) OpenForWriting(detailFile, kDetailTemp);
-  for (int i = 15; i <= 20; ++i) {
-    WriteText(costFile, run.texts.rpt[i]);
+  for (int i = 0; i < kHeadingLines; ++i) {
+    WriteText(costFile, run.texts.lines[kCostsHeading + i]);
     EndLine(costFile);
   }
 }

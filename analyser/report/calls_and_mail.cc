@@ -145,7 +145,7 @@ void PrintWideRows(const std::vector<std::pair<NodeCounts, NodeFigures>>& rows) 
   WideColumns w = PartOneColumns();
   for (const auto& [node, figures] : rows) MeasureRow(w, node, figures);
   MeasureTotals(w);
-  WriteWideHeading(reportSink, 1, w);
+  WriteWideHeading(reportSink, kCallsHeading, w);
   for (const auto& [node, figures] : rows) {
     WriteWideNodeRow(reportSink, node, figures, w);
     HandOn(node, figures);
@@ -382,7 +382,7 @@ void WriteWideTotalsBlock(TextSink& sink, const WideColumns& w) {
   const TotalsFigures f = TotalsOf();
   run.messageTotals.minutes = f.minutes;
   const int extra = TotalExtra(w);
-  WriteSpanningLine(sink, 7, extra);
+  WriteSpanningLine(sink, kTotalsRule, extra);
   WriteText(sink, run.columnBar);
   WriteText(sink, " TOTALS");
   WriteFigure(sink, w, 1, kMaskFour, c.outCalls);
@@ -395,7 +395,7 @@ void WriteWideTotalsBlock(TextSink& sink, const WideColumns& w) {
   TabTo(sink, WidePosition(w, 76));
   WriteText(sink, run.columnBar);
   EndLine(sink);
-  WriteSpanningLine(sink, 8, extra);
+  WriteSpanningLine(sink, kSectionBottom, extra);
   HandOnTotals(f.cps, f.minutes);
 }
 
@@ -409,7 +409,7 @@ void WriteTotalsBlock(TextSink& sink) {
     cps = totalBytes / t.seconds;
     t.minutes = static_cast<float>(static_cast<double>(t.seconds) / 60.0);
   }
-  WriteText(sink, run.texts.rpt[7]);
+  WriteText(sink, run.texts.lines[kTotalsRule]);
   EndLine(sink);
   WriteText(sink, run.columnBar);
   WriteText(sink, " TOTALS");
@@ -424,7 +424,7 @@ void WriteTotalsBlock(TextSink& sink) {
   WriteMasked(sink, kMaskWideTenths, t.minutes);
   WriteText(sink, run.columnBar);
   EndLine(sink);
-  WriteText(sink, run.texts.rpt[8]);
+  WriteText(sink, run.texts.lines[kSectionBottom]);
   EndLine(sink);
   HandOnTotals(cps, t.minutes);
 }
@@ -437,9 +437,9 @@ void WritePartOne() {
     if (!WideLayout()) WriteTotalsBlock(reportSink);
   } else {
     // The wide head leaves the section's heading to the section.
-    if (WideLayout()) WriteWideHeading(reportSink, 1, PartOneColumns());
+    if (WideLayout()) WriteWideHeading(reportSink, kCallsHeading, PartOneColumns());
     WriteNoRecordsLine(reportSink);
-    WriteText(reportSink, run.texts.rpt[8]);
+    WriteText(reportSink, run.texts.lines[kSectionBottom]);
     EndLine(reportSink);
   }
   EndLine(reportSink);

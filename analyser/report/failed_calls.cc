@@ -80,7 +80,7 @@ void WriteSection(TextSink& sink, const std::vector<const FailedCallRow*>& rows)
   Put(sink, WidenColumnLine(b.head2, w));
   Put(sink, WidenColumnLine(b.headEnd, w));
   if (rows.empty()) {
-    const std::string& none = run.texts.rpt[24];
+    const std::string& none = run.texts.lines[kNoRecords];
     WriteText(sink, run.columnBar);
     TabTo(sink, 38 + extra / 2 - static_cast<int>(none.size() / 2));
     WriteText(sink, none);

@@ -399,12 +399,12 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
   const bool wide = WideLayout() && run.state.fileRecordsWritten;
   const WideColumns w = wide ? MeasureFileRecords() : PartTwoColumns();
-  WriteWideHeading(sink, 9, w);
+  WriteWideHeading(sink, kFilesHeading, w);
   SectionShowSpinner();
 
   if (!run.state.fileRecordsWritten) {
     WriteNoRecordsLine(sink);
-    WriteText(sink, run.texts.rpt[8]);
+    WriteText(sink, run.texts.lines[kSectionBottom]);
     EndLine(sink);
     if (run.rows.end) run.rows.end(Section::kFiles);
     return;
@@ -416,13 +416,13 @@ void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
   FinishTotals(run.fileTotals);
 
   const int extra = TotalExtra(w);
-  WriteSpanningLine(sink, 7, extra);
+  WriteSpanningLine(sink, kTotalsRule, extra);
   if (wide) {
     WriteWideTotalsRow(sink, w);
   } else {
     WriteTotalsRow(sink);
   }
-  WriteSpanningLine(sink, 8, extra);
+  WriteSpanningLine(sink, kSectionBottom, extra);
   SectionSpin();
   if (run.rows.end) run.rows.end(Section::kFiles);
 }

@@ -168,7 +168,7 @@ void WriteMailDetail() {
   if (run.rows.begin) run.rows.begin(Section::kDetail);
   const bool wide = WideLayout();
   const WideColumns w = wide ? MeasureDetail() : DetailColumns();
-  WriteWideHeading(sink, 45, w);
+  WriteWideHeading(sink, kDetailHeading, w);
   TextSource detail;
   OpenOwnForReading(detail, kDetailTemp);
   int64_t written = 0;
@@ -185,7 +185,7 @@ void WriteMailDetail() {
   }
   if (written == 0) WriteNoRecordsLine(sink);
   CloseSource(detail);
-  WriteSpanningLine(sink, 8, TotalExtra(w));
+  WriteSpanningLine(sink, kSectionBottom, TotalExtra(w));
   EndLine(sink);
   if (run.rows.end) run.rows.end(Section::kDetail);
 }

@@ -43,7 +43,7 @@ void WriteLine(TextSink& sink, std::string_view text) {
 // version text (57), on a new line when the name reaches past it.
 void WriteLogNameLine(TextSink& sink) {
   if (run.options.lastLogIndex > 0) {
-    WriteText(sink, run.texts.rpt[44]);
+    WriteText(sink, run.texts.lines[kMultipleLogs]);
   } else {
     WriteText(sink, run.options.logNames[0]);
   }
@@ -121,7 +121,7 @@ void WriteReportHead() {
   WritePeriodLine(sink);
   // The wide heading of Part I depends on its rows: the section writes it.
   if (!run.state.wideLayout)
-    for (int i = 1; i <= 6; ++i) WriteLine(sink, run.texts.rpt[i]);
+    for (int i = 0; i < kHeadingLines; ++i) WriteLine(sink, run.texts.lines[kCallsHeading + i]);
   ProgressReportHead();
 }
 

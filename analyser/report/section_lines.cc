@@ -6,7 +6,7 @@
 namespace tlvx {
 
 void WriteNoRecordsLine(TextSink& sink) {
-  const std::string& text = run.texts.rpt[24];
+  const std::string& text = run.texts.lines[kNoRecords];
   WriteText(sink, run.columnBar);
   TabTo(sink, 38 - static_cast<int>(text.size() / 2));
   WriteText(sink, text);

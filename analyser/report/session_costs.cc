@@ -87,7 +87,7 @@ void WriteWideCosts(TextSink& sink, const std::vector<std::string>& lines) {
     FitText(w, 0, TrimmedLength(row.node), kNodeColumns - 1);
     FitFigure(w, 1, kMaskCost, row.cost);
   }
-  WriteWideHeading(sink, 15, w);
+  WriteWideHeading(sink, kCostsHeading, w);
   for (const CostRow& row : rows) {
     WriteText(sink, run.columnBar);
     WriteText(sink, Padded(row.node, kNodeColumns + static_cast<size_t>(w[0].extra)));
@@ -97,7 +97,7 @@ void WriteWideCosts(TextSink& sink, const std::vector<std::string>& lines) {
     WriteText(sink, run.columnBar);
     EndLine(sink);
   }
-  WriteSpanningLine(sink, 8, TotalExtra(w));
+  WriteSpanningLine(sink, kSectionBottom, TotalExtra(w));
 }
 
 }  // namespace
@@ -139,14 +139,14 @@ void WritePartThree() {
     }
   } else {
     EndLine(sink);
-    for (int i = 15; i <= 20; ++i) {
-      WriteText(sink, run.texts.rpt[i]);
+    for (int i = 0; i < kHeadingLines; ++i) {
+      WriteText(sink, run.texts.lines[kCostsHeading + i]);
       EndLine(sink);
     }
     WriteNoRecordsLine(sink);
   }
 
-  WriteText(sink, run.texts.rpt[8]);
+  WriteText(sink, run.texts.lines[kSectionBottom]);
   EndLine(sink);
   EndLine(sink);
   if (run.rows.end) run.rows.end(Section::kCosts);

@@ -38,20 +38,20 @@ void WriteLine(TextSink& sink, std::string_view text) {
 }
 
 // Left half with a long label: edge, blank, label, blank, count, blank.
-void LeftWide(TextSink& sink, int label, int64_t count) {
+void LeftWide(TextSink& sink, ReportLine label, int64_t count) {
   WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, run.texts.rpt[label]);
+  WriteText(sink, run.texts.lines[label]);
   WriteText(sink, " ");
   WriteMasked(sink, Left(kMaskCount), count);
   WriteText(sink, " ");
 }
 
 // Left half with a short label, indented under the long one above it.
-void LeftIndented(TextSink& sink, int label, int64_t count) {
+void LeftIndented(TextSink& sink, ReportLine label, int64_t count) {
   WriteText(sink, run.columnBar);
   Spaces(sink, 17);
-  WriteText(sink, run.texts.rpt[label]);
+  WriteText(sink, run.texts.lines[label]);
   WriteText(sink, " ");
   WriteMasked(sink, Left(kMaskCount), count);
   WriteText(sink, " ");
@@ -63,20 +63,20 @@ void LeftEmpty(TextSink& sink) {
 }
 
 // Right half of a byte line: the closing edge stands in column 76.
-void RightBytes(TextSink& sink, int label, int64_t bytes) {
+void RightBytes(TextSink& sink, ReportLine label, int64_t bytes) {
   WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, run.texts.rpt[label]);
+  WriteText(sink, run.texts.lines[label]);
   WriteMasked(sink, Right(kMaskBytes), bytes);
   TabTo(sink, 76 + leftExtra + rightExtra);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 }
 
-void RightHours(TextSink& sink, int label, float hours) {
+void RightHours(TextSink& sink, ReportLine label, float hours) {
   WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, run.texts.rpt[label]);
+  WriteText(sink, run.texts.lines[label]);
   Spaces(sink, 6);
   WriteMasked(sink, Right(kMaskTenths), hours);
   WriteText(sink, run.columnBar);
@@ -116,7 +116,7 @@ SummaryFigures Figures() {
 
 // The separator of the right half (RPT25), grown with its figures.
 void WriteSeparator(TextSink& sink) {
-  WriteLine(sink, WidenSpanningLine(run.texts.rpt[25], rightExtra));
+  WriteLine(sink, WidenSpanningLine(run.texts.lines[kSummaryRule], rightExtra));
 }
 
 // The two halves as columns: where their figures end, where they grow.
@@ -138,37 +138,37 @@ void MeasureFigures(const SummaryFigures& f) {
 }
 
 void WriteSummaryBox(TextSink& sink, const SummaryFigures& f) {
-  LeftWide(sink, 27, f.bbs14400);
-  RightBytes(sink, 28, f.messageBytes);
-  LeftIndented(sink, 29, f.bbs9600);
-  RightBytes(sink, 30, f.fileBytes);
-  LeftIndented(sink, 31, f.bbs2400);
-  RightBytes(sink, 32, f.totalBytes);
-  LeftIndented(sink, 33, f.bbs1200);
+  LeftWide(sink, kBbs14400Label, f.bbs14400);
+  RightBytes(sink, kMessageBytesLabel, f.messageBytes);
+  LeftIndented(sink, kBbs9600Label, f.bbs9600);
+  RightBytes(sink, kFileBytesLabel, f.fileBytes);
+  LeftIndented(sink, kBbs2400Label, f.bbs2400);
+  RightBytes(sink, kTotalBytesLabel, f.totalBytes);
+  LeftIndented(sink, kBbs1200Label, f.bbs1200);
   WriteSeparator(sink);
-  LeftIndented(sink, 34, f.bbsOther);
-  RightHours(sink, 35, f.messageHours);
-  LeftWide(sink, 36, f.bbsCalls);
-  RightHours(sink, 37, f.fileHours);
+  LeftIndented(sink, kBbsOtherLabel, f.bbsOther);
+  RightHours(sink, kMessageHoursLabel, f.messageHours);
+  LeftWide(sink, kBbsCallsLabel, f.bbsCalls);
+  RightHours(sink, kFileHoursLabel, f.fileHours);
   LeftEmpty(sink);
-  RightHours(sink, 38, f.totalHours);
+  RightHours(sink, kTotalHoursLabel, f.totalHours);
 
-  LeftWide(sink, 39, f.passwordErrors);
+  LeftWide(sink, kPasswordErrorsLabel, f.passwordErrors);
   WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, run.texts.rpt[40]);
+  WriteText(sink, run.texts.lines[kSessionCostsLabel]);
   Spaces(sink, 3);
   WriteMasked(sink, Right(kMaskCost), f.sessionCost);
   WriteText(sink, run.columnBar);
   EndLine(sink);
 
-  LeftWide(sink, 41, f.nuisanceCallers);
+  LeftWide(sink, kNuisanceCallersLabel, f.nuisanceCallers);
   WriteSeparator(sink);
 
   LeftEmpty(sink);
   WriteText(sink, run.columnBar);
   WriteText(sink, " ");
-  WriteText(sink, run.texts.rpt[42]);
+  WriteText(sink, run.texts.lines[kFailedConnectsLabel]);
   Spaces(sink, 6);
   WriteMasked(sink, Right(kMaskAttempts), f.failedConnects);
   WriteText(sink, run.columnBar);
@@ -185,16 +185,17 @@ void WritePartFour() {
   if (WideLayout()) MeasureFigures(figures);
   const WideColumns w = SummaryColumns();
   const int extra = TotalExtra(w);
-  WriteLine(sink, WidenSpanningLine(run.texts.rpt[21], extra));
-  WriteLine(sink, WidenSpanningLine(run.texts.rpt[22], extra));
-  WriteLine(sink, WidenJoiningLine(run.texts.rpt[23], run.texts.rpt[26], w));
+  WriteLine(sink, WidenSpanningLine(run.texts.lines[kSummaryHeading], extra));
+  WriteLine(sink, WidenSpanningLine(run.texts.lines[kSummaryHeading + 1], extra));
+  WriteLine(sink, WidenJoiningLine(run.texts.lines[kSummaryHeading + 2],
+                                   run.texts.lines[kSummaryBottom], w));
   WriteSummaryBox(sink, figures);
   if (run.rows.summary) run.rows.summary(figures);
-  WriteLine(sink, WidenColumnLine(run.texts.rpt[26], w));
+  WriteLine(sink, WidenColumnLine(run.texts.lines[kSummaryBottom], w));
   WriteFailedCalls();
 
   if (run.options.lastLogIndex > 0) {
-    const std::string& title = run.texts.rpt[43];
+    const std::string& title = run.texts.lines[kProcessedLogsTitle];
     WriteLine(sink, title);
     WriteLine(sink, std::string(title.size(), '-'));
     // The log pass has already marked a log it could not find.

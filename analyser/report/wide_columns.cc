@@ -143,11 +143,11 @@ std::string WidenJoiningLine(std::string_view line, std::string_view columnRule,
   return out;
 }
 
-void WriteWideHeading(TextSink& sink, int first, const WideColumns& columns) {
+void WriteWideHeading(TextSink& sink, ReportLine first, const WideColumns& columns) {
   const int extra = TotalExtra(columns);
-  const std::string& rule = run.texts.rpt[first + 5];
-  for (int i = 0; i < 6; ++i) {
-    const std::string& text = run.texts.rpt[first + i];
+  const std::string& rule = run.texts.lines[first + kHeadingLines - 1];
+  for (int i = 0; i < kHeadingLines; ++i) {
+    const std::string& text = run.texts.lines[first + i];
     if (i < 2) {
       WriteText(sink, WidenSpanningLine(text, extra));
     } else if (i == 2) {
@@ -159,8 +159,8 @@ void WriteWideHeading(TextSink& sink, int first, const WideColumns& columns) {
   }
 }
 
-void WriteSpanningLine(TextSink& sink, int index, int extra) {
-  WriteText(sink, WidenSpanningLine(run.texts.rpt[index], extra));
+void WriteSpanningLine(TextSink& sink, ReportLine line, int extra) {
+  WriteText(sink, WidenSpanningLine(run.texts.lines[line], extra));
   EndLine(sink);
 }
 

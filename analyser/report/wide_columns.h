@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analyser/run/report_texts.h"
 #include "common/number_format.h"
 #include "common/text_sink.h"
 
@@ -78,11 +79,10 @@ std::string WidenSpanningLine(std::string_view line, int extra);
 std::string WidenJoiningLine(std::string_view line, std::string_view columnRule,
                              const WideColumns& columns);
 
-/// Writes the six heading lines of a section (texts rpt[first] to
-/// rpt[first + 5]: two title lines, the joining line, three column lines)
-/// widened for `columns`.
-void WriteWideHeading(TextSink& sink, int first, const WideColumns& columns);
-/// Writes text rpt[index], a line that spans the box, `extra` wider.
-void WriteSpanningLine(TextSink& sink, int index, int extra);
+/// Writes the six heading lines of a section from its `first` (two title
+/// lines, the joining line, three column lines) widened for `columns`.
+void WriteWideHeading(TextSink& sink, ReportLine first, const WideColumns& columns);
+/// Writes `line`, a line that spans the box, `extra` wider.
+void WriteSpanningLine(TextSink& sink, ReportLine line, int extra);
 
 }  // namespace tlvx

@@ -62,98 +62,107 @@ void SetDefaultReportTexts(ReportTexts& t) {
   t.hrsto = "Hrs -- to --";
   t.hours = "Hrs";
   t.credf = "Created data file: ";
-  t.rpt[0].clear();
-  t.rpt[1] = std::string("\xDA") + Run(18, '\xC4') + "\xC2" + Run(36, '\xC4') + "\xC2" +
-             Run(18, '\xC4') + "\xBF";  // 76
-  t.rpt[2] = std::string("\xB3") + Run(18, '\xB0') +
-             "\xB3 Part I - Message Transfers & Calls \xB3" + Run(18, '\xB0') + "\xB3";  // 76
-  t.rpt[3] = std::string("\xC6") + Run(14, '\xCD') + "\xD1\xCD\xCD\xCD\xCF" + Run(16, '\xCD') +
-             "\xD1" + Run(19, '\xCD') + "\xCF" + Run(5, '\xCD') + "\xD1" + Run(6, '\xCD') + "\xD1" +
-             Run(5, '\xCD') + "\xB5";  // 76
-  t.rpt[4] = std::string(
+  t.lines[kCallsHeading] = std::string("\xDA") + Run(18, '\xC4') + "\xC2" + Run(36, '\xC4') +
+                           "\xC2" + Run(18, '\xC4') + "\xBF";  // 76
+  t.lines[kCallsHeading + 1] = std::string("\xB3") + Run(18, '\xB0') +
+                               "\xB3 Part I - Message Transfers & Calls \xB3" + Run(18, '\xB0') +
+                               "\xB3";  // 76
+  t.lines[kCallsHeading + 2] = std::string("\xC6") + Run(14, '\xCD') + "\xD1\xCD\xCD\xCD\xCF" +
+                               Run(16, '\xCD') + "\xD1" + Run(19, '\xCD') + "\xCF" +
+                               Run(5, '\xCD') + "\xD1" + Run(6, '\xCD') + "\xD1" + Run(5, '\xCD') +
+                               "\xB5";  // 76
+  t.lines[kCallsHeading + 3] = std::string(
       "\xB3Zone:Net/Node \xB3   Telephone Calls  \xB3       Message Bytes     \xB3  CPS \xB3 "
       "Tran\xB3");  // 76
-  t.rpt[5] = std::string(
+  t.lines[kCallsHeading + 4] = std::string(
       "\xB3    Number    \xB3 Out \xB3 Connect \xB3 In \xB3 Outgoing   \xB3  Incoming  \xB3  Avg "
       "\xB3  Min\xB3");  // 76
-  t.rpt[6] = std::string("\xC6") + Run(14, '\xCD') + "\xCF" + Run(5, '\xCD') + "\xCF" +
-             Run(9, '\xCD') + "\xCF" + Run(4, '\xCD') + "\xCF" + Run(12, '\xCD') + "\xCF" +
-             Run(12, '\xCD') + "\xCF" + Run(6, '\xCD') + "\xCF" + Run(5, '\xCD') + "\xB5";  // 76
-  t.rpt[7] = std::string("\xC3") + Run(74, '\xC4') + "\xB4";                                // 76
-  t.rpt[8] = std::string("\xD4") + Run(74, '\xCD') + "\xBE";                                // 76
-  t.rpt[9] = std::string("\xDA") + Run(19, '\xC4') + "\xC2" + Run(34, '\xC4') + "\xC2" +
-             Run(19, '\xC4') + "\xBF";  // 76
-  t.rpt[10] = std::string("\xB3") + Run(19, '\xB0') + "\xB3 PART II - Network File Transfers \xB3" +
-              Run(19, '\xB0') + "\xB3";  // 76
-  t.rpt[11] = std::string("\xC6") + Run(14, '\xCD') + "\xD1" + Run(4, '\xCD') + "\xCF" +
-              Run(15, '\xCD') + "\xD1" + Run(18, '\xCD') + "\xCF" + Run(6, '\xCD') + "\xD1" +
-              Run(6, '\xCD') + "\xD1" + Run(5, '\xCD') + "\xB5";  // 76
-  t.rpt[12] = std::string(
+  t.lines[kCallsHeading + 5] = std::string("\xC6") + Run(14, '\xCD') + "\xCF" + Run(5, '\xCD') +
+                               "\xCF" + Run(9, '\xCD') + "\xCF" + Run(4, '\xCD') + "\xCF" +
+                               Run(12, '\xCD') + "\xCF" + Run(12, '\xCD') + "\xCF" +
+                               Run(6, '\xCD') + "\xCF" + Run(5, '\xCD') + "\xB5";  // 76
+  t.lines[kTotalsRule] = std::string("\xC3") + Run(74, '\xC4') + "\xB4";           // 76
+  t.lines[kSectionBottom] = std::string("\xD4") + Run(74, '\xCD') + "\xBE";        // 76
+  t.lines[kFilesHeading] = std::string("\xDA") + Run(19, '\xC4') + "\xC2" + Run(34, '\xC4') +
+                           "\xC2" + Run(19, '\xC4') + "\xBF";  // 76
+  t.lines[kFilesHeading + 1] = std::string("\xB3") + Run(19, '\xB0') +
+                               "\xB3 PART II - Network File Transfers \xB3" + Run(19, '\xB0') +
+                               "\xB3";  // 76
+  t.lines[kFilesHeading + 2] = std::string("\xC6") + Run(14, '\xCD') + "\xD1" + Run(4, '\xCD') +
+                               "\xCF" + Run(15, '\xCD') + "\xD1" + Run(18, '\xCD') + "\xCF" +
+                               Run(6, '\xCD') + "\xD1" + Run(6, '\xCD') + "\xD1" + Run(5, '\xCD') +
+                               "\xB5";  // 76
+  t.lines[kFilesHeading + 3] = std::string(
       "\xB3Zone:Net/Node \xB3                    \xB3       File Bytes        \xB3  CPS \xB3 "
       "Tran\xB3");  // 76
-  t.rpt[13] = std::string(
+  t.lines[kFilesHeading + 4] = std::string(
       "\xB3    Number    \xB3     File Names     \xB3 Outgoing   \xB3  Incoming  \xB3 Rate \xB3  "
       "Min\xB3");  // 76
-  t.rpt[14] = std::string("\xC6") + Run(14, '\xCD') + "\xCF" + Run(20, '\xCD') + "\xCF" +
-              Run(12, '\xCD') + "\xCF" + Run(12, '\xCD') + "\xCF" + Run(6, '\xCD') + "\xCF" +
-              Run(5, '\xCD') + "\xB5";  // 76
-  t.rpt[15] = std::string("\xDA") + Run(19, '\xC4') + "\xC2" + Run(34, '\xC4') + "\xC2" +
-              Run(19, '\xC4') + "\xBF ";  // 77
-  t.rpt[16] = std::string("\xB3") + Run(19, '\xB0') + "\xB3 PART III - Network Session Costs \xB3" +
-              Run(19, '\xB0') + "\xB3 ";  // 77
-  t.rpt[17] = std::string("\xC6") + Run(14, '\xCD') + "\xD1" + Run(4, '\xCD') + "\xCF" +
-              Run(15, '\xCD') + "\xD1" + Run(18, '\xCD') + "\xCF" + Run(6, '\xCD') + "\xD1" +
-              Run(12, '\xCD') + "\xB5 ";  // 77
-  t.rpt[18] = std::string(
+  t.lines[kFilesHeading + 5] = std::string("\xC6") + Run(14, '\xCD') + "\xCF" + Run(20, '\xCD') +
+                               "\xCF" + Run(12, '\xCD') + "\xCF" + Run(12, '\xCD') + "\xCF" +
+                               Run(6, '\xCD') + "\xCF" + Run(5, '\xCD') + "\xB5";  // 76
+  t.lines[kCostsHeading] = std::string("\xDA") + Run(19, '\xC4') + "\xC2" + Run(34, '\xC4') +
+                           "\xC2" + Run(19, '\xC4') + "\xBF ";  // 77
+  t.lines[kCostsHeading + 1] = std::string("\xB3") + Run(19, '\xB0') +
+                               "\xB3 PART III - Network Session Costs \xB3" + Run(19, '\xB0') +
+                               "\xB3 ";  // 77
+  t.lines[kCostsHeading + 2] = std::string("\xC6") + Run(14, '\xCD') + "\xD1" + Run(4, '\xCD') +
+                               "\xCF" + Run(15, '\xCD') + "\xD1" + Run(18, '\xCD') + "\xCF" +
+                               Run(6, '\xCD') + "\xD1" + Run(12, '\xCD') + "\xB5 ";  // 77
+  t.lines[kCostsHeading + 3] = std::string(
       "\xB3Zone:Net/Node \xB3     Logged At      \xB3       Session Time      \xB3    Cost    "
       "\xB3 ");  // 77
-  t.rpt[19] = std::string(
+  t.lines[kCostsHeading + 4] = std::string(
       "\xB3    Number    \xB3  Date  \xB3   Time    \xB3     Hrs \xB3 Mins \xB3 Secs   \xB3        "
       "    \xB3 ");  // 77
-  t.rpt[20] = std::string("\xC6") + Run(14, '\xCD') + "\xCF" + Run(8, '\xCD') + "\xCF" +
-              Run(11, '\xCD') + "\xCF" + Run(9, '\xCD') + "\xCF" + Run(6, '\xCD') + "\xCF" +
-              Run(8, '\xCD') + "\xCF" + Run(12, '\xCD') + "\xB5 ";  // 77
-  t.rpt[21] = std::string("\xDA") + Run(26, '\xC4') + "\xC2" + Run(20, '\xC4') + "\xC2" +
-              Run(26, '\xC4') + "\xBF ";  // 77
-  t.rpt[22] = std::string("\xB3") + Run(26, '\xB0') + "\xB3 PART  IV - SUMMARY \xB3" +
-              Run(26, '\xB0') + "\xB3 ";  // 77
-  t.rpt[23] = std::string("\xC6") + Run(26, '\xCD') + "\xCF" + Run(4, '\xCD') + "\xD1" +
-              Run(15, '\xCD') + "\xCF" + Run(26, '\xCD') + "\xB5 ";                       // 77
-  t.rpt[24] = std::string("No records to process for this report.");                      // 38
-  t.rpt[25] = std::string("\xC3") + Run(42, '\xC4') + "\xB4";                             // 44
-  t.rpt[26] = std::string("\xC0") + Run(31, '\xC4') + "\xC1" + Run(42, '\xC4') + "\xD9";  // 76
-  t.rpt[27] = std::string("BBS Callers at 14400   =");                                    // 24
-  t.rpt[28] = std::string("Message Bytes Transferred    =");                              // 30
-  t.rpt[29] = std::string("9600   =");                                                    // 8
-  t.rpt[30] = std::string("File Bytes Transferred       =");                              // 30
-  t.rpt[31] = std::string("2400   =");                                                    // 8
-  t.rpt[32] = std::string("TOTAL Bytes Transferred      =");                              // 30
-  t.rpt[33] = std::string("1200   =");                                                    // 8
-  t.rpt[34] = std::string("Other  =");                                                    // 8
-  t.rpt[35] = std::string("Message Connect Time         =");                              // 30
-  t.rpt[36] = std::string("TOTAL BBS Calls        =");                                    // 24
-  t.rpt[37] = std::string("File Transfer Connect Time   =");                              // 30
-  t.rpt[38] = std::string("TOTAL Connect Time (Hours)   =");                              // 30
-  t.rpt[39] = std::string("Net Password Errors    =");                                    // 24
-  t.rpt[40] = std::string("TOTAL Network Session Costs  =");                              // 30
-  t.rpt[41] = std::string("Net Nuisance Callers   =");                                    // 24
-  t.rpt[42] = std::string("Unsuccessful Connect Attempts=");                              // 30
-  t.rpt[43] = std::string("* Processed Logs:");                                           // 17
-  t.rpt[44] = std::string("* Multiple Logs");                                             // 15
-  t.rpt[45] = std::string("\xDA") + Run(18, '\xC4') + "\xC2" + Run(36, '\xC4') + "\xC2" +
-              Run(18, '\xC4') + "\xBF";  // 76
-  t.rpt[46] = std::string("\xB3") + Run(18, '\xB0') +
-              "\xB3   - Message Transfer - Detailed -  \xB3" + Run(18, '\xB0') + "\xB3";  // 76
-  t.rpt[47] = std::string("\xC6") + Run(14, '\xCD') + "\xD1\xCD\xCD\xCD\xCF" + Run(6, '\xCD') +
-              "\xD1" + Run(48, '\xCD') + "\xB5";  // 76
-  t.rpt[48] = std::string(
+  t.lines[kCostsHeading + 5] = std::string("\xC6") + Run(14, '\xCD') + "\xCF" + Run(8, '\xCD') +
+                               "\xCF" + Run(11, '\xCD') + "\xCF" + Run(9, '\xCD') + "\xCF" +
+                               Run(6, '\xCD') + "\xCF" + Run(8, '\xCD') + "\xCF" + Run(12, '\xCD') +
+                               "\xB5 ";  // 77
+  t.lines[kSummaryHeading] = std::string("\xDA") + Run(26, '\xC4') + "\xC2" + Run(20, '\xC4') +
+                             "\xC2" + Run(26, '\xC4') + "\xBF ";  // 77
+  t.lines[kSummaryHeading + 1] = std::string("\xB3") + Run(26, '\xB0') +
+                                 "\xB3 PART  IV - SUMMARY \xB3" + Run(26, '\xB0') + "\xB3 ";  // 77
+  t.lines[kSummaryHeading + 2] = std::string("\xC6") + Run(26, '\xCD') + "\xCF" + Run(4, '\xCD') +
+                                 "\xD1" + Run(15, '\xCD') + "\xCF" + Run(26, '\xCD') +
+                                 "\xB5 ";                                       // 77
+  t.lines[kNoRecords] = std::string("No records to process for this report.");  // 38
+  t.lines[kSummaryRule] = std::string("\xC3") + Run(42, '\xC4') + "\xB4";       // 44
+  t.lines[kSummaryBottom] =
+      std::string("\xC0") + Run(31, '\xC4') + "\xC1" + Run(42, '\xC4') + "\xD9";  // 76
+  t.lines[kBbs14400Label] = std::string("BBS Callers at 14400   =");              // 24
+  t.lines[kMessageBytesLabel] = std::string("Message Bytes Transferred    =");    // 30
+  t.lines[kBbs9600Label] = std::string("9600   =");                               // 8
+  t.lines[kFileBytesLabel] = std::string("File Bytes Transferred       =");       // 30
+  t.lines[kBbs2400Label] = std::string("2400   =");                               // 8
+  t.lines[kTotalBytesLabel] = std::string("TOTAL Bytes Transferred      =");      // 30
+  t.lines[kBbs1200Label] = std::string("1200   =");                               // 8
+  t.lines[kBbsOtherLabel] = std::string("Other  =");                              // 8
+  t.lines[kMessageHoursLabel] = std::string("Message Connect Time         =");    // 30
+  t.lines[kBbsCallsLabel] = std::string("TOTAL BBS Calls        =");              // 24
+  t.lines[kFileHoursLabel] = std::string("File Transfer Connect Time   =");       // 30
+  t.lines[kTotalHoursLabel] = std::string("TOTAL Connect Time (Hours)   =");      // 30
+  t.lines[kPasswordErrorsLabel] = std::string("Net Password Errors    =");        // 24
+  t.lines[kSessionCostsLabel] = std::string("TOTAL Network Session Costs  =");    // 30
+  t.lines[kNuisanceCallersLabel] = std::string("Net Nuisance Callers   =");       // 24
+  t.lines[kFailedConnectsLabel] = std::string("Unsuccessful Connect Attempts=");  // 30
+  t.lines[kProcessedLogsTitle] = std::string("* Processed Logs:");                // 17
+  t.lines[kMultipleLogs] = std::string("* Multiple Logs");                        // 15
+  t.lines[kDetailHeading] = std::string("\xDA") + Run(18, '\xC4') + "\xC2" + Run(36, '\xC4') +
+                            "\xC2" + Run(18, '\xC4') + "\xBF";  // 76
+  t.lines[kDetailHeading + 1] = std::string("\xB3") + Run(18, '\xB0') +
+                                "\xB3   - Message Transfer - Detailed -  \xB3" + Run(18, '\xB0') +
+                                "\xB3";  // 76
+  t.lines[kDetailHeading + 2] = std::string("\xC6") + Run(14, '\xCD') + "\xD1\xCD\xCD\xCD\xCF" +
+                                Run(6, '\xCD') + "\xD1" + Run(48, '\xCD') + "\xB5";  // 76
+  t.lines[kDetailHeading + 3] = std::string(
       "\xB3Zone:Net/Node \xB3   Time   \xB3               Message Bytes / CPS              "
       "\xB3");  // 76
-  t.rpt[49] = std::string(
+  t.lines[kDetailHeading + 4] = std::string(
       "\xB3    Number    \xB3 Hr:Mn:Sc \xB3     Outgoing     CPS    \xB3    Incoming    CPS   "
       "\xB3");  // 76
-  t.rpt[50] = std::string("\xC6") + Run(14, '\xCD') + "\xCF" + Run(10, '\xCD') + "\xCF" +
-              Run(25, '\xCD') + "\xCF" + Run(22, '\xCD') + "\xB5";  // 76
+  t.lines[kDetailHeading + 5] = std::string("\xC6") + Run(14, '\xCD') + "\xCF" + Run(10, '\xCD') +
+                                "\xCF" + Run(25, '\xCD') + "\xCF" + Run(22, '\xCD') + "\xB5";  // 76
 }
 
 // Upper-cases a..z only; every other byte stays.
@@ -170,7 +179,7 @@ std::string* ReportTextFor(std::string_view key) {
   if (key.substr(0, 3) == "RPT" && key[3] >= '0' && key[3] <= '9' && key[4] >= '0' &&
       key[4] <= '9') {
     int n = (key[3] - '0') * 10 + (key[4] - '0');
-    if (n >= 1 && n <= 50) return &run.texts.rpt[n];
+    if (n >= 1 && n <= kReportLineCount) return &run.texts.lines[n - 1];
   }
   return nullptr;
 }
@@ -239,7 +248,7 @@ void LoadLanguageFile() {
 }
 
 void PlainReportTexts() {
-  for (int i = 1; i <= 50; ++i) ToPlainAscii(run.texts.rpt[i]);
+  for (std::string& line : run.texts.lines) ToPlainAscii(line);
 }
 
 }  // namespace tlvx

@@ -75,7 +75,8 @@ class LogPassTest : public ::testing::Test {
   Lines Costs() {
     Lines lines = Read(kCostTemp);
     EXPECT_GE(lines.size(), 6u);
-    for (size_t i = 0; i < 6 && i < lines.size(); ++i) EXPECT_EQ(lines[i], run.texts.rpt[15 + i]);
+    for (size_t i = 0; i < 6 && i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], run.texts.lines[kCostsHeading + i]);
     return Lines(lines.begin() + std::min<std::ptrdiff_t>(6, std::ssize(lines)), lines.end());
   }
   Lines Details() { return Read(kDetailTemp); }

@@ -163,7 +163,7 @@ TEST_F(PartOne, TotalsBlock) {
   TextSink sink;
   OpenMemorySink(sink);
   WriteTotalsBlock(sink);
-  EXPECT_EQ(sink.buffer, run.texts.rpt[7] + "\r\n" +
+  EXPECT_EQ(sink.buffer, run.texts.lines[kTotalsRule] + "\r\n" +
                              "\xB3 TOTALS"
                              "        "
                              "%12345"
@@ -180,7 +180,7 @@ TEST_F(PartOne, TotalsBlock) {
                              " "
                              "   0.0"
                              "\xB3\r\n" +
-                             run.texts.rpt[8] + "\r\n");
+                             run.texts.lines[kSectionBottom] + "\r\n");
   EXPECT_EQ(run.messageTotals.minutes, 0.0f);
 
   run.messageTotals = MessageTotals{{3, 2, 1, 14400, 9000, 0, 0}, 70, 0};
@@ -199,9 +199,9 @@ TEST_F(PartOne, WithoutMessageRecordsOnlyTheNoRecordsRowAndAnEmptyDataFile) {
   run.options.dataFile = true;
   OpenMemorySink(reportSink);
   WritePartOne();
-  EXPECT_EQ(reportSink.buffer, "\xB3" + std::string(17, ' ') + run.texts.rpt[24] +
-                                   std::string(19, ' ') + "\xB3\r\n" + run.texts.rpt[8] +
-                                   "\r\n\r\n");
+  EXPECT_EQ(reportSink.buffer, "\xB3" + std::string(17, ' ') + run.texts.lines[kNoRecords] +
+                                   std::string(19, ' ') + "\xB3\r\n" +
+                                   run.texts.lines[kSectionBottom] + "\r\n\r\n");
   // The new data file is put in place when the report is closed.
   EXPECT_EQ(testing::ReadFile("TLVXRpt.Dat"), "a line of an earlier run\r\n");
   CommitOutputs();

@@ -43,7 +43,7 @@ class PartTwoTest : public testing::SectionTest {
     std::vector<std::string> lines = Lines();
     EXPECT_GE(lines.size(), 6u);
     for (int i = 0; i < 6 && i < static_cast<int>(lines.size()); ++i) {
-      EXPECT_EQ(lines[i], run.texts.rpt[9 + i]) << "heading line " << i + 1;
+      EXPECT_EQ(lines[i], run.texts.lines[kFilesHeading + i]) << "heading line " << i + 1;
     }
     if (lines.size() < 6) return {};
     return std::vector<std::string>(lines.begin() + 6, lines.end());
@@ -56,7 +56,7 @@ TEST_F(PartTwoTest, WithoutRecordsShowsTheCentredNoRecordsLine) {
   ASSERT_EQ(body.size(), 2u);
   EXPECT_EQ(body[0], Cp437("│") + Blanks(17) + "No records to process for this report." +
                          Blanks(19) + Cp437("│"));
-  EXPECT_EQ(body[1], run.texts.rpt[8]);
+  EXPECT_EQ(body[1], run.texts.lines[kSectionBottom]);
   EXPECT_EQ(run.fileTotals.fileCount, 0);
   EXPECT_EQ(run.fileTotals.fileMinutes, 0.0f);
 }
@@ -68,10 +68,10 @@ TEST_F(PartTwoTest, OneRecordGivesItsRowAndTotals) {
   ASSERT_EQ(body.size(), 4u);
   EXPECT_EQ(body[0],
             Cp437("│1:2/3              NODELIST.ZIP        120,000             0   2000    1.0│"));
-  EXPECT_EQ(body[1], run.texts.rpt[7]);
+  EXPECT_EQ(body[1], run.texts.lines[kTotalsRule]);
   EXPECT_EQ(body[2],
             Cp437("│ TOTALS                 1              120,000             0   2000    1.0│"));
-  EXPECT_EQ(body[3], run.texts.rpt[8]);
+  EXPECT_EQ(body[3], run.texts.lines[kSectionBottom]);
   EXPECT_EQ(body[0].size(), 76u);
   EXPECT_EQ(body[2].size(), 76u);
   EXPECT_EQ(run.fileTotals.fileCount, 1);
@@ -111,10 +111,10 @@ TEST_F(PartTwoTest, EmptySortedFileGivesZeroTotalsWithoutNoRecordsLine) {
   WritePartTwo();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 3u);
-  EXPECT_EQ(body[0], run.texts.rpt[7]);
+  EXPECT_EQ(body[0], run.texts.lines[kTotalsRule]);
   EXPECT_EQ(body[1],
             Cp437("│ TOTALS                 0                    0             0      0    0.0│"));
-  EXPECT_EQ(body[2], run.texts.rpt[8]);
+  EXPECT_EQ(body[2], run.texts.lines[kSectionBottom]);
 }
 
 TEST_F(PartTwoTest, MissingSortedFileIsAFailure) {

@@ -50,7 +50,8 @@ TEST_F(ReportHead, PlainVariantWithUnconfiguredSystemName) {
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], kTitle);
   EXPECT_EQ(lines[4], kPeriod);
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(lines[4 + i], run.texts.rpt[i]);
+  for (int i = 0; i < kHeadingLines; ++i)
+    EXPECT_EQ(lines[5 + i], run.texts.lines[kCallsHeading + i]);
 }
 
 TEST_F(ReportHead, BbsVariantOpensWithControlLinesAndColours) {

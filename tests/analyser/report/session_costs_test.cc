@@ -24,10 +24,10 @@ class PartThreeTest : public testing::SectionTest {};
 TEST_F(PartThreeTest, WithoutCostsWritesHeadingAndNoRecordsLine) {
   WritePartThree();
   std::vector<std::string> expected = {""};
-  for (int i = 15; i <= 20; ++i) expected.push_back(run.texts.rpt[i]);
+  for (int i = 0; i < kHeadingLines; ++i) expected.push_back(run.texts.lines[kCostsHeading + i]);
   expected.push_back(Cp437("│") + Blanks(17) + "No records to process for this report." +
                      Blanks(19) + Cp437("│"));
-  expected.push_back(run.texts.rpt[8]);
+  expected.push_back(run.texts.lines[kSectionBottom]);
   expected.push_back("");
   EXPECT_EQ(Lines(), expected);
   EXPECT_EQ(run.spinnerStep, 0);
@@ -42,14 +42,14 @@ TEST_F(PartThreeTest, CopiesTheCostFileUnchanged) {
   const std::string row3 =
       Blanks(17) + Cp437("22  Mar  01:02:03       01     00     05        $%1234.50│");
   std::string file;
-  for (int i = 15; i <= 20; ++i) file += run.texts.rpt[i] + "\r\n";
+  for (int i = 0; i < kHeadingLines; ++i) file += run.texts.lines[kCostsHeading + i] + "\r\n";
   file += row1 + "\r\n" + row2 + "\r\n" + row3 + "\r\n";
   WriteFile(kCostTemp, file);
   run.state.costRecordsWritten = true;
 
   WritePartThree();
 
-  EXPECT_EQ(reportSink.buffer, "\r\n" + file + run.texts.rpt[8] + "\r\n\r\n");
+  EXPECT_EQ(reportSink.buffer, "\r\n" + file + run.texts.lines[kSectionBottom] + "\r\n\r\n");
   EXPECT_EQ(run.spinnerStep, 1);  // nine copied lines: the step has cycled twice
 }
 
@@ -57,7 +57,8 @@ TEST_F(PartThreeTest, LastLineWithoutLineEndGetsOne) {
   WriteFile(kCostTemp, "HEAD\r\nROW");
   run.state.costRecordsWritten = true;
   WritePartThree();
-  EXPECT_EQ(reportSink.buffer, "\r\nHEAD\r\nROW\r\n" + run.texts.rpt[8] + "\r\n\r\n");
+  EXPECT_EQ(reportSink.buffer,
+            "\r\nHEAD\r\nROW\r\n" + run.texts.lines[kSectionBottom] + "\r\n\r\n");
 }
 
 TEST_F(PartThreeTest, MissingCostFileIsAFailure) {

@@ -30,10 +30,10 @@ class PartFourTest : public testing::SectionTest {
     std::vector<std::string> lines = Lines();
     EXPECT_GE(lines.size(), 14u);
     if (lines.size() < 14) return {};
-    EXPECT_EQ(lines[0], run.texts.rpt[21]);
-    EXPECT_EQ(lines[1], run.texts.rpt[22]);
-    EXPECT_EQ(lines[2], run.texts.rpt[23]);
-    EXPECT_EQ(lines[13], run.texts.rpt[26]);
+    EXPECT_EQ(lines[0], run.texts.lines[kSummaryHeading]);
+    EXPECT_EQ(lines[1], run.texts.lines[kSummaryHeading + 1]);
+    EXPECT_EQ(lines[2], run.texts.lines[kSummaryHeading + 2]);
+    EXPECT_EQ(lines[13], run.texts.lines[kSummaryBottom]);
     return std::vector<std::string>(lines.begin() + 3, lines.begin() + 13);
   }
   // What follows the box.
@@ -172,9 +172,10 @@ TEST_F(PartFourTest, ClosesTheReportFile) {
   WritePartFour();
   EXPECT_EQ(reportSink.fd, -1);
   const std::string written = ReadFile("TLVXRpt.Txt");
-  EXPECT_EQ(written.substr(0, run.texts.rpt[21].size()), run.texts.rpt[21]);
-  EXPECT_EQ(written.substr(written.size() - run.texts.rpt[26].size() - 2),
-            run.texts.rpt[26] + "\r\n");
+  EXPECT_EQ(written.substr(0, run.texts.lines[kSummaryHeading].size()),
+            run.texts.lines[kSummaryHeading]);
+  EXPECT_EQ(written.substr(written.size() - run.texts.lines[kSummaryBottom].size() - 2),
+            run.texts.lines[kSummaryBottom] + "\r\n");
 }
 
 TEST_F(PartFourTest, FullDiskReachesTheCaller) {

@@ -32,18 +32,20 @@ std::string Trimmed(std::string text) {
 
 struct Heading {
   const char* what;
-  int first;  // rpt index of its first line
+  ReportLine first;  // its first line
   WideColumns columns;
 };
 
 const Heading kHeadings[] = {
-    {"Part I", 1, {{16, 16}, {20, 22}, {28, 32}, {35, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}}},
-    {"Part II", 9, {{16, 16}, {32, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}}},
-    {"Part III", 15, {{17, 16}, {72, 76}}},
-    {"mail detail", 45, {{16, 16}, {40, 53}, {48, 53}, {65, 76}, {72, 76}}},
+    {"Part I",
+     kCallsHeading,
+     {{16, 16}, {20, 22}, {28, 32}, {35, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}}},
+    {"Part II", kFilesHeading, {{16, 16}, {32, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}}},
+    {"Part III", kCostsHeading, {{17, 16}, {72, 76}}},
+    {"mail detail", kDetailHeading, {{16, 16}, {40, 53}, {48, 53}, {65, 76}, {72, 76}}},
 };
 
-std::vector<std::string> Written(int first, const WideColumns& columns) {
+std::vector<std::string> Written(ReportLine first, const WideColumns& columns) {
   TextSink sink;
   WriteWideHeading(sink, first, columns);
   std::vector<std::string> lines;
@@ -61,8 +63,9 @@ TEST(WideColumns, NoGrowthLeavesEveryHeadingClassic) {
       SCOPED_TRACE(h.what);
       const std::vector<std::string> lines = Written(h.first, h.columns);
       ASSERT_EQ(lines.size(), 6u);
-      for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[i], run.texts.rpt[h.first + i]) << i;
-      EXPECT_EQ(WidenSpanningLine(run.texts.rpt[8], 0), run.texts.rpt[8]);
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[i], run.texts.lines[h.first + i]) << i;
+      EXPECT_EQ(WidenSpanningLine(run.texts.lines[kSectionBottom], 0),
+                run.texts.lines[kSectionBottom]);
     }
   }
 }
@@ -82,25 +85,25 @@ TEST(WideColumns, GrownHeadingsKeepTheirShape) {
         const std::vector<std::string> lines = Written(h.first, grown);
         ASSERT_EQ(lines.size(), 6u);
         for (int i = 0; i < 6; ++i) {
-          EXPECT_EQ(Trimmed(lines[i]).size(), Trimmed(run.texts.rpt[h.first + i]).size() + extra)
+          EXPECT_EQ(Trimmed(lines[i]).size(), Trimmed(run.texts.lines[h.first + i]).size() + extra)
               << i << ": " << lines[i];
         }
         // The joints of the columns: the rule's joints, moved with them.
         std::vector<size_t> expected;
-        for (const size_t j : Joints(Trimmed(run.texts.rpt[h.first + 5])))
+        for (const size_t j : Joints(Trimmed(run.texts.lines[h.first + 5])))
           expected.push_back(static_cast<size_t>(WidePosition(grown, static_cast<int>(j))));
         EXPECT_EQ(Joints(Trimmed(lines[5])), expected);
         // The line above the columns has each of its column joints there too.
         const std::vector<size_t> above = Joints(Trimmed(lines[2]));
-        for (const size_t j : Joints(Trimmed(run.texts.rpt[h.first + 2]))) {
-          if (run.texts.rpt[h.first + 5][j - 1] == run.texts.rpt[h.first + 5][1]) continue;
+        for (const size_t j : Joints(Trimmed(run.texts.lines[h.first + 2]))) {
+          if (run.texts.lines[h.first + 5][j - 1] == run.texts.lines[h.first + 5][1]) continue;
           const size_t to = static_cast<size_t>(WidePosition(grown, static_cast<int>(j)));
           EXPECT_NE(std::find(above.begin(), above.end(), to), above.end()) << j << " -> " << to;
         }
         // Titles and labels stay whole.
         for (const int i : {1, 3, 4}) {
           std::string words = lines[i];
-          std::string classicWords = run.texts.rpt[h.first + i];
+          std::string classicWords = run.texts.lines[h.first + i];
           for (std::string* text : {&words, &classicWords}) {
             std::string squeezed;
             for (const char c : *text)

@@ -29,7 +29,7 @@ std::map<std::string, std::string> AllTexts() {
   for (int n = 1; n <= 50; ++n) {
     char key[8];
     std::snprintf(key, sizeof key, "RPT%02d", n);
-    all[key] = run.texts.rpt[n];
+    all[key] = run.texts.lines[n - 1];
   }
   for (int p = 0; p < kPatternCount; ++p) {
     const std::string key(PatternKeyword(static_cast<Pattern>(p)));

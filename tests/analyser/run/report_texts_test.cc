@@ -100,8 +100,8 @@ TEST(DefaultTexts, ReportLinesMatchTheirTable) {
   SetDefaultTexts();
   for (const TableRow& row : kRows) {
     SCOPED_TRACE("RPT" + std::to_string(row.number));
-    EXPECT_EQ(run.texts.rpt[row.number], ToCp437(row.text));
-    EXPECT_EQ(run.texts.rpt[row.number].size(), row.length);
+    EXPECT_EQ(run.texts.lines[row.number - 1], ToCp437(row.text));
+    EXPECT_EQ(run.texts.lines[row.number - 1].size(), row.length);
   }
 }
 
@@ -195,13 +195,13 @@ TEST_F(LanguageFile, KeywordForms) {
     SCOPED_TRACE(c.line);
     SetDefaultTexts();
     Load(std::string(c.line) + "\r\n");
-    EXPECT_EQ(run.texts.rpt[24], c.rpt24);
+    EXPECT_EQ(run.texts.lines[kNoRecords], c.rpt24);
   }
 }
 
 TEST_F(LanguageFile, TrailingNulsAreTrimmed) {
   Load(std::string("RPT24 x\0\0\r\n", 11));
-  EXPECT_EQ(run.texts.rpt[24], "x");
+  EXPECT_EQ(run.texts.lines[kNoRecords], "x");
 }
 
 TEST_F(LanguageFile, ReplacesTextsAndPatternsLastLineWins) {
@@ -220,18 +220,18 @@ TEST_F(LanguageFile, ReplacesTextsAndPatternsLastLineWins) {
       "RPT1 ignored\r\n");
   EXPECT_EQ(run.texts.rptti, "Logstatistik fuer den Zeitraum");
   EXPECT_EQ(run.texts.credf, "Datendatei erstellt: ");
-  EXPECT_EQ(run.texts.rpt[24], "zweite");
+  EXPECT_EQ(run.texts.lines[kNoRecords], "zweite");
   EXPECT_EQ(run.texts.endlg, "[** offen **]");
-  EXPECT_EQ(run.texts.rpt[1], "+----+");
+  EXPECT_EQ(run.texts.lines[kCallsHeading], "+----+");
   EXPECT_EQ(run.patterns.text[kSessw], "MILQ Sitzung mit");
   EXPECT_EQ(run.patterns.text[kSents], "MILQ Sent");
   EXPECT_EQ(run.texts.strlg, "[** Unknown **]");
-  EXPECT_EQ(run.texts.rpt[2].size(), 76u);
+  EXPECT_EQ(run.texts.lines[kCallsHeading + 1].size(), 76u);
 }
 
 TEST_F(LanguageFile, CommentsOnlyChangeNothing) {
   Load("* nothing here\r\n   \r\nXYZ\r\n");
-  EXPECT_EQ(run.texts.rpt[24], "No records to process for this report.");
+  EXPECT_EQ(run.texts.lines[kNoRecords], "No records to process for this report.");
   EXPECT_EQ(run.texts.credf, "Created data file: ");
   EXPECT_EQ(run.patterns.text[kSessw], "BINK Session with");
 }
@@ -239,23 +239,26 @@ TEST_F(LanguageFile, CommentsOnlyChangeNothing) {
 TEST_F(LanguageFile, BoxTextsFromTheFileAreConvertedToo) {
   Load("RPT01 \xC9\xCD\xCD\xBB\r\nRPT27 Anrufer \x82 14400 =\r\n");
   PlainReportTexts();
-  EXPECT_EQ(run.texts.rpt[1], "+==+");
-  EXPECT_EQ(run.texts.rpt[27], "Anrufer + 14400 =");
+  EXPECT_EQ(run.texts.lines[kCallsHeading], "+==+");
+  EXPECT_EQ(run.texts.lines[kBbs14400Label], "Anrufer + 14400 =");
 }
 
 TEST(PlainTexts, BoxLinesBecomePlainOthersStay) {
   SetDefaultTexts();
-  run.texts.rpt[27] = "Anrufer \x82 14400 =";  // an accented letter from a language file
+  run.texts.lines[kBbs14400Label] =
+      "Anrufer \x82 14400 =";  // an accented letter from a language file
   PlainReportTexts();
-  EXPECT_EQ(run.texts.rpt[1], "+" + std::string(18, '-') + "+" + std::string(36, '-') + "+" +
-                                  std::string(18, '-') + "+");
-  EXPECT_EQ(run.texts.rpt[2], "|" + std::string(18, '|') +
-                                  "| Part I - Message Transfers & Calls |" + std::string(18, '|') +
-                                  "|");
-  EXPECT_EQ(run.texts.rpt[8], "+" + std::string(74, '=') + "+");
-  EXPECT_EQ(run.texts.rpt[27], "Anrufer + 14400 =");
-  for (int i = 1; i <= 50; ++i)
-    for (char c : run.texts.rpt[i]) EXPECT_LT(static_cast<unsigned char>(c), 128u) << "RPT" << i;
+  EXPECT_EQ(
+      run.texts.lines[kCallsHeading],
+      "+" + std::string(18, '-') + "+" + std::string(36, '-') + "+" + std::string(18, '-') + "+");
+  EXPECT_EQ(run.texts.lines[kCallsHeading + 1], "|" + std::string(18, '|') +
+                                                    "| Part I - Message Transfers & Calls |" +
+                                                    std::string(18, '|') + "|");
+  EXPECT_EQ(run.texts.lines[kSectionBottom], "+" + std::string(74, '=') + "+");
+  EXPECT_EQ(run.texts.lines[kBbs14400Label], "Anrufer + 14400 =");
+  for (int i = 0; i < kReportLineCount; ++i)
+    for (char c : run.texts.lines[i])
+      EXPECT_LT(static_cast<unsigned char>(c), 128u) << "RPT" << i + 1;
   EXPECT_EQ(run.patterns.text[kSessw], "BINK Session with");
   EXPECT_EQ(run.texts.credf, "Created data file: ");
   SetDefaultTexts();
