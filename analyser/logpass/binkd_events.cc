@@ -71,7 +71,8 @@ void EndVanished(BinkdSession& s, bool killed) {
     t.counts.connects = s.connected && !s.remoteBusy ? 1 : 0;
     t.counts.inCalls = 0;
     WriteSessionRecord(t);
-    // A call that never connected just ended (binkd logs no end for it).
+    // Unless killed: a session vanished, or a call that never connected
+    // simply ended (binkd logs no end for such a call).
     CountFailedCall(s, killed ? kReasonKilled : s.connected ? kReasonNoEnd : kReasonNoConnect);
   } else if (s.direction == BinkdDirection::kIncoming && !IsUnknownNode(t.node)) {
     t.counts.outCalls = 0;

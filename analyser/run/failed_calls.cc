@@ -17,7 +17,14 @@ void CountFailedCalls(FailedCallTable& table, std::string_view node, std::string
   key.append(node).push_back('\0');
   key.append(reason);
   const auto [at, added] = table.index.try_emplace(std::move(key), table.rows.size());
-  if (added) table.rows.push_back(FailedCallRow{std::string(node), std::string(reason), 0});
+  if (added) {
+    table.rows.push_back(FailedCallRow{std::string(node), std::string(reason), 0});
+    FailedCallRow& row = table.rows.back();
+    // Both come from log lines: no control byte reaches a report line.
+    for (std::string* text : {&row.node, &row.reason})
+      for (char& c : *text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  }
   AddTo(table.rows[at->second].calls, calls);
 }
 

@@ -47,6 +47,14 @@ TEST(FailedCalls, OneRowPerNodeAndReasonInReportOrder) {
   EXPECT_EQ(FailedCallTotal(table), 10);
 }
 
+TEST(FailedCalls, ControlBytesOfALogLineBecomeBlanks) {
+  FailedCallTable table;
+  CountFailedCalls(table, "1:1/1\x1B[2J", "Connection\rrefused\x7F");
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0].node, "1:1/1 [2J");
+  EXPECT_EQ(table.rows[0].reason, "Connection refused ");
+}
+
 TEST(FailedCalls, AnEmptyTableListsNothing) {
   const FailedCallTable table;
   EXPECT_TRUE(FailedCallsInOrder(table).empty());
