@@ -24,6 +24,7 @@
 #include "analyser/sort/text_sort.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/number_format.h"
 #include "common/output_files.h"
 #include "common/text_sink.h"
 
@@ -143,12 +144,121 @@ void SortFileRecords() {
   SortFileRecordsSilently();
 }
 
+namespace {
+
+// A number in the default form (sign position, digits, a blank) at the
+// start of `text`, which moves past it.
+bool TakeNumber(std::string_view& text, int64_t& value) {
+  if (text.empty() || (text[0] != ' ' && text[0] != '-')) return false;
+  const bool negative = text[0] == '-';
+  size_t at = 1;
+  int64_t v = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    if (at > 18) return false;
+    v = v * 10 + (text[at++] - '0');
+  }
+  if (at == 1 || at >= text.size() || text[at] != ' ') return false;
+  value = negative ? -v : v;
+  text.remove_prefix(at + 1);
+  return true;
+}
+
+// A record line exactly as the log pass writes it, taken apart; false for
+// any other line.
+bool ParseFileLine(std::string_view line, std::string_view& node, std::string_view& name,
+                   int64_t (&numbers)[3]) {
+  size_t comma = line.find(',');
+  if (comma == std::string_view::npos) return false;
+  node = line.substr(0, comma);
+  line.remove_prefix(comma + 1);
+  comma = line.find(',');
+  if (comma == std::string_view::npos) return false;
+  name = line.substr(0, comma);
+  line.remove_prefix(comma);
+  for (int64_t& number : numbers) {
+    if (line.empty() || line[0] != ',') return false;
+    line.remove_prefix(1);
+    if (!TakeNumber(line, number)) return false;
+  }
+  return line.empty();
+}
+
+constexpr size_t kReadBlock = size_t{1} << 20;
+
+// The record file through the held store, which sorts it in bounded
+// memory (sorted runs past its budget), written back as lines.  Only a
+// file of the pass's own lines (CR LF after each, nothing the line reader
+// would drop or cut otherwise) goes this way: false, with nothing
+// written, for any other.
+bool SortThroughStore() {
+  const RawFile file(OpenOwnRead(kFileTemp));
+  StartHoldingFiles();
+  std::string pending;
+  std::vector<char> block(kReadBlock);
+  int64_t at = 0;
+  for (;;) {
+    const size_t got = ReadAt(file.fd, block.data(), block.size(), at);
+    at += static_cast<int64_t>(got);
+    pending.append(block.data(), got);
+    size_t start = 0;
+    for (;;) {
+      const size_t end = pending.find("\r\n", start);
+      if (end == std::string::npos) break;
+      const std::string_view line(pending.data() + start, end - start);
+      std::string_view node;
+      std::string_view name;
+      int64_t numbers[3] = {};
+      for (const char c : line) {
+        if (c == 0 || c == kCtrlZ || c == '\r' || c == '\n') {
+          ReleaseHeldFiles();
+          return false;
+        }
+      }
+      if (!ParseFileLine(line, node, name, numbers)) {
+        ReleaseHeldFiles();
+        return false;
+      }
+      HoldFile(node, name, numbers[0], numbers[1], numbers[2]);
+      start = end + 2;
+    }
+    pending.erase(0, start);
+    if (got < block.size()) break;
+  }
+  if (!pending.empty()) {  // a last line without its line end
+    ReleaseHeldFiles();
+    return false;
+  }
+  SortHeldFiles();
+  TextSink out;
+  OpenForWriting(out, kFileSorted);
+  std::vector<HeldFileRow> rows;
+  while (NextHeldFiles(rows, 4096)) {
+    for (const HeldFileRow& row : rows) {
+      std::string& text = out.buffer;
+      text.append(row.node);
+      text += ',';
+      text.append(row.fileName);
+      for (const int64_t v : {row.bytesOut, row.bytesIn, row.cps}) {
+        text += ',';
+        AppendNumber(text, v);
+      }
+      EndLine(out);
+    }
+  }
+  CloseSink(out);
+  ReleaseHeldFiles();
+  return true;
+}
+
+}  // namespace
+
 void SortFileRecordsSilently() {
   if (FilesHeld()) {
     SortHeldFiles();
     return;
   }
   try {
+    if (SortThroughStore()) return;
     const int64_t count = CountLines(kFileTemp, 4096);
     std::string bytes = ReadWholeFile(kFileTemp);
     std::vector<std::string_view> lines = CutIntoLines(bytes);

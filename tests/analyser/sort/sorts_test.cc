@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "analyser/run/file_store.h"
 #include "analyser/run/run_records.h"
 #include "common/failure.h"
+#include "common/number_format.h"
 #include "common/utilities.h"
 #include "tests/support/test_support.h"
 
@@ -226,6 +228,36 @@ TEST_F(RunSortsTest, FileRecordsInByteOrder) {
   run.state.fileRecordsWritten = true;
   RunSorts();
   EXPECT_EQ(Lines(sorted), testing::ReadFile(kFileSorted));
+}
+
+// A file of the pass's own record lines is sorted through the held store
+// (in sorted runs past its budget): the same bytes as the line sort.
+TEST_F(RunSortsTest, RecordLinesSortedThroughTheStoreAsTexts) {
+  std::mt19937 random(17);
+  const char* const nodes[] = {"1:1/108        ", "1:1/10         ", "2:5020/10421.170",
+                               "Unknown        ", " 1:1/108       "};
+  const int64_t numbers[] = {0, 5, 12, 120000, -3, 4294967296, 65535};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 5000; ++i) {
+    std::string line = nodes[random() % std::size(nodes)];
+    line += ",F" + std::to_string(random() % 300) + (random() % 5 == 0 ? ".TAR.GZ.PART" : ".Z");
+    if (line.size() < 28) line.resize(28, ' ');
+    for (int k = 0; k < 3; ++k) {
+      line += ',';
+      AppendNumber(line, numbers[random() % std::size(numbers)]);
+    }
+    lines.push_back(line);
+  }
+  std::vector<std::string> sorted = lines;
+  std::sort(sorted.begin(), sorted.end());
+  for (const size_t budget : {size_t{0}, size_t{4096}}) {
+    SetHeldFileBudget(budget);
+    testing::WriteFile(kFileTemp, Lines(lines));
+    run.state.fileRecordsWritten = true;
+    RunSorts();
+    EXPECT_EQ(Lines(sorted), testing::ReadFile(kFileSorted)) << budget;
+  }
+  SetHeldFileBudget(0);
 }
 
 // A byte-order line sort groups each address and keeps the end marker last;
