@@ -97,7 +97,10 @@ TEST(RawFiles, OpenFailuresCarryTheirKind) {
       {std::string(300, 'n'), 64},
   };
   for (const auto& [name, number] : cases) {
-    EXPECT_EQ(number, FailureOf([&] { OpenRawRead(dir.File(name)); })) << name;
+    // A lambda takes the path, not the structured binding (C++20 allows
+    // capturing one, clang 14 does not).
+    const std::string path = dir.File(name);
+    EXPECT_EQ(number, FailureOf([&path] { OpenRawRead(path); })) << name;
   }
 }
 
