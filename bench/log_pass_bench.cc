@@ -44,9 +44,28 @@ const LineKind kKinds[] = {
 
 // Every pattern in the order the line tests ask about them, so a line that
 // matches none pays what the pass pays for it at most.
-const Pattern kTestOrder[] = {kEndbk, kBbsex, kBbssp, kSessw, kNuisc, kProcn, kOnods, kTmerr,
-                              kIncal, kNodit, kNocar, kNoyoh, kEcona, kPwder, kConne, kSynco,
-                              kCpsst, kSents, kRecvs, kLstcr, kTiout, kNosnd};
+const Pattern kTestOrder[] = {kEnd,
+                              kExitingToBbs,
+                              kSpawningBbs,
+                              kSessionWith,
+                              kNuisanceCaller,
+                              kProcessingNode,
+                              kOtherNodeSending,
+                              kTooManyErrors,
+                              kIncomingCall,
+                              kNoDialTone,
+                              kNoCarrier,
+                              kNoYoohoo,
+                              kEndOfConnectionAttempt,
+                              kPasswordError,
+                              kConnect,
+                              kSynchronizing,
+                              kCps,
+                              kSent,
+                              kReceived,
+                              kLostCarrier,
+                              kTimeout,
+                              kNoSend};
 
 void BM_ScanLineAllTests(benchmark::State& state) {
   FreshRun();
@@ -60,7 +79,8 @@ void BM_ScanLineAllTests(benchmark::State& state) {
     if (ScanLine(tables.patterns, line, found)) {
       for (Pattern p : kTestOrder) count += Has(found, p);
       const uint32_t anywhere = FoundAnywhere(tables.patterns, line, found);
-      count += Has(anywhere, kEwazo) + Has(anywhere, kEemsi) + Has(anywhere, kEftst);
+      count +=
+          Has(anywhere, kEndOfWazoo) + Has(anywhere, kEndOfEmsi) + Has(anywhere, kEndOfFts0001);
     }
     benchmark::DoNotOptimize(count);
   }

@@ -25,7 +25,7 @@ namespace tlvx {
 
 namespace {
 
-bool HoldsFrom19(const std::string& text, const std::string& what) {
+bool HoldsFromTagColumn(const std::string& text, const std::string& what) {
   return text.find(what, OffsetOf(kTagColumn)) != std::string::npos;
 }
 
@@ -40,23 +40,24 @@ void TakePeriodEnd(std::string_view line) {
 bool ClassifyBbsCaller(const MailerTables& tables) {
   PassState& s = passState;
   const std::string& c = s.connectLine;
-  const std::string& connect = tables.patterns.text[kConne];
+  const std::string& connect = tables.patterns.text[kConnect];
   int64_t* counter = nullptr;
-  if (HoldsFrom19(c, tables.connectAt[k38400]) || HoldsFrom19(c, tables.connectAt[k14400])) {
+  if (HoldsFromTagColumn(c, tables.connectAt[k38400]) ||
+      HoldsFromTagColumn(c, tables.connectAt[k14400])) {
     counter = &run.passTotals.bbs14400;
-  } else if (HoldsFrom19(c, tables.connectAt[k9600])) {
+  } else if (HoldsFromTagColumn(c, tables.connectAt[k9600])) {
     counter = &run.passTotals.bbs9600;
-  } else if (HoldsFrom19(c, tables.connectAt[k2400])) {
+  } else if (HoldsFromTagColumn(c, tables.connectAt[k2400])) {
     counter = &run.passTotals.bbs2400;
-  } else if (HoldsFrom19(c, tables.connectAt[k1200])) {
+  } else if (HoldsFromTagColumn(c, tables.connectAt[k1200])) {
     counter = &run.passTotals.bbs1200;
-  } else if (HoldsFrom19(c, connect)) {
+  } else if (HoldsFromTagColumn(c, connect)) {
     counter = &run.passTotals.bbsOther;
   }
   if (counter) {
     *counter += 1;
     s.connectLine = "Unknown";
-    s.connectLineHoldsConnect = HoldsFrom19(s.connectLine, connect);
+    s.connectLineHoldsConnect = HoldsFromTagColumn(s.connectLine, connect);
     return true;
   }
   if (c.find("Unknown") != std::string::npos) {
@@ -200,62 +201,63 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   NodeCounters& c = s.session.counts;
   const std::string_view line = e.line;
   const uint32_t found = e.mailer.found;
-  auto from19 = [found](Pattern p) { return Has(found, p); };
+  // The patterns the line holds from the tag column on.
+  auto lineHolds = [found](Pattern p) { return Has(found, p); };
   ++s.taggedLines;
   // "end": the mailer stopped; the last such line gives the period end.
-  if (from19(kEndbk)) {
+  if (lineHolds(kEnd)) {
     TakePeriodEnd(line);
     return;
   }
   // "Exiting to BBS", "Spawning BBS": a caller handed over to the BBS.
-  if ((from19(kBbsex) || from19(kBbssp)) && ClassifyBbsCaller(tables)) return;
+  if ((lineHolds(kExitingToBbs) || lineHolds(kSpawningBbs)) && ClassifyBbsCaller(tables)) return;
   // "Session with": the cost row, then, while the node is still unknown,
   // the node the line names.
-  if (from19(kSessw)) {
+  if (lineHolds(kSessionWith)) {
     const SessionCostParts cost = CostOf(tables, e);
     if (SessionCost(line, cost)) return;
     if (NodeIsUnknown() && NodeFromSessionLine(line, cost)) return;
   }
   // "Disconnecting nuisance caller".
-  if (from19(kNuisc)) {
+  if (lineHolds(kNuisanceCaller)) {
     run.passTotals.nuisanceCallers += 1;
     return;
   }
   // "Processing node": an outgoing call begins.
-  if (from19(kProcn)) {
+  if (lineHolds(kProcessingNode)) {
     StartOutgoingCall(TextOf(line, OutgoingNodeOf(tables, e)));
     return;
   }
   // "Other node sending to" during a call: the call did not connect.
-  if (s.sessionOpen && from19(kOnods)) {
+  if (s.sessionOpen && lineHolds(kOtherNodeSending)) {
     s.callFailure = kReasonOtherNodeSending;
     c.connects = 0;
     CloseSession();
     return;
   }
   // "Too many errors": a connected session ends.
-  if (from19(kTmerr)) {
+  if (lineHolds(kTooManyErrors)) {
     c.connects = 1;
     CloseSession();
     return;
   }
   // "Incoming call, dial aborted" during a call: the call did not connect.
-  if (s.sessionOpen && from19(kIncal)) {
+  if (s.sessionOpen && lineHolds(kIncomingCall)) {
     s.callFailure = kReasonIncomingCall;
     c.connects = 0;
     CloseSession();
     return;
   }
   // "No Dial Tone": the attempt ends unconnected.
-  if (from19(kNodit)) {
-    NoteDialFailure(tables, kNodit);
+  if (lineHolds(kNoDialTone)) {
+    NoteDialFailure(tables, kNoDialTone);
     c.connects = 0;
     CloseSession();
     return;
   }
   // "No Carrier": one more dial attempt, except the first after the call began.
-  if (from19(kNocar)) {
-    NoteDialFailure(tables, kNocar);
+  if (lineHolds(kNoCarrier)) {
+    NoteDialFailure(tables, kNoCarrier);
     if (s.firstNoCarrier) {
       c.outCalls -= 1;
       s.firstNoCarrier = false;
@@ -264,24 +266,24 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
     return;
   }
   // "No YOOHOO/2U2": a connected session ends.
-  if (from19(kNoyoh)) {
+  if (lineHolds(kNoYoohoo)) {
     c.connects = 1;
     CloseSession();
     return;
   }
   // "End of connection attempt": the attempt ends unconnected.
-  if (from19(kEcona)) {
+  if (lineHolds(kEndOfConnectionAttempt)) {
     c.connects = 0;
     CloseSession();
     return;
   }
   // "Password Error from".
-  if (from19(kPwder)) {
+  if (lineHolds(kPasswordError)) {
     run.passTotals.passwordErrors += 1;
     return;
   }
   // "Connect": the modem's connect line, kept for the BBS hand-over.
-  if (from19(kConne)) {
+  if (lineHolds(kConnect)) {
     s.connectLine.assign(line);
     s.connectLineHoldsConnect = true;
     return;
@@ -293,39 +295,39 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
     return;
   }
   // "Synchronizing to Offset": where the next transfer resumes.
-  if (from19(kSynco)) {
+  if (lineHolds(kSynchronizing)) {
     s.resumeOffset = ResumeOffsetOf(e);
     return;
   }
   // "CPS:": the statistics of the transfer whose line follows.
-  if (from19(kCpsst)) {
+  if (lineHolds(kCps)) {
     s.cps = CpsOf(e);
     s.cpsLineSeen = true;
     return;
   }
   // "Sent", once a CPS line was seen: a file or mail packet went out.
-  if (s.cpsLineSeen && from19(kSents)) {
+  if (s.cpsLineSeen && lineHolds(kSent)) {
     Transfer(line, TransferOf(e), true);
     return;
   }
   // "Received-", once a CPS line was seen: a file or mail packet came in.
-  if (s.cpsLineSeen && from19(kRecvs)) {
+  if (s.cpsLineSeen && lineHolds(kReceived)) {
     Transfer(line, TransferOf(e), false);
     return;
   }
   // "Lost Carrier" during an outgoing or an incoming call: the session ends.
-  if (from19(kLstcr) && (s.sessionOpen || c.inCalls != 0)) {
+  if (lineHolds(kLostCarrier) && (s.sessionOpen || c.inCalls != 0)) {
     CloseSession();
     return;
   }
   // "Timeout" during an incoming call: the session ends, its node is kept.
-  if (c.inCalls != 0 && from19(kTiout)) {
+  if (c.inCalls != 0 && lineHolds(kTimeout)) {
     s.lastTimeoutNode = s.session.node;
     CloseSession();
     return;
   }
   // "No Send - Remote Hung Up": the session ends.
-  if (from19(kNosnd)) {
+  if (lineHolds(kNoSend)) {
     CloseSession();
     return;
   }

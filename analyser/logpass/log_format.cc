@@ -17,7 +17,7 @@ constexpr int kStampedLinesLooked = 64;
 // How many columns late a tag may stand.
 constexpr size_t kTagLateness = 3;
 
-bool TagFrom19(std::string_view line, std::string_view tag) {
+bool TagAtTagColumn(std::string_view line, std::string_view tag) {
   for (size_t at = OffsetOf(kTagColumn); at <= OffsetOf(kTagColumn) + kTagLateness; ++at) {
     if (line.size() < at + tag.size() + 1) return false;
     if (line.compare(at, tag.size(), tag) == 0 && line[at + tag.size()] == ' ') return true;
@@ -54,9 +54,9 @@ LogFormat Detect(FormatDetector& detector, std::string_view line) {
   if (ReadBinkdLine(line, parts)) {
     detector.decided = LogFormat::kBinkd;
   } else if (HasLogStamp(line)) {
-    if (TagFrom19(line, "BINK")) {
+    if (TagAtTagColumn(line, "BINK")) {
       detector.decided = detector.tagDecides ? LogFormat::kBinkley : detector.fallback;
-    } else if (TagFrom19(line, "MILQ")) {
+    } else if (TagAtTagColumn(line, "MILQ")) {
       detector.decided = detector.tagDecides ? LogFormat::kMilq : detector.fallback;
     } else if (++detector.stampedLinesSeen >= kStampedLinesLooked) {
       detector.decided = detector.fallback;

@@ -22,9 +22,10 @@ constexpr uint32_t Bit(Pattern p) { return 1u << p; }
 // Tests that end the line whenever they are reached: a line found to hold
 // one of them never reaches the "End of" test, which searches the whole line.
 constexpr uint32_t kAlwaysDone =
-    Bit(kEndbk) | Bit(kNuisc) | Bit(kProcn) | Bit(kTmerr) | Bit(kNodit) | Bit(kNocar) |
-    Bit(kNoyoh) | Bit(kEcona) | Bit(kPwder) | Bit(kConne) | Bit(kSynco) | Bit(kCpsst) | Bit(kNosnd);
-constexpr uint32_t kSessionEnds = Bit(kEwazo) | Bit(kEemsi) | Bit(kEftst);
+    Bit(kEnd) | Bit(kNuisanceCaller) | Bit(kProcessingNode) | Bit(kTooManyErrors) |
+    Bit(kNoDialTone) | Bit(kNoCarrier) | Bit(kNoYoohoo) | Bit(kEndOfConnectionAttempt) |
+    Bit(kPasswordError) | Bit(kConnect) | Bit(kSynchronizing) | Bit(kCps) | Bit(kNoSend);
+constexpr uint32_t kSessionEnds = Bit(kEndOfWazoo) | Bit(kEndOfEmsi) | Bit(kEndOfFts0001);
 
 // Text from a 1-based column to the end of the line; empty past the end.
 std::string_view FromColumn(std::string_view line, size_t column) {
@@ -110,13 +111,13 @@ SessionCostParts ParseSessionCost(const MailerTables& tables, std::string_view l
   parts.cost = NumericValue(cost.empty() ? std::string_view() : cost.substr(1));
   // While the node is unknown the line names it: the text after the
   // pattern and its blank, up to the next blank.
-  const size_t column = ColumnAfterPattern(tables.patterns.text[kSessw].size());
+  const size_t column = ColumnAfterPattern(tables.patterns.text[kSessionWith].size());
   parts.namedNode = SpanOf(line, UpTo(FromColumn(line, column), ' '));
   return parts;
 }
 
 TextSpan ParseOutgoingNode(const MailerTables& tables, std::string_view line) {
-  const size_t column = ColumnAfterPattern(tables.patterns.text[kProcn].size());
+  const size_t column = ColumnAfterPattern(tables.patterns.text[kProcessingNode].size());
   std::string_view node = UpTo(FromColumn(line, column), ' ');
   return SpanOf(line, UpTo(node, '@'));
 }
@@ -168,19 +169,19 @@ void ParseMailerLine(const MailerTables& tables, std::string_view line, LineEven
       m.callerNode = SpanOf(line, UpTo(node, '@'));
     }
   }
-  if (found & Bit(kSessw)) {
+  if (found & Bit(kSessionWith)) {
     m.payload = MailerPayload::kSessionCost;
     m.cost = ParseSessionCost(tables, line);
-  } else if (found & Bit(kProcn)) {
+  } else if (found & Bit(kProcessingNode)) {
     m.payload = MailerPayload::kOutgoingCall;
     m.outgoingNode = ParseOutgoingNode(tables, line);
-  } else if (found & Bit(kSynco)) {
+  } else if (found & Bit(kSynchronizing)) {
     m.payload = MailerPayload::kResumeOffset;
     m.resumeOffset = ParseResumeOffset(line);
-  } else if (found & Bit(kCpsst)) {
+  } else if (found & Bit(kCps)) {
     m.payload = MailerPayload::kCps;
     m.cps = ParseCps(line);
-  } else if (found & (Bit(kSents) | Bit(kRecvs))) {
+  } else if (found & (Bit(kSent) | Bit(kReceived))) {
     m.payload = MailerPayload::kTransfer;
     m.transfer = ParseTransfer(line);
   } else {

@@ -16,7 +16,7 @@ void BuildMailerTables(MailerTables& t, std::string_view mailerTag) {
   BuildPatternTable(t.patterns, mailerTag, texts);
   static constexpr const char* kSpeeds[kConnectSpeeds] = {" 38400", " 14400", " 9600", " 2400",
                                                           " 1200"};
-  for (int s = 0; s < kConnectSpeeds; ++s) t.connectAt[s] = texts[kConne] + kSpeeds[s];
+  for (int s = 0; s < kConnectSpeeds; ++s) t.connectAt[s] = texts[kConnect] + kSpeeds[s];
 }
 
 void BuildPassTables(PassTables& tables) {

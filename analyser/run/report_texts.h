@@ -55,33 +55,35 @@ struct ReportTexts {
   std::array<std::string, kReportLineCount> lines;  // RPTnn is lines[nn - 1]
 };
 
+/// The log messages, named by what they say (the language file's keyword
+/// and the default text after the tag beside each).
 enum Pattern : int {
-  kBbsex,
-  kBbssp,
-  kBegin,
-  kConne,
-  kCpsst,
-  kEcona,
-  kEemsi,
-  kEftst,
-  kEndbk,
-  kEwazo,
-  kIncal,
-  kLstcr,
-  kNodit,
-  kNocar,
-  kNosnd,
-  kNoyoh,
-  kNuisc,
-  kOnods,
-  kProcn,
-  kPwder,
-  kRecvs,
-  kSents,
-  kSessw,
-  kSynco,
-  kTiout,
-  kTmerr,
+  kExitingToBbs,            // BBSEX "Exiting to BBS"
+  kSpawningBbs,             // BBSSP "Spawning BBS"
+  kBegin,                   // BEGIN "begin"
+  kConnect,                 // CONNE "Connect"
+  kCps,                     // CPSST "CPS:"
+  kEndOfConnectionAttempt,  // ECONA "End of connection attempt"
+  kEndOfEmsi,               // EEMSI "End of EMSI"
+  kEndOfFts0001,            // EFTST "End of FTS-0001"
+  kEnd,                     // ENDBK "end"
+  kEndOfWazoo,              // EWAZO "End of WaZOO"
+  kIncomingCall,            // INCAL "Incoming call, dial aborted"
+  kLostCarrier,             // LSTCR "Lost Carrier"
+  kNoDialTone,              // NODIT "No Dial Tone"
+  kNoCarrier,               // NOCAR "No Carrier"
+  kNoSend,                  // NOSND "No Send - Remote Hung Up"
+  kNoYoohoo,                // NOYOH "No YOOHOO/2U2"
+  kNuisanceCaller,          // NUISC "Disconnecting nuisance caller"
+  kOtherNodeSending,        // ONODS "Other node sending to"
+  kProcessingNode,          // PROCN "Processing node"
+  kPasswordError,           // PWDER "Password Error from"
+  kReceived,                // RECVS "Received-"
+  kSent,                    // SENTS "Sent"
+  kSessionWith,             // SESSW "Session with"
+  kSynchronizing,           // SYNCO "Synchronizing to Offset"
+  kTimeout,                 // TIOUT "Timeout"
+  kTooManyErrors,           // TMERR "Too many errors"
   kPatternCount
 };
 

@@ -133,7 +133,7 @@ TEST_F(LogPassTest, BinkdBinkleyAndMilqueToastLogsMixInOneRun) {
   // The end line of the Binkley log, since the MilqueToast log has none.
   EXPECT_EQ(run.texts.endlg, "14 Mar 08:00:00");
   // The patterns carry the run's own tag again afterwards.
-  EXPECT_EQ(run.patterns.text[kProcn], "BINK Processing node");
+  EXPECT_EQ(run.patterns.text[kProcessingNode], "BINK Processing node");
 }
 
 }  // namespace

@@ -95,12 +95,12 @@ TEST(PatternSearch, AnswersAsPlainSearchesDo) {
 
 TEST(PatternSearch, ChangedTablesToo) {
   ResetRunRecords();
-  run.patterns.message[kSessw] = "";   // a language line with no text
-  run.patterns.message[kSents] = "S";  // a message shorter than a word
-  run.patterns.message[kRecvs] = "Received-Z a path longer than eight bytes";
+  run.patterns.message[kSessionWith] = "";  // a language line with no text
+  run.patterns.message[kSent] = "S";        // a message shorter than a word
+  run.patterns.message[kReceived] = "Received-Z a path longer than eight bytes";
   BuildLogPatterns("BINK");
-  run.patterns.text[kTiout] = "Timeout";  // not built from the tag at all
-  run.patterns.text[kNosnd] = "BINKNo Send";
+  run.patterns.text[kTimeout] = "Timeout";  // not built from the tag at all
+  run.patterns.text[kNoSend] = "BINKNo Send";
   std::vector<std::string> lines = AwkwardLines("BINK");
   lines.push_back("+ 14 Mar 18:47:01 BINK Received-Z a path longer than eight bytes");
   lines.push_back("+ 14 Mar 18:47:01 BINK Received-Z a path longer than eight bytez");

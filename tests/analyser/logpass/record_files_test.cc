@@ -215,7 +215,7 @@ TEST_F(LogPassTest, MilqueToastTagReplacesBink) {
 }
 
 TEST_F(LogPassTest, ReplacedPatternIsLookedForInstead) {
-  run.patterns.message[kProcn] = "Rufe Knoten";
+  run.patterns.message[kProcessingNode] = "Rufe Knoten";
   BuildLogPatterns(run.options.mailerTag);
   Run({B("Rufe Knoten 1:1/1 -- Irgendwo"), B("No Dial Tone"), B("Processing node 1:1/2"),
        B("No Dial Tone")});

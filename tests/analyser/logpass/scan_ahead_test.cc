@@ -57,7 +57,7 @@ std::string Outcome(const std::string& failure) {
          std::to_string(run.state.fileRecordsWritten) +
          std::to_string(run.state.costRecordsWritten) + "\n";
   out += "period: " + run.texts.strlg + " / " + run.texts.endlg + "\n";
-  out += "procn: " + run.patterns.text[kProcn] + "\n";
+  out += "procn: " + run.patterns.text[kProcessingNode] + "\n";
   for (const std::string& name : run.options.logNames)
     if (!name.empty()) out += "log name: " + name + "\n";
   const ActivityTables& a = run.activity;

@@ -122,32 +122,32 @@ struct PatternRow {
 };
 
 const PatternRow kPatterns[] = {
-    {kBbsex, "BBSEX", "Exiting to BBS"},
-    {kBbssp, "BBSSP", "Spawning BBS"},
+    {kExitingToBbs, "BBSEX", "Exiting to BBS"},
+    {kSpawningBbs, "BBSSP", "Spawning BBS"},
     {kBegin, "BEGIN", "begin"},
-    {kConne, "CONNE", "Connect"},
-    {kCpsst, "CPSST", "CPS:"},
-    {kEcona, "ECONA", "End of connection attempt"},
-    {kEemsi, "EEMSI", "End of EMSI"},
-    {kEftst, "EFTST", "End of FTS-0001"},
-    {kEndbk, "ENDBK", "end"},
-    {kEwazo, "EWAZO", "End of WaZOO"},
-    {kIncal, "INCAL", "Incoming call, dial aborted"},
-    {kLstcr, "LSTCR", "Lost Carrier"},
-    {kNodit, "NODIT", "No Dial Tone"},
-    {kNocar, "NOCAR", "No Carrier"},
-    {kNosnd, "NOSND", "No Send - Remote Hung Up"},
-    {kNoyoh, "NOYOH", "No YOOHOO/2U2"},
-    {kNuisc, "NUISC", "Disconnecting nuisance caller"},
-    {kOnods, "ONODS", "Other node sending to"},
-    {kProcn, "PROCN", "Processing node"},
-    {kPwder, "PWDER", "Password Error from"},
-    {kRecvs, "RECVS", "Received-"},
-    {kSents, "SENTS", "Sent"},
-    {kSessw, "SESSW", "Session with"},
-    {kSynco, "SYNCO", "Synchronizing to Offset"},
-    {kTiout, "TIOUT", "Timeout"},
-    {kTmerr, "TMERR", "Too many errors"},
+    {kConnect, "CONNE", "Connect"},
+    {kCps, "CPSST", "CPS:"},
+    {kEndOfConnectionAttempt, "ECONA", "End of connection attempt"},
+    {kEndOfEmsi, "EEMSI", "End of EMSI"},
+    {kEndOfFts0001, "EFTST", "End of FTS-0001"},
+    {kEnd, "ENDBK", "end"},
+    {kEndOfWazoo, "EWAZO", "End of WaZOO"},
+    {kIncomingCall, "INCAL", "Incoming call, dial aborted"},
+    {kLostCarrier, "LSTCR", "Lost Carrier"},
+    {kNoDialTone, "NODIT", "No Dial Tone"},
+    {kNoCarrier, "NOCAR", "No Carrier"},
+    {kNoSend, "NOSND", "No Send - Remote Hung Up"},
+    {kNoYoohoo, "NOYOH", "No YOOHOO/2U2"},
+    {kNuisanceCaller, "NUISC", "Disconnecting nuisance caller"},
+    {kOtherNodeSending, "ONODS", "Other node sending to"},
+    {kProcessingNode, "PROCN", "Processing node"},
+    {kPasswordError, "PWDER", "Password Error from"},
+    {kReceived, "RECVS", "Received-"},
+    {kSent, "SENTS", "Sent"},
+    {kSessionWith, "SESSW", "Session with"},
+    {kSynchronizing, "SYNCO", "Synchronizing to Offset"},
+    {kTimeout, "TIOUT", "Timeout"},
+    {kTooManyErrors, "TMERR", "Too many errors"},
 };
 
 TEST(DefaultTexts, PatternsCarryTheTagOfEitherMailer) {
@@ -223,8 +223,8 @@ TEST_F(LanguageFile, ReplacesTextsAndPatternsLastLineWins) {
   EXPECT_EQ(run.texts.lines[kNoRecords], "zweite");
   EXPECT_EQ(run.texts.endlg, "[** offen **]");
   EXPECT_EQ(run.texts.lines[kCallsHeading], "+----+");
-  EXPECT_EQ(run.patterns.text[kSessw], "MILQ Sitzung mit");
-  EXPECT_EQ(run.patterns.text[kSents], "MILQ Sent");
+  EXPECT_EQ(run.patterns.text[kSessionWith], "MILQ Sitzung mit");
+  EXPECT_EQ(run.patterns.text[kSent], "MILQ Sent");
   EXPECT_EQ(run.texts.strlg, "[** Unknown **]");
   EXPECT_EQ(run.texts.lines[kCallsHeading + 1].size(), 76u);
 }
@@ -233,7 +233,7 @@ TEST_F(LanguageFile, CommentsOnlyChangeNothing) {
   Load("* nothing here\r\n   \r\nXYZ\r\n");
   EXPECT_EQ(run.texts.lines[kNoRecords], "No records to process for this report.");
   EXPECT_EQ(run.texts.credf, "Created data file: ");
-  EXPECT_EQ(run.patterns.text[kSessw], "BINK Session with");
+  EXPECT_EQ(run.patterns.text[kSessionWith], "BINK Session with");
 }
 
 TEST_F(LanguageFile, BoxTextsFromTheFileAreConvertedToo) {
@@ -259,7 +259,7 @@ TEST(PlainTexts, BoxLinesBecomePlainOthersStay) {
   for (int i = 0; i < kReportLineCount; ++i)
     for (char c : run.texts.lines[i])
       EXPECT_LT(static_cast<unsigned char>(c), 128u) << "RPT" << i + 1;
-  EXPECT_EQ(run.patterns.text[kSessw], "BINK Session with");
+  EXPECT_EQ(run.patterns.text[kSessionWith], "BINK Session with");
   EXPECT_EQ(run.texts.credf, "Created data file: ");
   SetDefaultTexts();
 }
