@@ -7,9 +7,11 @@
 // the records twice, once to measure the node and the figures.
 #include "analyser/report/mail_detail.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "analyser/report/calls_and_mail.h"
 #include "analyser/report/record_fields.h"
@@ -19,6 +21,7 @@
 #include "analyser/report/wide_columns.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/run_threads.h"
 #include "analyser/run/section_rows.h"
 #include "common/ascii.h"
 #include "common/field_widths.h"
@@ -78,7 +81,6 @@ void WriteWideDetailRow(TextSink& sink, const DetailRecord& row, const WideColum
   Spaces(sink, 3);
   WriteText(sink, run.columnBar);
   EndLine(sink);
-  HandOnDetail(row);
 }
 
 WideColumns MeasureDetail() {
@@ -100,10 +102,8 @@ WideColumns MeasureDetail() {
   return w;
 }
 
-}  // namespace
-
-void WriteDetailRow(TextSink& sink, std::string_view record) {
-  const DetailRecord row = ParseDetailRow(record);
+// The classic row's text, without the hand-on.
+void FormatDetailRow(TextSink& sink, const DetailRecord& row) {
   const std::string_view node = row.node;
   const std::string_view time = row.time;
   const int64_t bytesOut = row.bytesOut;
@@ -148,19 +148,81 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
     out += run.columnBar;
   }
   EndLine(sink);
+}
+
+// Lines are read in batches; their fields and their text are worked out on
+// the run's threads, each slice of a batch into a text of its own, and the
+// rows are then written and handed on one by one in their order.
+constexpr size_t kBatchLines = 32768;
+constexpr size_t kFlushAt = 64 * 1024;  // what a file sink gathers before writing
+constexpr size_t kLinesPerSlice = 4096;
+
+struct DetailBatch {
+  std::vector<std::string> lines = std::vector<std::string>(kBatchLines);
+  size_t used = 0;
+  std::vector<DetailRecord> rows;
+  std::vector<size_t> ends;  // where each row's text ends in its slice's text
+  std::vector<TextSink> slices;
+};
+
+void WriteDetailBatch(TextSink& sink, DetailBatch& batch, bool wide, const WideColumns& w) {
+  const size_t n = batch.used;
+  if (n == 0) return;
+  const size_t threads = static_cast<size_t>(std::max(1, RunThreads()));
+  const size_t slices = std::min(threads, (n + kLinesPerSlice - 1) / kLinesPerSlice);
+  const size_t per = (n + slices - 1) / slices;
+  batch.rows.resize(n);
+  batch.ends.resize(n);
+  if (batch.slices.size() < slices) batch.slices = std::vector<TextSink>(slices);
+  RunSlices(slices, [&](size_t s) {
+    TextSink& text = batch.slices[s];
+    OpenMemorySink(text);
+    text.width = sink.width;
+    text.consoleFit = sink.consoleFit;
+    for (size_t i = s * per; i < std::min(n, (s + 1) * per); ++i) {
+      batch.rows[i] = ParseDetailRow(batch.lines[i]);
+      if (wide) {
+        WriteWideDetailRow(text, batch.rows[i], w);
+      } else {
+        FormatDetailRow(text, batch.rows[i]);
+      }
+      batch.ends[i] = text.buffer.size();
+    }
+  });
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& text = batch.slices[i / per].buffer;
+    const size_t from = i % per == 0 ? 0 : batch.ends[i - 1];
+    // Each row ends with its line end, so the column stays 0.
+    sink.buffer.append(text, from, batch.ends[i] - from);
+    if (sink.fd >= 0 && sink.buffer.size() >= kFlushAt) FlushSink(sink);
+    HandOnDetail(batch.rows[i]);
+  }
+  batch.used = 0;
+}
+
+int64_t WriteRows(TextSource& detail, TextSink& sink, bool wide, const WideColumns& w) {
+  int64_t written = 0;
+  DetailBatch batch;
+  while (!AtEnd(detail)) {
+    ReadLineInto(detail, batch.lines[batch.used]);
+    if (batch.lines[batch.used].empty()) continue;
+    ++written;
+    if (++batch.used == kBatchLines) WriteDetailBatch(sink, batch, wide, w);
+  }
+  WriteDetailBatch(sink, batch, wide, w);
+  return written;
+}
+
+}  // namespace
+
+void WriteDetailRow(TextSink& sink, std::string_view record) {
+  const DetailRecord row = ParseDetailRow(record);
+  FormatDetailRow(sink, row);
   HandOnDetail(row);
 }
 
 int64_t WriteDetailRows(TextSource& detail, TextSink& sink) {
-  int64_t written = 0;
-  std::string line;
-  while (!AtEnd(detail)) {
-    ReadLineInto(detail, line);
-    if (line.empty()) continue;
-    WriteDetailRow(sink, line);
-    ++written;
-  }
-  return written;
+  return WriteRows(detail, sink, false, DetailColumns());
 }
 
 void WriteMailDetail() {
@@ -171,18 +233,7 @@ void WriteMailDetail() {
   WriteWideHeading(sink, kDetailHeading, w);
   TextSource detail;
   OpenOwnForReading(detail, kDetailTemp);
-  int64_t written = 0;
-  if (wide) {
-    std::string line;
-    while (!AtEnd(detail)) {
-      ReadLineInto(detail, line);
-      if (line.empty()) continue;
-      WriteWideDetailRow(sink, ParseDetailRow(line), w);
-      ++written;
-    }
-  } else {
-    written = WriteDetailRows(detail, sink);
-  }
+  const int64_t written = WriteRows(detail, sink, wide, w);
   if (written == 0) WriteNoRecordsLine(sink);
   CloseSource(detail);
   WriteSpanningLine(sink, kSectionBottom, TotalExtra(w));

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "analyser/report/report_frame.h"
+#include "analyser/report/report_sections.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/section_rows.h"
+#include "common/number_format.h"
+#include "tests/support/test_support.h"
 
 namespace tlvx {
 namespace {
@@ -84,6 +90,48 @@ TEST(MailDetail, EmptyFileWritesNoRow) {
   OpenMemorySink(sink);
   EXPECT_EQ(WriteDetailRows(source, sink), 0);
   EXPECT_EQ(sink.buffer, "");
+}
+
+// Many rows, some too wide for their masks, in both layouts: the section
+// is the same on one thread and on several, and every row is handed on in
+// file order.
+TEST(MailDetail, SeveralThreadsWriteWhatOneWrites) {
+  testing::TempDir dir(true);
+  std::mt19937 random(9);
+  const char* const nodes[] = {"1:100/200      ", "Unknown        ", "2:5020/10421.170"};
+  const int64_t figures[] = {0, 5, 1000, 99999, 1234567890, 12000};
+  std::string file;
+  for (int i = 0; i < 20000; ++i) {
+    file += nodes[random() % std::size(nodes)];
+    file += ",10:01:" + std::to_string(10 + random() % 50);
+    for (int k = 0; k < 4; ++k) {
+      file += ',';
+      AppendNumber(file, figures[random() % std::size(figures)]);
+    }
+    file += "\r\n";
+  }
+  testing::WriteFile(kDetailTemp, file);
+  static int handed = 0;
+  for (const bool wide : {false, true}) {
+    std::string single;
+    for (const int threads : {1, 4}) {
+      ResetRunRecords();
+      run.state.wideLayout = wide;
+      run.options.threads = threads;
+      run.rows.row = [](Section, RowValues) { ++handed; };
+      handed = 0;
+      OpenMemorySink(reportSink);
+      WriteMailDetail();
+      EXPECT_EQ(20000, handed);
+      if (threads == 1) {
+        single = reportSink.buffer;
+      } else {
+        EXPECT_TRUE(single == reportSink.buffer) << "wide " << wide;
+      }
+    }
+  }
+  OpenMemorySink(reportSink);
+  ResetRunRecords();
 }
 
 }  // namespace
