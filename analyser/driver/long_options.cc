@@ -46,7 +46,7 @@ constexpr LongOption kLongOptions[] = {
     {"quiet", nullptr, "no banner or progress lines (failures still shown)", &RunOptions::quiet},
     {"log-format", "FORMAT", "read every log as binkley, milq or binkd (default auto)",
      SetLogFormat},
-    {"threads", "N", "threads the report may use (default: every core)", &RunOptions::threads},
+    {"threads", "N", "threads for the whole run (default: every core)", &RunOptions::threads},
     {"json", "FILE", "also write the run as a JSON document (- = stdout)", SetJsonFile},
     {"html", "FILE", "also write a web page with the report and charts", SetHtmlFile},
     {"layout", "LAYOUT", "report columns classic, or wide (default for binkd)", SetLayout},

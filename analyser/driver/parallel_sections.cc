@@ -205,12 +205,6 @@ void SortAndWriteInParallel() {
   WriteClosingSections();
 }
 
-}  // namespace
-
-int ReportThreads() { return RunThreads(); }
-
-namespace {
-
 // Side by side the two sorts hold their memory at the same time.  What
 // they hold is known from the record counts: the message sort 28 bytes a
 // held record (record, word, place), or 8 bytes a line and its copy window
@@ -246,8 +240,7 @@ bool SortsFitSideBySide() {
 // The JSON and HTML outputs take the sections' rows in report order, which
 // only the single-thread run gives them.
 bool SectionsInParallel() {
-  return run.options.internalSort && ReportThreads() > 1 && !ExportsWanted() &&
-         SortsFitSideBySide();
+  return run.options.internalSort && RunThreads() > 1 && !ExportsWanted() && SortsFitSideBySide();
 }
 
 void SortAndWriteSections() {

@@ -6,9 +6,6 @@
 
 namespace tlvx {
 
-/// Threads the run may use: run.options.threads when set, else the
-/// machine's cores; at least 1.
-int ReportThreads();
 /// True when the sorts and sections may run on two threads: more than one
 /// thread and the built-in sorts.
 bool SectionsInParallel();
