@@ -95,7 +95,7 @@ void MailSide(Handshake& h) {
   if (sortFailure == nullptr && !fileSortFailed) {
     DeferSectionSpins(&h.spins);
     try {
-      WritePartOne();
+      WriteCallsAndMail();
       if (run.options.mailDetail && run.state.messageRecordsWritten) WriteMailDetail();
     } catch (...) {
       h.mailSideFailure = std::current_exception();
@@ -188,7 +188,7 @@ void SortAndWriteInParallel() {
   active = &m;
   DeferSectionSpins(&m.spins);
   try {
-    WritePartTwo(m.partTwo, AfterPartTwoRow);
+    WriteFileTransfers(m.partTwo, AfterPartTwoRow);
   } catch (...) {
     DeferSectionSpins(nullptr);
     active = nullptr;

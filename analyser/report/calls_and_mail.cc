@@ -429,7 +429,7 @@ void WriteTotalsBlock(TextSink& sink) {
   HandOnTotals(cps, t.minutes);
 }
 
-void WritePartOne() {
+void WriteCallsAndMail() {
   if (run.rows.begin) run.rows.begin(Section::kCalls);
   if (run.options.dataFile) OpenOutputForWriting(dataSink, kDataFile);
   if (run.state.messageRecordsWritten) {

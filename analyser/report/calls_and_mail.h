@@ -1,5 +1,5 @@
 // The pieces of the report's first section (message transfers and calls per
-// node) below WritePartOne: grouping the sorted message records by node,
+// node) below WriteCallsAndMail: grouping the sorted message records by node,
 // the data-file line of a node, and the row and totals layouts.  They work on
 // any TextSource and TextSink, so they can be checked apart from the files.
 #pragma once

@@ -392,9 +392,9 @@ void WriteBatch(TextSink& sink, RowBatch& batch, void (*rowDone)(TextSink&), boo
 
 }  // namespace
 
-void WritePartTwo() { WritePartTwo(reportSink, nullptr); }
+void WriteFileTransfers() { WriteFileTransfers(reportSink, nullptr); }
 
-void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&)) {
+void WriteFileTransfers(TextSink& sink, void (*rowDone)(TextSink&)) {
   if (run.rows.begin) run.rows.begin(Section::kFiles);
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
   const bool wide = WideLayout() && run.state.fileRecordsWritten;

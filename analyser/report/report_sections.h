@@ -7,19 +7,19 @@
 namespace tlvx {
 
 /// Part I rows in address order with totals; TLVXRpt.Dat with -D.
-void WritePartOne();
+void WriteCallsAndMail();
 /// The per-packet message transfer detail (-MD).
 void WriteMailDetail();
 /// Part II: file transfers per node.
-void WritePartTwo();
+void WriteFileTransfers();
 /// Part II into `sink`; `rowDone`, when given, is called after each record
 /// row (the sink then ends with a whole line).
-void WritePartTwo(TextSink& sink, void (*rowDone)(TextSink&));
+void WriteFileTransfers(TextSink& sink, void (*rowDone)(TextSink&));
 /// Part III: the charged sessions, copied from the cost file.
-void WritePartThree();
+void WriteSessionCosts();
 /// Part IV: summary box, processed logs, data-file note; closes all files
 /// and shows "Finished Output: ".
-void WritePartFour();
+void WriteSummary();
 /// The failed outgoing calls per node and reason, after the summary box.
 void WriteFailedCalls();
 

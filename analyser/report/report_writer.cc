@@ -25,15 +25,15 @@ void StartReport() {
 }
 
 void WriteReportSections() {
-  WritePartOne();
+  WriteCallsAndMail();
   if (run.options.mailDetail && run.state.messageRecordsWritten) WriteMailDetail();
-  WritePartTwo();
+  WriteFileTransfers();
   WriteClosingSections();
 }
 
 void WriteClosingSections() {
-  WritePartThree();
-  WritePartFour();
+  WriteSessionCosts();
+  WriteSummary();
   CloseReportFile();
 }
 

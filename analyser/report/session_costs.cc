@@ -102,7 +102,7 @@ void WriteWideCosts(TextSink& sink, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void WritePartThree() {
+void WriteSessionCosts() {
   TextSink& sink = reportSink;
   if (run.rows.begin) run.rows.begin(Section::kCosts);
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;36m");

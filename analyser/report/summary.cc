@@ -177,7 +177,7 @@ void WriteSummaryBox(TextSink& sink, const SummaryFigures& f) {
 
 }  // namespace
 
-void WritePartFour() {
+void WriteSummary() {
   TextSink& sink = reportSink;
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;31m");
   const SummaryFigures figures = Figures();

@@ -198,7 +198,7 @@ TEST_F(PartOne, WithoutMessageRecordsOnlyTheNoRecordsRowAndAnEmptyDataFile) {
   testing::WriteFile("TLVXRpt.Dat", "a line of an earlier run\r\n");
   run.options.dataFile = true;
   OpenMemorySink(reportSink);
-  WritePartOne();
+  WriteCallsAndMail();
   EXPECT_EQ(reportSink.buffer, "\xB3" + std::string(17, ' ') + run.texts.lines[kNoRecords] +
                                    std::string(19, ' ') + "\xB3\r\n" +
                                    run.texts.lines[kSectionBottom] + "\r\n\r\n");

@@ -51,7 +51,7 @@ class PartTwoTest : public testing::SectionTest {
 };
 
 TEST_F(PartTwoTest, WithoutRecordsShowsTheCentredNoRecordsLine) {
-  WritePartTwo();
+  WriteFileTransfers();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 2u);
   EXPECT_EQ(body[0], Cp437("│") + Blanks(17) + "No records to process for this report." +
@@ -63,7 +63,7 @@ TEST_F(PartTwoTest, WithoutRecordsShowsTheCentredNoRecordsLine) {
 
 TEST_F(PartTwoTest, OneRecordGivesItsRowAndTotals) {
   WriteRecords(Record("1:2/3", "NODELIST.ZIP", 120000, 0, 2000));
-  WritePartTwo();
+  WriteFileTransfers();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 4u);
   EXPECT_EQ(body[0],
@@ -88,7 +88,7 @@ TEST_F(PartTwoTest, OneRecordGivesItsRowAndTotals) {
 TEST_F(PartTwoTest, TotalsAddTruncatedSecondsAndSingleMinutes) {
   WriteRecords(Record("1:2/3", "A.ZIP", 1000, 0, 3) + Record("1:2/3", "B.ZIP", 0, 1000, 7) +
                Record("1:2/4", "C.ZIP", 500, 0, 0));
-  WritePartTwo();
+  WriteFileTransfers();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 6u);
   EXPECT_EQ(body[0],
@@ -108,7 +108,7 @@ TEST_F(PartTwoTest, TotalsAddTruncatedSecondsAndSingleMinutes) {
 
 TEST_F(PartTwoTest, EmptySortedFileGivesZeroTotalsWithoutNoRecordsLine) {
   WriteRecords("");
-  WritePartTwo();
+  WriteFileTransfers();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 3u);
   EXPECT_EQ(body[0], run.texts.lines[kTotalsRule]);
@@ -120,7 +120,7 @@ TEST_F(PartTwoTest, EmptySortedFileGivesZeroTotalsWithoutNoRecordsLine) {
 TEST_F(PartTwoTest, MissingSortedFileIsAFailure) {
   run.state.fileRecordsWritten = true;
   try {
-    WritePartTwo();
+    WriteFileTransfers();
     FAIL() << "no failure raised";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.number, 53);
@@ -132,7 +132,7 @@ TEST_F(PartTwoTest, MissingSortedFileIsAFailure) {
 // no records.
 TEST_F(PartTwoTest, RecordLinesOfOtherShapes) {
   WriteRecords("1:2/3,SHORT.ZIP, 10 , 20 , 5\r\n\r\n" + Record("1:2/4", "A,B.ZIP", 600, 0, 10));
-  WritePartTwo();
+  WriteFileTransfers();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 5u);
   EXPECT_EQ(body[0],
@@ -146,7 +146,7 @@ TEST_F(PartTwoTest, RecordLinesOfOtherShapes) {
 // record) is printed from its column, in both shapes of record line.
 TEST_F(PartTwoTest, TextFieldsStartAfterTheirLeadingBlanks) {
   WriteRecords(Record(" 1:2/3", " Q .ZIP", 1000, 0, 100) + " 1:2/4,  R.ZIP, 10 , 20 , 5\r\n");
-  WritePartTwo();
+  WriteFileTransfers();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 5u) << ::testing::PrintToString(body);
   EXPECT_EQ(body[0],
@@ -160,7 +160,7 @@ TEST_F(PartTwoTest, TextFieldsStartAfterTheirLeadingBlanks) {
 TEST_F(PartTwoTest, WideValuesOverflowTheirMasks) {
   WriteRecords(Record("1:2/3", "BIG.ARC", 99999999999, 0, 0) +
                Record("1:2/3", "HUGE.ARC", 3000000000, 0, 12345));
-  WritePartTwo();
+  WriteFileTransfers();
   const std::vector<std::string> body = Body();
   ASSERT_EQ(body.size(), 9u) << ::testing::PrintToString(body);
   EXPECT_EQ(body[0], Cp437("│1:2/3              BIG.ARC         %99,999,999,999"));
@@ -175,13 +175,13 @@ TEST_F(PartTwoTest, WideValuesOverflowTheirMasks) {
 
 TEST_F(PartTwoTest, SpinnerAdvancesOncePerRecordAndAtTheTotals) {
   WriteRecords(Record("1:2/3", "A.ZIP", 10, 0, 1) + Record("1:2/3", "B.ZIP", 10, 0, 1));
-  WritePartTwo();
+  WriteFileTransfers();
   EXPECT_EQ(run.spinnerStep, 3);
 }
 
 TEST_F(PartTwoTest, BbsVariantStartsWithTheYellowColourLine) {
   run.options.bbsReport = true;
-  WritePartTwo();
+  WriteFileTransfers();
   EXPECT_EQ(reportSink.buffer.substr(0, 13), "\x1B[1;33m\x1B[1A\r\n");
 }
 
@@ -226,7 +226,7 @@ TEST_F(PartTwoTest, HeldRecordsWriteWhatTheSortedFileWrites) {
     OpenMemorySink(reportSink);
     run.fileTotals = FileTotals{};
     run.spinnerStep = 0;
-    WritePartTwo();
+    WriteFileTransfers();
     const std::string expected = reportSink.buffer;
     const FileTotals totals = run.fileTotals;
     const int spins = run.spinnerStep;
@@ -243,7 +243,7 @@ TEST_F(PartTwoTest, HeldRecordsWriteWhatTheSortedFileWrites) {
         for (const Held& h : held) HoldFile(h.node, h.name, h.out, h.in, h.cps);
         EXPECT_EQ(budget > 0, HeldFileRuns() > 0);
         SortHeldFiles();
-        WritePartTwo();
+        WriteFileTransfers();
         ReleaseHeldFiles();
         SetHeldFileBudget(0);
         const std::string& got = reportSink.buffer;

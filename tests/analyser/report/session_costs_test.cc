@@ -22,7 +22,7 @@ using testing::WriteFile;
 class PartThreeTest : public testing::SectionTest {};
 
 TEST_F(PartThreeTest, WithoutCostsWritesHeadingAndNoRecordsLine) {
-  WritePartThree();
+  WriteSessionCosts();
   std::vector<std::string> expected = {""};
   for (int i = 0; i < kHeadingLines; ++i) expected.push_back(run.texts.lines[kCostsHeading + i]);
   expected.push_back(Cp437("│") + Blanks(17) + "No records to process for this report." +
@@ -47,7 +47,7 @@ TEST_F(PartThreeTest, CopiesTheCostFileUnchanged) {
   WriteFile(kCostTemp, file);
   run.state.costRecordsWritten = true;
 
-  WritePartThree();
+  WriteSessionCosts();
 
   EXPECT_EQ(reportSink.buffer, "\r\n" + file + run.texts.lines[kSectionBottom] + "\r\n\r\n");
   EXPECT_EQ(run.spinnerStep, 1);  // nine copied lines: the step has cycled twice
@@ -56,7 +56,7 @@ TEST_F(PartThreeTest, CopiesTheCostFileUnchanged) {
 TEST_F(PartThreeTest, LastLineWithoutLineEndGetsOne) {
   WriteFile(kCostTemp, "HEAD\r\nROW");
   run.state.costRecordsWritten = true;
-  WritePartThree();
+  WriteSessionCosts();
   EXPECT_EQ(reportSink.buffer,
             "\r\nHEAD\r\nROW\r\n" + run.texts.lines[kSectionBottom] + "\r\n\r\n");
 }
@@ -64,7 +64,7 @@ TEST_F(PartThreeTest, LastLineWithoutLineEndGetsOne) {
 TEST_F(PartThreeTest, MissingCostFileIsAFailure) {
   run.state.costRecordsWritten = true;
   try {
-    WritePartThree();
+    WriteSessionCosts();
     FAIL() << "no failure raised";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.number, 53);
@@ -73,7 +73,7 @@ TEST_F(PartThreeTest, MissingCostFileIsAFailure) {
 
 TEST_F(PartThreeTest, BbsVariantStartsWithTheCyanColourLine) {
   run.options.bbsReport = true;
-  WritePartThree();
+  WriteSessionCosts();
   EXPECT_EQ(reportSink.buffer.substr(0, 15), "\x1B[1;36m\x1B[1A\r\n\r\n");
 }
 

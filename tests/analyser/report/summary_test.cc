@@ -45,7 +45,7 @@ class PartFourTest : public testing::SectionTest {
 };
 
 TEST_F(PartFourTest, RunWithoutSessionsShowsZeros) {
-  WritePartFour();
+  WriteSummary();
   const std::vector<std::string> expected = {
       Cp437("│ BBS Callers at 14400   =    0 │ Message Bytes Transferred    =          0│"),
       Cp437("│                 9600   =    0 │ File Bytes Transferred       =          0│"),
@@ -81,7 +81,7 @@ TEST_F(PartFourTest, BoxShowsTheRunsValues) {
   run.fileTotals.fileBytesOut = 7000000;
   run.fileTotals.fileBytesIn = 654321;
   run.fileTotals.fileMinutes = 30.0f;
-  WritePartFour();
+  WriteSummary();
   const std::vector<std::string> expected = {
       Cp437("│ BBS Callers at 14400   =   11 │ Message Bytes Transferred    =  1,234,567│"),
       Cp437("│                 9600   =   22 │ File Bytes Transferred       =  7,654,321│"),
@@ -105,7 +105,7 @@ TEST_F(PartFourTest, WideValuesOverflowTheirMasks) {
   run.messageTotals.counts.bytesIn = 1000000000;
   run.messageTotals.minutes = 60000.0f;
   run.messageTotals.counts.inCalls = 100000;
-  WritePartFour();
+  WriteSummary();
   const std::vector<std::string> lines = Lines();
   EXPECT_EQ(
       lines[3],
@@ -132,7 +132,7 @@ TEST_F(PartFourTest, SeveralLogsAreListedWithTheirMarks) {
   run.options.logNames[1] = "OLD.LOG (Not Found)";
   run.options.logNames[2] = "BINKLEY.BAK";
   run.options.lastLogIndex = 2;
-  WritePartFour();
+  WriteSummary();
   const std::vector<std::string> expected = {"* Processed Logs:", std::string(17, '-'),
                                              "C:\\BINK\\BINKLEY.LOG", "OLD.LOG (Not Found)",
                                              "BINKLEY.BAK"};
@@ -141,7 +141,7 @@ TEST_F(PartFourTest, SeveralLogsAreListedWithTheirMarks) {
 
 TEST_F(PartFourTest, DataFileNoteIsCentredAfterAnEmptyLine) {
   run.options.dataFile = true;
-  WritePartFour();
+  WriteSummary();
   const std::vector<std::string> expected = {"", Blanks(22) + "Created data file:  TLVXRpt.Dat"};
   EXPECT_EQ(Tail(), expected);
 }
@@ -151,7 +151,7 @@ TEST_F(PartFourTest, NoteFollowsTheLogListAndItsTextMayChange) {
   run.options.lastLogIndex = 1;
   run.options.dataFile = true;
   run.texts.credf = "Datei: ";
-  WritePartFour();
+  WriteSummary();
   const std::vector<std::string> expected = {"* Processed Logs:",
                                              std::string(17, '-'),
                                              "Binkley.Log",
@@ -163,13 +163,13 @@ TEST_F(PartFourTest, NoteFollowsTheLogListAndItsTextMayChange) {
 
 TEST_F(PartFourTest, BbsVariantStartsWithTheRedColourLine) {
   run.options.bbsReport = true;
-  WritePartFour();
+  WriteSummary();
   EXPECT_EQ(reportSink.buffer.substr(0, 13), "\x1B[1;31m\x1B[1A\r\n");
 }
 
 TEST_F(PartFourTest, ClosesTheReportFile) {
   OpenForWriting(reportSink, "TLVXRpt.Txt");
-  WritePartFour();
+  WriteSummary();
   EXPECT_EQ(reportSink.fd, -1);
   const std::string written = ReadFile("TLVXRpt.Txt");
   EXPECT_EQ(written.substr(0, run.texts.lines[kSummaryHeading].size()),
@@ -182,7 +182,7 @@ TEST_F(PartFourTest, FullDiskReachesTheCaller) {
   OpenForWriting(reportSink, "full.txt");
   ASSERT_TRUE(testing::WriteToFullDisk(reportSink.fd));
   try {
-    WritePartFour();
+    WriteSummary();
     FAIL() << "no failure raised";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.number, 61);
