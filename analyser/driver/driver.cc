@@ -191,7 +191,7 @@ void WarnOfOverflows() {
                "shows them whole");
 }
 
-// Everything from the first-log test to the listing runs under the handler.
+// Everything from the first-log check to the listing runs under the handler.
 ExitStatus RunReportPhases() {
   RunOptions& o = run.options;
 

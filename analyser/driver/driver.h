@@ -1,5 +1,5 @@
 // The analyser's main sequence: defaults, command line, stand-alone modes,
-// banner, error handler, first-log test, language file, period start, log
+// banner, error handler, first-log check, language file, period start, log
 // pass, report, clean-up, optional listing.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The month must be one of the twelve English abbreviations: binkd never
-// sets a locale, and the strict test keeps foreign text from passing as a
+// sets a locale, and the strict check keeps foreign text from passing as a
 // binkd line.  A pid of more than 18 digits is no pid binkd writes.
 #include "analyser/logpass/binkd_line.h"
 

@@ -1,4 +1,4 @@
-// The tests of a binkd line, by mark and then by the start of the message;
+// The checks of a binkd line, by mark and then by the start of the message;
 // the first that matches decides.  A line of the right start whose rest
 // does not have the expected shape (a line cut by binkd's line limit, a
 // foreign text) has no event.

@@ -6,7 +6,7 @@
 // so it may run on any thread; applying is done in log order on one.
 //
 // A Binkley or MilqueToast line: the patterns found in it, and the parts
-// of the one test its patterns most likely lead to (`payload`).  Which
+// of the one check its patterns most likely lead to (`payload`).  Which
 // test a line takes depends on the state it is applied to; a test whose
 // parts are not in the payload parses them from the line itself then, with
 // the same functions (mailer_parse.h).

@@ -1,5 +1,5 @@
-// The tests of one log line, in their order.  Each handler returns true when
-// the line is done and false when the tests go on with the next one.  What
+// The checks of one log line, in their order.  Each handler returns true when
+// the line is done and false when the checks go on with the next one.  What
 // the line alone tells (the patterns found, numbers, where the node and
 // the file name stand) comes parsed in the event; here only the state is
 // looked at and changed.

@@ -1,6 +1,6 @@
 // Applying the event of a Binkley or MilqueToast line to the pass state:
-// the tests run in a fixed order, the first that applies decides, and a few
-// let the later tests look at the same line too.  They work on the pass
+// the checks run in a fixed order, the first that applies decides, and a few
+// let the later checks look at the same line too.  They work on the pass
 // state (session_state.h), the pass totals and the period end, and write
 // records through record_files.h.  Called in log order, on one thread.
 #pragma once

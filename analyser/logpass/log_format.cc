@@ -2,7 +2,7 @@
 // a second); a tag in columns 19 to 22 counts.  Stamped lines with neither
 // a tag nor a pid (a terminal-mode "TERM" line, a damaged line) leave the
 // question open; after kStampedLinesLooked of them the fallback is taken,
-// so a foreign file costs no test per line for long.
+// so a foreign file costs no check per line for long.
 #include "analyser/logpass/log_format.h"
 
 #include "analyser/logpass/binkd_line.h"

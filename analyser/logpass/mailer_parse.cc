@@ -1,5 +1,5 @@
 // Everything here reads the line and the tables only.  A payload is
-// chosen in the order the tests run: the first pattern of the line that
+// chosen in the order the checks run: the first pattern of the line that
 // has parts of its own is the one the line most likely takes.
 #include "analyser/logpass/mailer_parse.h"
 
@@ -19,8 +19,8 @@ constexpr int64_t kLargestCount = int64_t{1} << 53;
 
 constexpr uint32_t Bit(Pattern p) { return 1u << p; }
 
-// Tests that end the line whenever they are reached: a line found to hold
-// one of them never reaches the "End of" test, which searches the whole line.
+// Checks that end the line whenever they are reached: a line found to hold
+// one of them never reaches the "End of" check, which searches the whole line.
 constexpr uint32_t kAlwaysDone =
     Bit(kEnd) | Bit(kNuisanceCaller) | Bit(kProcessingNode) | Bit(kTooManyErrors) |
     Bit(kNoDialTone) | Bit(kNoCarrier) | Bit(kNoYoohoo) | Bit(kEndOfConnectionAttempt) |

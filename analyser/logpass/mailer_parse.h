@@ -1,7 +1,7 @@
 // The line work of a Binkley or MilqueToast line: the pattern scan, and the
-// parts of the tests its patterns lead to, each from the line alone.  The
+// parts of the checks its patterns lead to, each from the line alone.  The
 // part parsers are also what the applying side calls when a line takes a
-// test whose parts its event does not carry.
+// check whose parts its event does not carry.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The tables the line tests of a Binkley or MilqueToast log read: the tag,
+// The tables the line checks of a Binkley or MilqueToast log read: the tag,
 // the patterns (the tag, a blank and each message of run.patterns), their
 // search tables, and the connect pattern followed by each speed that has a
 // class of its own.  Both mailers' tables are made once before a pass and
@@ -15,7 +15,7 @@
 
 namespace tlvx {
 
-/// The connect speeds with a BBS class of their own, in the order tested.
+/// The connect speeds with a BBS class of their own, in the order checked.
 enum ConnectSpeed : int { k38400, k14400, k9600, k2400, k1200, kConnectSpeeds };
 
 struct MailerTables {

@@ -3,7 +3,7 @@
 // messages are grouped by their first byte, so each place costs a table
 // look-up and a comparison or two.  Nearly every line has exactly one place,
 // at column 19: ScanLine takes that one directly and then only makes sure
-// that no other place follows, with a search that tests the tag's first
+// that no other place follows, with a search that checks the tag's first
 // byte and the blank after the tag sixteen positions at a time, so that the
 // tag's letters elsewhere ("C:\BINK\", "BBS") rarely stop it.  Only when a
 // further place turns up are the places after it visited too: a line may

@@ -21,7 +21,7 @@ namespace tlvx {
 struct PatternTable {
   // A message that may follow a place: its first (up to) eight bytes as a
   // word with the mask of the bytes that count, so that most comparisons are
-  // one load and one test, and the rest for the longer ones.
+  // one load and one check, and the rest for the longer ones.
   struct Candidate {
     uint64_t headWord;
     uint64_t headMask;

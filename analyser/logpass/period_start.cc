@@ -1,6 +1,6 @@
 // A separate, short read of the first log: the log pass proper starts
 // later (for a streamed or compressed first log the pass itself watches
-// its lines, with the same test).  A Binkley or MilqueToast log starts its period at its first
+// its lines, with the same check).  A Binkley or MilqueToast log starts its period at its first
 // "begin" line; a binkd log, which runs for months and is rotated without
 // any start line, at its first binkd line.  A log without such a line
 // leaves STRLG at its default.

@@ -3,7 +3,7 @@
 // itself and writes them through the same two record writers, so both obey
 // one set of record rules.  The node replacement by the last timed-out node
 // applies to message and file records alike, and it changes the session's
-// node itself, as later tests on the same session expect.
+// node itself, as later checks on the same session expect.
 #include "analyser/logpass/session_state.h"
 
 #include "analyser/logpass/record_files.h"

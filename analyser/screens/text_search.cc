@@ -43,8 +43,8 @@ int64_t FindLineHolding(const std::string& path, int64_t from, std::string_view 
   int64_t at = 0;
   int64_t found = -1;
   bool done = false;
-  // Each whole line is tested once its end (or the file's end) is read.
-  const auto test = [&](int64_t start) {
+  // Each whole line is checked once its end (or the file's end) is read.
+  const auto check = [&](int64_t start) {
     if (forward ? start > from : start < from) {
       if (Holds(line, text)) {
         found = start;
@@ -62,12 +62,12 @@ int64_t FindLineHolding(const std::string& path, int64_t from, std::string_view 
       got = 0;
     }
     if (got == 0) {
-      if (!line.empty()) test(lineStart);
+      if (!line.empty()) check(lineStart);
       break;
     }
     for (size_t i = 0; i < got && !done; ++i) {
       if (block[i] == '\n') {
-        test(lineStart);
+        check(lineStart);
         line.clear();
         lineStart = at + static_cast<int64_t>(i) + 1;
       } else if (line.size() < kLineLimit) {
