@@ -131,7 +131,7 @@ string_view FailureText(const LineEvent& e) {
   switch (b.failure) {
     case BinkdFailure::kConnect:
     case BinkdFailure::kHostNotFound:
-      return TextOf(e.line, b.text);
+      return TextOf(e.line(), b.text);
     case BinkdFailure::kTimeout:
       return kReasonTimeout;
     case BinkdFailure::kRemoteError:
@@ -163,7 +163,7 @@ void Transfer(const LineEvent& e, bool sent) {
   BinkdSession* s = FindBinkdSession(b.pid);
   if (!s) {
     s = &OpenSession(b.pid, BinkdDirection::kUnknown);
-    SetNodeText(s->totals.node, TextOf(e.line, b.address));
+    SetNodeText(s->totals.node, TextOf(e.line(), b.address));
   }
   const int64_t size = b.size;
   const int64_t cps = b.cps;
@@ -177,7 +177,7 @@ void Transfer(const LineEvent& e, bool sent) {
     AddTo(sent ? t.counts.bytesOut : t.counts.bytesIn, size);
     AddTo(sent ? t.counts.secondsOut : t.counts.secondsIn, seconds);
     if (run.options.mailDetail) {
-      const string_view timeOfDay = e.line.substr(OffsetOf(kTimeColumn), kTimeWidth);
+      const string_view timeOfDay = e.line().substr(OffsetOf(kTimeColumn), kTimeWidth);
       if (sent)
         WriteDetailRecord(t.node, timeOfDay, t.counts.bytesOut, cps, 0, 0);
       else
@@ -185,7 +185,7 @@ void Transfer(const LineEvent& e, bool sent) {
     }
     return;
   }
-  string_view name = TextOf(e.line, b.name);
+  string_view name = TextOf(e.line(), b.name);
   if (b.escaped) {
     DecodeBinkpName(name, decodedName);
     name = decodedName;
@@ -208,7 +208,7 @@ void SessionEnd(const LineEvent& e) {
   }
   if (!s) s = &OpenSession(b.pid, b.direction);
   SessionAccumulator& t = s->totals;
-  SetNodeText(t.node, TextOf(e.line, b.address));
+  SetNodeText(t.node, TextOf(e.line(), b.address));
   if (b.direction == BinkdDirection::kOutgoing) {
     // A "done (to" whose "call to" was not read still counts its call.
     t.counts.outCalls = s->sawCall ? 0 : 1;
@@ -249,12 +249,12 @@ void ResetBinkdPass() {
 void ApplyBinkdEvent(const LineEvent& e) {
   const BinkdParts& b = e.binkd;
   // The period ends at the last binkd line read; binkd logs no orderly end.
-  run.texts.endlg.assign(e.line.substr(OffsetOf(kStampColumn), kStampWidth));
+  run.texts.endlg.assign(e.line().substr(OffsetOf(kStampColumn), kStampWidth));
   switch (b.kind) {
     case BinkdKind::kNone:
       return;
     case BinkdKind::kCallTo:
-      CallTo(b.pid, TextOf(e.line, b.address));
+      CallTo(b.pid, TextOf(e.line(), b.address));
       return;
     case BinkdKind::kIncoming:
       OpenSession(b.pid, BinkdDirection::kIncoming);
@@ -274,7 +274,7 @@ void ApplyBinkdEvent(const LineEvent& e) {
       Connected(b.pid);
       return;
     case BinkdKind::kAddress:
-      RemoteAddress(b.pid, TextOf(e.line, b.address));
+      RemoteAddress(b.pid, TextOf(e.line(), b.address));
       return;
     case BinkdKind::kRemoteBusy: {
       BinkdSession& s = SessionOf(b.pid);

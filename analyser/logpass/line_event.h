@@ -26,8 +26,8 @@ namespace tlvx {
 
 /// A piece of the event's line: its 0-based offset and its size.
 struct TextSpan {
-  uint32_t at = 0;
-  uint32_t size = 0;
+  uint32_t at;
+  uint32_t size;
 };
 
 inline std::string_view TextOf(std::string_view line, TextSpan span) {
@@ -35,33 +35,52 @@ inline std::string_view TextOf(std::string_view line, TextSpan span) {
 }
 /// The span of `piece`, a view into `line` (or an empty view).
 inline TextSpan SpanOf(std::string_view line, std::string_view piece) {
-  if (piece.empty()) return {};
+  if (piece.empty()) return {0, 0};
   return {static_cast<uint32_t>(piece.data() - line.data()), static_cast<uint32_t>(piece.size())};
 }
 
+/// The same in four bytes, for texts that lie within the first 64 KiB of
+/// their line (a parser that meets one that does not leaves the parts out).
+struct ShortSpan {
+  uint16_t at;
+  uint16_t size;
+};
+
+inline std::string_view TextOf(std::string_view line, ShortSpan span) {
+  return line.substr(span.at, span.size);
+}
+
+// The parts below are plain data without initialisers, so that they share
+// the event's few bytes; the parsers fill every field a kind uses.
+
 // --- Binkley and MilqueToast ---
 
-/// The words of a "Session with" line that its cost row takes.
+/// What a "Session with" line's tests and its cost row need.
 struct SessionCostParts {
-  TextSpan day, month, time, node, duration;
-  double cost = 0;     // 0 when the amount is no number
-  TextSpan namedNode;  // the text after the pattern up to a blank: the node while unknown
+  double cost;  // 0 when the amount is no number
+  ShortSpan day, month, time, duration;  // words 1, 2, 3 and 9, as the cost row shows them
+  ShortSpan node;       // word 7, the node the row names
+  ShortSpan namedNode;  // the text after the pattern up to a blank: the node while unknown
 };
 
 /// The figures of a "CPS:" line, for the transfer line that follows it.
 struct CpsParts {
-  int64_t cps = 0;
-  int64_t bytes = 0;
+  int64_t cps;
+  int64_t bytes;
 };
 
 /// What a "Sent" or "Received-" line names.
 struct TransferParts {
-  bool mail = false;          // the extension after the last "." is a mail name's
-  bool hasBackslash = false;  // afterBackslash: the text after the last "\"
-  bool hasRspBlank = false;   // ".RSP" and a blank: afterBlank, the text after the last blank
-  bool req = false;           // ".req" occurs in the line
-  TextSpan afterBackslash, afterBlank;
+  bool mail;          // the extension after the last "." is a mail name's
+  bool hasBackslash;  // afterBackslash: the text after the last "\"
+  bool hasRspBlank;   // ".RSP" and a blank: afterBlank, the text after the last blank
+  bool req;           // ".req" occurs in the line
+  TextSpan afterBackslash;
+  TextSpan afterBlank;
 };
+
+/// A modem's answer that is no pattern but says why a dial failed.
+enum class ModemWord : uint8_t { kNone, kBusy, kNoAnswer };
 
 enum class MailerPayload : uint8_t {
   kNone,
@@ -72,16 +91,13 @@ enum class MailerPayload : uint8_t {
   kTransfer
 };
 
-/// A modem's answer that is no pattern but says why a dial failed.
-enum class ModemWord : uint8_t { kNone, kBusy, kNoAnswer };
-
 struct MailerParts {
-  uint32_t found = 0;                      // patterns from column 19 (pattern_search.h)
-  ModemWord modemWord = ModemWord::kNone;  // no pattern; the message is "Busy" or "No Answer"
-  bool endAnywhere = false;  // "End of WaZOO/EMSI/FTS-0001" anywhere, where it may be asked
-  bool parenCaller = false;  // ends in ")" and holds a "(": an incoming mailer names itself
-  TextSpan callerNode;       // after the last "(", up to "@", without the ")"
-  MailerPayload payload = MailerPayload::kNone;
+  uint32_t found;       // patterns from column 19 (pattern_search.h)
+  ModemWord modemWord;  // no pattern; the message is "Busy" or "No Answer"
+  bool endAnywhere;   // "End of WaZOO/EMSI/FTS-0001" anywhere, where it may be asked
+  bool parenCaller;   // ends in ")" and holds a "(": an incoming mailer names itself
+  MailerPayload payload;
+  TextSpan callerNode;  // after the last "(", up to "@", without the ")"
   union {
     SessionCostParts cost;
     TextSpan outgoingNode;  // "Processing node": the address up to a blank or "@"
@@ -89,7 +105,6 @@ struct MailerParts {
     CpsParts cps;
     TransferParts transfer;
   };
-  MailerParts() : cost() {}
 };
 
 // --- binkd ---
@@ -144,13 +159,24 @@ struct BinkdParts {
   int64_t cps = 0;
 };
 
-/// One line's event.  `format` is the format the line was read in.
+/// One line's event, small, so that the thread applying events reads few
+/// cache lines each.  `format` is the format the line was read in.
 struct LineEvent {
-  std::string_view line;
+  const char* lineStart = nullptr;
+  uint32_t lineSize = 0;
   LogFormat format = LogFormat::kBinkley;
   bool event = false;  // tagged (Binkley, MilqueToast) or a binkd line; else ignored
-  MailerParts mailer;  // Binkley, MilqueToast
-  BinkdParts binkd;    // binkd
+  union {
+    MailerParts mailer;  // Binkley, MilqueToast
+    BinkdParts binkd;    // binkd
+  };
+
+  LineEvent() : binkd() {}
+  std::string_view line() const { return {lineStart, lineSize}; }
+  void SetLine(std::string_view text) {
+    lineStart = text.data();
+    lineSize = static_cast<uint32_t>(text.size());
+  }
 };
 
 }  // namespace tlvx

@@ -68,16 +68,14 @@ bool ClassifyBbsCaller(const MailerTables& tables) {
 }
 
 // A session line; writes its cost row.  True when its node is excluded.
-bool SessionCost(std::string_view line, const SessionCostParts& p) {
+bool SessionCost(const SessionCostText& p) {
   if (passState.sessionOpen) {
     passState.session.counts.connects = 1;
     CloseSession();
   }
-  const std::string_view node = TextOf(line, p.node);
-  if (IsExcluded(node)) return true;
+  if (IsExcluded(p.node)) return true;
   if (p.cost != 0) {
-    WriteCostLine(node, TextOf(line, p.day), TextOf(line, p.month), TextOf(line, p.time),
-                  TextOf(line, p.duration), p.cost);
+    WriteCostLine(p.node, p.day, p.month, p.time, p.duration, p.cost);
     run.state.costRecordsWritten = true;
     run.passTotals.totalSessionCost =
         static_cast<float>(static_cast<double>(run.passTotals.totalSessionCost) + p.cost);
@@ -86,9 +84,9 @@ bool SessionCost(std::string_view line, const SessionCostParts& p) {
 }
 
 // A session line while the node is unknown names the node.
-bool NodeFromSessionLine(std::string_view line, const SessionCostParts& p) {
-  if (p.namedNode.size == 0) return false;
-  SetNode(TextOf(line, p.namedNode));
+bool NodeFromSessionLine(const SessionCostText& p) {
+  if (p.namedNode.empty()) return false;
+  SetNode(p.namedNode);
   int64_t& inCalls = passState.session.counts.inCalls;
   if (inCalls > 0) inCalls -= 1;
   CloseSession();
@@ -175,23 +173,31 @@ void Transfer(std::string_view line, const TransferParts& p, bool sent) {
 }
 
 // The parts of a test, from the event when it carries them, else from the line.
-SessionCostParts CostOf(const MailerTables& t, const LineEvent& e) {
-  return e.mailer.payload == MailerPayload::kSessionCost ? e.mailer.cost
-                                                         : ParseSessionCost(t, e.line);
+SessionCostText CostOf(const MailerTables& t, const LineEvent& e) {
+  const std::string_view line = e.line();
+  if (e.mailer.payload != MailerPayload::kSessionCost) return CutSessionCost(t, line);
+  const SessionCostParts& p = e.mailer.cost;
+  return {p.cost,
+          TextOf(line, p.day),
+          TextOf(line, p.month),
+          TextOf(line, p.time),
+          TextOf(line, p.duration),
+          TextOf(line, p.node),
+          TextOf(line, p.namedNode)};
 }
 TextSpan OutgoingNodeOf(const MailerTables& t, const LineEvent& e) {
   return e.mailer.payload == MailerPayload::kOutgoingCall ? e.mailer.outgoingNode
-                                                          : ParseOutgoingNode(t, e.line);
+                                                          : ParseOutgoingNode(t, e.line());
 }
 int64_t ResumeOffsetOf(const LineEvent& e) {
   return e.mailer.payload == MailerPayload::kResumeOffset ? e.mailer.resumeOffset
-                                                          : ParseResumeOffset(e.line);
+                                                          : ParseResumeOffset(e.line());
 }
 CpsParts CpsOf(const LineEvent& e) {
-  return e.mailer.payload == MailerPayload::kCps ? e.mailer.cps : ParseCps(e.line);
+  return e.mailer.payload == MailerPayload::kCps ? e.mailer.cps : ParseCps(e.line());
 }
 TransferParts TransferOf(const LineEvent& e) {
-  return e.mailer.payload == MailerPayload::kTransfer ? e.mailer.transfer : ParseTransfer(e.line);
+  return e.mailer.payload == MailerPayload::kTransfer ? e.mailer.transfer : ParseTransfer(e.line());
 }
 
 }  // namespace
@@ -199,11 +205,10 @@ TransferParts TransferOf(const LineEvent& e) {
 void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   PassState& s = passState;
   NodeCounters& c = s.session.counts;
-  const std::string_view line = e.line;
+  const std::string_view line = e.line();
   const uint32_t found = e.mailer.found;
   // The patterns the line holds from the tag column on.
   auto lineHolds = [found](Pattern p) { return Has(found, p); };
-  ++s.taggedLines;
   // "end": the mailer stopped; the last such line gives the period end.
   if (lineHolds(kEnd)) {
     TakePeriodEnd(line);
@@ -214,9 +219,9 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   // "Session with": the cost row, then, while the node is still unknown,
   // the node the line names.
   if (lineHolds(kSessionWith)) {
-    const SessionCostParts cost = CostOf(tables, e);
-    if (SessionCost(line, cost)) return;
-    if (NodeIsUnknown() && NodeFromSessionLine(line, cost)) return;
+    const SessionCostText cost = CostOf(tables, e);
+    if (SessionCost(cost)) return;
+    if (NodeIsUnknown() && NodeFromSessionLine(cost)) return;
   }
   // "Disconnecting nuisance caller".
   if (lineHolds(kNuisanceCaller)) {

@@ -36,6 +36,19 @@ inline void CheckLogLine(LogCheck& check, std::string_view line) {
   std::memcpy(check.lastStamp, line.data() + 2, 15);
 }
 
+/// Adds what a later piece of the same log holds (its lines checked alike
+/// from the piece's first on) to `check`, as if its lines had been checked
+/// one after the other.
+inline void MergeLogCheck(LogCheck& check, const LogCheck& later) {
+  if (later.lines == 0) return;
+  if (check.lines == 0) check.crInFirstLine = later.crInFirstLine;
+  check.lines += later.lines;
+  if (!later.stamped) return;
+  if (!check.stamped) std::memcpy(check.firstStamp, later.firstStamp, sizeof check.firstStamp);
+  std::memcpy(check.lastStamp, later.lastStamp, sizeof check.lastStamp);
+  check.stamped = true;
+}
+
 /// The end of the logs read so far: the last stamp of the last log that had one.
 struct LogOrder {
   bool any = false;

@@ -20,10 +20,11 @@
 #include <string_view>
 
 #include "analyser/logpass/binkd_events.h"
-#include "analyser/logpass/line_feed.h"
 #include "analyser/logpass/log_checks.h"
+#include "analyser/logpass/log_chunks.h"
 #include "analyser/logpass/log_format.h"
 #include "analyser/logpass/mailer_tables.h"
+#include "analyser/logpass/pass_chunks.h"
 #include "analyser/logpass/pass_events.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/logpass/record_files.h"
@@ -63,43 +64,72 @@ struct RecordFilesGuard {
   }
 };
 
+// Applies the events of one parsed chunk of the log `name`; `watchStart`:
+// the period start is still to be taken.  Raises the chunk's failure after
+// its lines.
+void ApplyChunk(const PassTables& tables, const std::string& name, ParsedChunk& p,
+                int64_t& lineCount, bool& watchStart, LogCheck& check) {
+  if (p.parseFailure) std::rethrow_exception(p.parseFailure);
+  if (watchStart && p.startsPeriod) {
+    TakePeriodStart(p.periodStart, p.periodStartFormat);
+    watchStart = false;
+  }
+  for (const LineEvent& event : p.events) ApplyEvent(tables, event);
+  passState.line = {};  // the chunk's bytes go back to the reader
+  passState.taggedLines += p.tagged;
+  lineCount += p.lines;
+  MergeLogCheck(check, p.check);
+  ProgressReadingBlock(name, lineCount);
+  if (p.chunk.failure) std::rethrow_exception(p.chunk.failure);
+}
+
 // Reads one log into `read` (its lines and format).  `watchStart`: the
 // period start is still to be taken from this log.
 void ReadOneLog(const PassTables& tables, const std::string& name, const std::string& path,
                 LogRead& read, bool watchStart, const LogPassThreads& threads, LogOrder& order) {
-  LineFeed feed;
   ProgressOpenLog(name);
+  auto reader = std::make_unique<ChunkReader>();
+  OpenChunkReader(*reader, path, threads.chunkBytes);
   const int count = threads.threads > 0 ? threads.threads : RunThreads();
-  OpenLineFeed(feed, path, count > 1);
-  FormatDetector detector;
-  StartFormatDetection(detector);
   int64_t lineCount = 0;
+  int64_t consumed = 0;
   const int64_t taggedBefore = passState.taggedLines;
-  LineEvent event;
-  std::string_view line;
   LogCheck check;
-  int state;
-  do {
-    state = NextFeedLine(feed, line);
-    ++lineCount;
-    CheckLogLine(check, line);
-    ProgressReading(name, lineCount);
-    const LogFormat format = FormatForLine(detector, line);
-    if (watchStart && TakePeriodStart(line, format)) watchStart = false;
-    ParseLine(tables, format, line, event);
-    ApplyEvent(tables, event);
-  } while (state != -1);
+  FormatDetector detector;
+  if (count <= 1) {
+    // One thread: each chunk read, parsed and applied in turn.
+    ParsedChunk parsed;
+    do {
+      ReadChunk(*reader, parsed.chunk);
+      ParseChunk(tables, parsed, watchStart);
+      ApplyChunk(tables, name, parsed, lineCount, watchStart, check);
+    } while (!parsed.chunk.last);
+    consumed = parsed.chunk.consumed;
+    detector = reader->detector;
+  } else {
+    ChunkPipeline pipeline;
+    StartChunkPipeline(pipeline, std::move(reader), tables, count - 1, watchStart);
+    for (;;) {
+      ParsedChunk& parsed = NextParsedChunk(pipeline);
+      const bool watching = watchStart;
+      ApplyChunk(tables, name, parsed, lineCount, watchStart, check);
+      if (watching && !watchStart) PeriodStartFound(pipeline, parsed.chunk.sequence);
+      if (parsed.chunk.last) {
+        consumed = parsed.chunk.consumed;
+        break;
+      }
+    }
+    detector = PipelineReader(pipeline).detector;
+  }
   ProgressLogDone(name, lineCount);
-  passState.line = {};  // the reader's buffer goes with the reader
   read.lines = lineCount;
   const LogFormat format =
       detector.decided != LogFormat::kAuto ? detector.decided : detector.fallback;
   read.format = FormatName(format);
   // A wrong file or another mailer's log gives an empty report: say why.
   CheckLogOrder(order, check, name);
-  if (WarnAboutLogContents(check, name, FeedBytesRead(feed))) return;
-  if (format != LogFormat::kBinkd && FeedBytesRead(feed) > 0 &&
-      passState.taggedLines == taggedBefore) {
+  if (WarnAboutLogContents(check, name, consumed)) return;
+  if (format != LogFormat::kBinkd && consumed > 0 && passState.taggedLines == taggedBefore) {
     Diagnose(name, "no " + std::string(MailerTagOf(format)) +
                        " lines: a log of another mailer? see --help");
   }

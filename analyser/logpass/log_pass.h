@@ -4,11 +4,13 @@
 
 #include <cstddef>
 
+#include "analyser/logpass/log_chunks.h"
+
 namespace tlvx {
 
 struct LogPassThreads {
-  int threads = 0;           // 0: RunThreads(); from 2 a regular log is read ahead
-  size_t batchLines = 2048;  // lines handed over at a time (tests vary it)
+  int threads = 0;                 // 0: RunThreads(); from 2 a reading thread and N-1 workers
+  size_t chunkBytes = kChunkBytes;  // the size of the chunks (tests cut logs small)
 };
 
 /// The whole pass over run.options' logs.

@@ -4,6 +4,7 @@
 #include "analyser/logpass/mailer_parse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "analyser/logpass/log_columns.h"
@@ -97,23 +98,39 @@ bool IsMailFile(std::string_view line) {
   return false;
 }
 
-SessionCostParts ParseSessionCost(const MailerTables& tables, std::string_view line) {
-  SessionCostParts parts;
+SessionCostText CutSessionCost(const MailerTables& tables, std::string_view line) {
   std::string_view word[kSessionWords + 1];
   int position = kStampColumn;
   for (int i = 1; i <= kSessionWords; ++i) word[i] = NextToken(position, line, " ");
-  parts.day = SpanOf(line, word[kSessionDay]);
-  parts.month = SpanOf(line, word[kSessionMonth]);
-  parts.time = SpanOf(line, word[kSessionTime]);
-  parts.node = SpanOf(line, word[kSessionNode]);
-  parts.duration = SpanOf(line, word[kSessionDuration]);
   const std::string_view cost = word[kSessionCost];
-  parts.cost = NumericValue(cost.empty() ? std::string_view() : cost.substr(1));
   // While the node is unknown the line names it: the text after the
   // pattern and its blank, up to the next blank.
   const size_t column = ColumnAfterPattern(tables.patterns.text[kSessionWith].size());
-  parts.namedNode = SpanOf(line, UpTo(FromColumn(line, column), ' '));
-  return parts;
+  return {NumericValue(cost.empty() ? std::string_view() : cost.substr(1)),
+          word[kSessionDay],
+          word[kSessionMonth],
+          word[kSessionTime],
+          word[kSessionDuration],
+          word[kSessionNode],
+          UpTo(FromColumn(line, column), ' ')};
+}
+
+bool ParseSessionCost(const MailerTables& tables, std::string_view line, SessionCostParts& parts) {
+  const SessionCostText text = CutSessionCost(tables, line);
+  parts.cost = text.cost;
+  bool fits = true;
+  auto put = [&](ShortSpan& to, std::string_view piece) {
+    const TextSpan span = SpanOf(line, piece);
+    fits &= span.at + span.size <= UINT16_MAX;
+    to = {static_cast<uint16_t>(span.at), static_cast<uint16_t>(span.size)};
+  };
+  put(parts.day, text.day);
+  put(parts.month, text.month);
+  put(parts.time, text.time);
+  put(parts.duration, text.duration);
+  put(parts.node, text.node);
+  put(parts.namedNode, text.namedNode);
+  return fits;
 }
 
 TextSpan ParseOutgoingNode(const MailerTables& tables, std::string_view line) {
@@ -138,7 +155,7 @@ CpsParts ParseCps(std::string_view line) {
 }
 
 TransferParts ParseTransfer(std::string_view line) {
-  TransferParts parts;
+  TransferParts parts{};
   parts.mail = IsMailFile(line);
   std::string_view rest;
   if ((parts.hasBackslash = AfterLast(line, '\\', rest))) parts.afterBackslash = SpanOf(line, rest);
@@ -160,6 +177,7 @@ void ParseMailerLine(const MailerTables& tables, std::string_view line, LineEven
   if (!m.endAnywhere && (found & kAlwaysDone) == 0)
     m.endAnywhere = (FoundAnywhere(tables.patterns, line, found) & kSessionEnds) != 0;
   m.parenCaller = false;
+  m.callerNode = {0, 0};
   if (line.back() == ')') {
     const size_t open = line.rfind('(');
     if (open != kNpos) {
@@ -170,8 +188,8 @@ void ParseMailerLine(const MailerTables& tables, std::string_view line, LineEven
     }
   }
   if (found & Bit(kSessionWith)) {
-    m.payload = MailerPayload::kSessionCost;
-    m.cost = ParseSessionCost(tables, line);
+    m.payload =
+        ParseSessionCost(tables, line, m.cost) ? MailerPayload::kSessionCost : MailerPayload::kNone;
   } else if (found & Bit(kProcessingNode)) {
     m.payload = MailerPayload::kOutgoingCall;
     m.outgoingNode = ParseOutgoingNode(tables, line);

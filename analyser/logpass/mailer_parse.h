@@ -16,7 +16,14 @@ namespace tlvx {
 /// mailer tag from column 19.
 void ParseMailerLine(const MailerTables& tables, std::string_view line, LineEvent& event);
 
-SessionCostParts ParseSessionCost(const MailerTables& tables, std::string_view line);
+/// The cost and the words of a "Session with" line.
+struct SessionCostText {
+  double cost;
+  std::string_view day, month, time, duration, node, namedNode;
+};
+SessionCostText CutSessionCost(const MailerTables& tables, std::string_view line);
+/// The same as spans; false when a word lies beyond what a ShortSpan holds.
+bool ParseSessionCost(const MailerTables& tables, std::string_view line, SessionCostParts& parts);
 TextSpan ParseOutgoingNode(const MailerTables& tables, std::string_view line);
 int64_t ParseResumeOffset(std::string_view line);
 CpsParts ParseCps(std::string_view line);

@@ -10,7 +10,7 @@ namespace tlvx {
 
 void ParseLine(const PassTables& tables, LogFormat format, std::string_view line,
                LineEvent& event) {
-  event.line = line;
+  event.SetLine(line);
   event.format = format;
   switch (format) {
     case LogFormat::kBinkley:
@@ -28,7 +28,7 @@ void ParseLine(const PassTables& tables, LogFormat format, std::string_view line
 
 void ApplyEvent(const PassTables& tables, const LineEvent& event) {
   if (!event.event) return;
-  passState.line = event.line;  // its stamp dates the records the line writes
+  passState.line = event.line();  // its stamp dates the records the line writes
   switch (event.format) {
     case LogFormat::kBinkley:
     case LogFormat::kMilq:

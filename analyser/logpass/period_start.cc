@@ -59,6 +59,11 @@ std::string milqBegin;
 
 }  // namespace
 
+bool GivesPeriodStart(std::string_view line, LogFormat format) {
+  std::string_view stamp;
+  return StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin, stamp);
+}
+
 bool TakePeriodStart(std::string_view line, LogFormat format) {
   std::string_view stamp;
   if (!StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin, stamp)) {

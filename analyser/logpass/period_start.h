@@ -16,6 +16,9 @@ namespace tlvx {
 void FindPeriodStart();
 /// True when the log pass must look for the start in the first log.
 bool PeriodStartPending();
+/// Whether `line`, read in `format`, starts the period (after
+/// FindPeriodStart); reads nothing but the line, on any thread.
+bool GivesPeriodStart(std::string_view line, LogFormat format);
 /// Sets STRLG from `line`, read in `format`, and returns true when the
 /// line starts the period (after FindPeriodStart).
 bool TakePeriodStart(std::string_view line, LogFormat format);

@@ -22,7 +22,7 @@
 namespace tlvx {
 
 /// Which mailer wrote a log.  kAuto: told per log from its first stamped lines.
-enum class LogFormat { kAuto, kBinkley, kMilq, kBinkd };
+enum class LogFormat : uint8_t { kAuto, kBinkley, kMilq, kBinkd };
 
 /// How the report lays out its columns: kClassic as the old reports had
 /// them, kWide each column as wide as the widest value the run prints in

@@ -306,6 +306,11 @@ void ProgressReading(std::string_view logName, int64_t count) {
   FlushScreen();
 }
 
+void ProgressReadingBlock(std::string_view logName, int64_t count) {
+  linesToClockCheck = 1;
+  ProgressReading(logName, count);
+}
+
 void ProgressLogDone(std::string_view logName, int64_t count) {
   if (run.options.quiet) return;
   if (!DrawsScreen()) {

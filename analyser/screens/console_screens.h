@@ -26,6 +26,8 @@ void ProgressOpenLog(std::string_view logName);
 /// `count` lines have been read from `logName` (cheap; refreshes the screen
 /// only now and then).
 void ProgressReading(std::string_view logName, int64_t count);
+/// The same once per block of lines: looks at the clock at every call.
+void ProgressReadingBlock(std::string_view logName, int64_t count);
 /// The log is finished after `count` lines: shows the exact final count.
 void ProgressLogDone(std::string_view logName, int64_t count);
 /// Row 13: "Sorting I...", "Sorting II..." or "Sorting II..".

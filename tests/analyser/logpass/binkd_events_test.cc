@@ -569,7 +569,7 @@ TEST_F(LogPassTest, AStateDroppedForRoomEndsAsAFailedSession) {
                      K('+', 6, "call to 1:1/6")};                   // drops pid 4
   for (const std::string& line : log) {
     LineEvent event;
-    event.line = line;
+    event.SetLine(line);
     event.format = LogFormat::kBinkd;
     ParseBinkdEvent(line, event);
     ASSERT_TRUE(event.event) << line;

@@ -1,12 +1,16 @@
-// A log read and scanned ahead on threads of their own must leave exactly
-// what the pass on one thread leaves, wherever the batches handed between
-// the threads are cut: every record file, every total and flag, the period texts, the
-// activity tables and the logs' line counts and formats, or the same
-// failure.  Each tricky log is run once on one thread and then with batches
-// of every size from one line up to more than the log holds, so that a cut
-// falls between every pair of lines once.
+// A log cut into chunks that workers parse must leave exactly what the
+// pass on one thread leaves, wherever the chunks are cut: every record
+// file, every total and flag, the period texts, the activity tables and the
+// logs' line counts and formats, or the same failure.  Each tricky log is
+// run once on one thread with the usual chunks, then cut into chunks of
+// every size up to its longest line and of every size that ends the first
+// chunk at one of its line ends, on one thread and on several.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "analyser/logpass/mailer_tables.h"
+#include "analyser/logpass/pass_chunks.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/run/activity.h"
 #include "common/failure.h"
@@ -77,13 +83,13 @@ std::string Outcome(const std::string& failure) {
   return out;
 }
 
-struct ScanAheadCase {
+struct PassCase {
   const char* what;
   std::function<void()> setUp;  // writes the logs and sets the options
-  int lines;                    // lines of all logs together, about
+  int lines;                    // lines of all logs together, about (unused)
 };
 
-void PrintTo(const ScanAheadCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.what; }
 
 std::string Raw(const Lines& lines) { return JoinCrLf(lines); }
 
@@ -136,7 +142,7 @@ Lines BinkleyNight() {
 
 void OneLog(const std::string& bytes) { testing::WriteFile("Binkley.Log", bytes); }
 
-const ScanAheadCase kCases[] = {
+const PassCase kCases[] = {
     {"a Binkley night with the mail detail",
      [] {
        OneLog(Raw(BinkleyNight()));
@@ -217,16 +223,16 @@ const ScanAheadCase kCases[] = {
      4},
 };
 
-class ScanAheadPass : public LogPassTest, public ::testing::WithParamInterface<ScanAheadCase> {
+class ChunkedPass : public LogPassTest, public ::testing::WithParamInterface<PassCase> {
  protected:
-  std::string Pass(int threads, size_t batchLines) {
+  std::string Pass(int threads, size_t chunkBytes) {
     ResetRunRecords();
     run.activity.counting = true;
     GetParam().setUp();
     std::string failure = "none";
     try {
       FindPeriodStart();
-      RunLogPass(LogPassThreads{threads, batchLines});
+      RunLogPass(LogPassThreads{threads, chunkBytes});
     } catch (const RunFailure& f) {
       failure = std::to_string(f.number) + " " + f.detail + " " + f.reason;
     }
@@ -234,34 +240,56 @@ class ScanAheadPass : public LogPassTest, public ::testing::WithParamInterface<S
   }
 };
 
-TEST_P(ScanAheadPass, SameAsOneThreadWhereverTheBatchesAreCut) {
-  const std::string alone = Pass(1, size_t{2048});
-  for (size_t batch = 1; batch <= static_cast<size_t>(GetParam().lines) + 2; ++batch) {
-    SCOPED_TRACE("batches of " + std::to_string(batch) + " lines");
-    EXPECT_EQ(alone, Pass(3, batch));
+// The chunk sizes that cut the logs of the case everywhere: each size up to
+// the longest line and a little more, and each size that makes a line end
+// the first chunk's last byte.
+std::vector<size_t> CuttingSizes() {
+  size_t longest = 0, total = 0;
+  std::vector<size_t> sizes;
+  for (const char* name : {"Binkley.Log", "binkd.log", "MILQ.LOG"}) {
+    const std::string bytes = testing::ReadFile(name);
+    size_t from = 0;
+    for (size_t lf; (lf = bytes.find('\n', from)) != std::string::npos; from = lf + 1) {
+      longest = std::max(longest, lf + 1 - from);
+      sizes.push_back(lf + 1);
+    }
+    total = std::max(total, bytes.size());
   }
-  EXPECT_EQ(alone, Pass(3, size_t{2048}));
-  // Two threads: the lines are read ahead but scanned here.
-  EXPECT_EQ(alone, Pass(2, size_t{2048}));
+  for (size_t size = 1; size <= longest + 2; ++size) sizes.push_back(size);
+  sizes.push_back(total + 1);
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<ScanAheadCase>& info) {
+TEST_P(ChunkedPass, SameAsOneThreadWhereverTheChunksAreCut) {
+  const std::string alone = Pass(1, kChunkBytes);
+  for (size_t size : CuttingSizes()) {
+    SCOPED_TRACE("chunks of " + std::to_string(size) + " bytes");
+    EXPECT_EQ(alone, Pass(1, size));
+    EXPECT_EQ(alone, Pass(size % 2 == 0 ? 2 : 4, size));
+  }
+  EXPECT_EQ(alone, Pass(2, kChunkBytes));
+  EXPECT_EQ(alone, Pass(8, kChunkBytes));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<PassCase>& info) {
   std::string name;
   for (const char* p = info.param.what; *p && name.size() < 40; ++p)
     if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
   return name + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(TrickyLogs, ScanAheadPass, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(TrickyLogs, ChunkedPass, ::testing::ValuesIn(kCases), CaseName);
 
 bool HaveGzip() { return std::system("command -v gzip >/dev/null 2>&1") == 0; }
 
 // A compressed first log (its period start taken in the pass itself) and a
 // damaged one after it: the failure comes after the lines before it were
 // handled, as on one thread.
-class ScanAheadFailure : public LogPassTest {};
+class ChunkedPassFailure : public LogPassTest {};
 
-TEST_F(ScanAheadFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
+TEST_F(ChunkedPassFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
   if (!HaveGzip()) {
     ADD_FAILURE() << "gzip is not installed (.ci/run installs it)";
     return;
@@ -274,7 +302,7 @@ TEST_F(ScanAheadFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
   std::string damaged = testing::ReadFile("damaged.gz");
   damaged.resize(damaged.size() / 2);
   testing::WriteFile("damaged.gz", damaged);
-  auto pass = [&](int threads, size_t batchLines) {
+  auto pass = [&](int threads, size_t chunkBytes) {
     ResetRunRecords();
     run.activity.counting = true;
     run.options.logNames[0] = "first.gz";
@@ -283,7 +311,7 @@ TEST_F(ScanAheadFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
     std::string failure = "none";
     try {
       FindPeriodStart();
-      RunLogPass(LogPassThreads{threads, batchLines});
+      RunLogPass(LogPassThreads{threads, chunkBytes});
     } catch (const RunFailure& f) {
       failure = std::to_string(f.number) + " " + f.detail + " " + f.reason;
     }
@@ -291,12 +319,51 @@ TEST_F(ScanAheadFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
            std::to_string(run.passTotals.messageRecordCount) + "\n" +
            std::to_string(run.activity.hours[0].mail.outCalls);
   };
-  const std::string alone = pass(1, size_t{2048});
+  const std::string alone = pass(1, kChunkBytes);
   EXPECT_NE(alone.find("damaged.gz"), std::string::npos) << alone;
-  for (size_t batch : {size_t{1}, size_t{7}, size_t{100}, size_t{2048}}) {
-    SCOPED_TRACE(batch);
-    EXPECT_EQ(alone, pass(3, batch));
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(alone, pass(threads, kChunkBytes));
   }
+}
+
+// When the pass stops early (a failure of its own), the reading thread,
+// waiting for a free slot, and the workers end and are joined.
+TEST_F(ChunkedPassFailure, StopWhileTheReaderWaitsForASlot) {
+  const Lines log(5000, B("Processing node 1:1/1"));
+  WriteLog("Binkley.Log", log);
+  PassTables tables;
+  BuildPassTables(tables);
+  auto reader = std::make_unique<ChunkReader>();
+  OpenChunkReader(*reader, "Binkley.Log", 64);
+  ChunkPipeline pipeline;
+  StartChunkPipeline(pipeline, std::move(reader), tables, 3, false);
+  const ParsedChunk& first = NextParsedChunk(pipeline);
+  ASSERT_FALSE(first.events.empty());
+  EXPECT_EQ(first.events[0].line(), log[0]);
+  StopChunkPipeline(pipeline);
+  EXPECT_TRUE(pipeline.workers.empty());
+  EXPECT_FALSE(pipeline.reading.joinable());
+}
+
+// A stream whose writer goes quiet keeps the reading thread in its read;
+// stopping must not wait for it.
+TEST_F(ChunkedPassFailure, StopWhileTheReaderWaitsOnAStream) {
+  ASSERT_EQ(0, mkfifo("log.fifo", 0600));
+  const int writer = open("log.fifo", O_RDWR);  // keeps the FIFO open, never ends it
+  ASSERT_GE(writer, 0);
+  const std::string lines = JoinCrLf(Lines(4, B("Processing node 1:1/1")));
+  ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(writer, lines.data(), lines.size()));
+  PassTables tables;
+  BuildPassTables(tables);
+  auto reader = std::make_unique<ChunkReader>();
+  OpenChunkReader(*reader, "log.fifo", 16);
+  ChunkPipeline pipeline;
+  StartChunkPipeline(pipeline, std::move(reader), tables, 2, false);
+  EXPECT_FALSE(NextParsedChunk(pipeline).events.empty());
+  StopChunkPipeline(pipeline);
+  EXPECT_FALSE(pipeline.reading.joinable());
+  close(writer);  // the left reading thread now meets the end and ends
 }
 
 }  // namespace

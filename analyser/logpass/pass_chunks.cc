@@ -1,0 +1,230 @@
+// The chunks go round a ring of slots: the reading thread fills the next
+// free slot, a worker claims the next filled one, the pass takes them in
+// order and gives each back when its events are applied, so at most a
+// ring's worth of chunks is in memory and the slots keep their capacity.
+// Nothing here waits under the lock for anything but the lock's own
+// state; each chunk is a megabyte, so the lock is taken rarely.
+#include "analyser/logpass/pass_chunks.h"
+
+#include <climits>
+#include <utility>
+
+#include "analyser/logpass/pass_events.h"
+#include "analyser/logpass/period_start.h"
+
+namespace tlvx {
+
+namespace {
+
+// A mailer line changes something only when a test can apply to it; the
+// others are counted as tagged lines and dropped here.
+bool ChangesAnything(const LineEvent& e) {
+  const MailerParts& m = e.mailer;
+  return m.found != 0 || m.endAnywhere || m.parenCaller || m.modemWord != ModemWord::kNone;
+}
+
+}  // namespace
+
+void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart) {
+  p.events.clear();
+  p.tagged = 0;
+  p.startsPeriod = false;
+  p.periodStart = {};
+  p.check = LogCheck{};
+  const LogChunk& c = p.chunk;
+  int64_t index = 0;
+  // Every binkd line ends the period; only the chunk's last one counts, so
+  // a line with nothing else to do is kept only when no binkd line follows.
+  std::string_view periodEnd;
+  size_t periodEndAt = 0;
+  bool periodEndPending = false;
+  LineEvent event;
+  ForEachLine(c, [&](std::string_view line) {
+    const LogFormat format = index < c.switchAt ? c.before : c.after;
+    ++index;
+    CheckLogLine(p.check, line);
+    if (watchStart && !p.startsPeriod && GivesPeriodStart(line, format)) {
+      p.startsPeriod = true;
+      p.periodStart = line;
+      p.periodStartFormat = format;
+    }
+    ParseLine(tables, format, line, event);
+    if (!event.event) return;
+    if (format == LogFormat::kBinkd) {
+      if (event.binkd.kind == BinkdKind::kNone) {
+        periodEnd = line;
+        periodEndAt = p.events.size();
+        periodEndPending = true;
+        return;
+      }
+      periodEndPending = false;
+      p.events.push_back(event);
+      return;
+    }
+    ++p.tagged;
+    if (ChangesAnything(event)) p.events.push_back(event);
+  });
+  if (periodEndPending) {
+    LineEvent end;
+    end.binkd.kind = BinkdKind::kNone;
+    end.SetLine(periodEnd);
+    end.format = LogFormat::kBinkd;
+    end.event = true;
+    p.events.insert(p.events.begin() + static_cast<std::ptrdiff_t>(periodEndAt), end);
+  }
+  p.lines = index;
+}
+
+struct ChunkPipelineState {
+  std::unique_ptr<ChunkReader> reader;
+  const PassTables* tables = nullptr;
+  bool watchStart = false;
+  std::vector<std::unique_ptr<ParsedChunk>> slots;
+  std::mutex mutex;
+  std::condition_variable space;   // the reading thread waits for a free slot
+  std::condition_variable filled;  // workers wait for a chunk to parse
+  std::condition_variable parsed;  // the pass waits for the next chunk
+  int64_t made = 0;      // chunks the reading thread has made
+  int64_t claimed = 0;   // chunks workers have taken
+  int64_t released = 0;  // chunks the pass has given back
+  bool readingDone = false;
+  bool stopping = false;
+  bool stream = false;  // the log is a stream (set before the threads start)
+  std::atomic<int64_t> startFoundIn{INT64_MAX};  // the chunk that started the period
+
+  ParsedChunk& Slot(int64_t sequence) { return *slots[static_cast<size_t>(sequence) % slots.size()]; }
+};
+
+namespace {
+
+void ReadChunks(std::shared_ptr<ChunkPipelineState> s) {
+  for (;;) {
+    ParsedChunk* slot;
+    {
+      std::unique_lock lock(s->mutex);
+      s->space.wait(lock, [&] {
+        return s->stopping || s->made - s->released < static_cast<int64_t>(s->slots.size());
+      });
+      if (s->stopping) return;
+      slot = &s->Slot(s->made);
+    }
+    ReadChunk(*s->reader, slot->chunk);
+    const bool last = slot->chunk.last;
+    {
+      std::lock_guard lock(s->mutex);
+      slot->parsed = false;
+      ++s->made;
+      if (last) s->readingDone = true;
+    }
+    if (last)
+      s->filled.notify_all();  // the workers with nothing left end
+    else
+      s->filled.notify_one();
+    if (last) return;
+  }
+}
+
+void ParseChunks(ChunkPipelineState* s) {
+  for (;;) {
+    ParsedChunk* slot;
+    {
+      std::unique_lock lock(s->mutex);
+      s->filled.wait(lock, [&] {
+        return s->stopping || s->claimed < s->made || (s->readingDone && s->claimed == s->made);
+      });
+      if (s->stopping || s->claimed == s->made) return;
+      slot = &s->Slot(s->claimed++);
+    }
+    slot->parseFailure = nullptr;
+    try {
+      const bool watch = s->watchStart && slot->chunk.sequence <= s->startFoundIn.load();
+      ParseChunk(*s->tables, *slot, watch);
+    } catch (...) {
+      slot->parseFailure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(s->mutex);
+      slot->parsed = true;
+    }
+    s->parsed.notify_one();
+  }
+}
+
+}  // namespace
+
+void StartChunkPipeline(ChunkPipeline& p, std::unique_ptr<ChunkReader> reader,
+                        const PassTables& tables, int workers, bool watchStart) {
+  auto s = std::make_shared<ChunkPipelineState>();
+  s->reader = std::move(reader);
+  s->tables = &tables;
+  s->watchStart = watchStart;
+  s->stream = s->reader->input.stream;
+  if (workers < 1) workers = 1;
+  // Enough chunks in flight to keep every worker busy while the pass
+  // applies one and the reading thread fills another.
+  const size_t slots = static_cast<size_t>(workers) + 2;
+  for (size_t i = 0; i < slots; ++i) s->slots.push_back(std::make_unique<ParsedChunk>());
+  p.state = s;
+  p.next = 0;
+  p.current = nullptr;
+  p.reading = std::thread(ReadChunks, s);
+  for (int i = 0; i < workers; ++i) p.workers.emplace_back(ParseChunks, s.get());
+}
+
+ParsedChunk& NextParsedChunk(ChunkPipeline& p) {
+  ChunkPipelineState& s = *p.state;
+  std::unique_lock lock(s.mutex);
+  if (p.current != nullptr) {
+    ++s.released;
+    p.current = nullptr;
+    s.space.notify_one();
+  }
+  const int64_t sequence = p.next++;
+  ParsedChunk& slot = s.Slot(sequence);
+  s.parsed.wait(lock, [&] {
+    return sequence < s.made && slot.parsed && slot.chunk.sequence == sequence;
+  });
+  p.current = &slot;
+  if (slot.chunk.last) {
+    lock.unlock();
+    if (p.reading.joinable()) p.reading.join();
+  }
+  return slot;
+}
+
+void PeriodStartFound(ChunkPipeline& p, int64_t sequence) {
+  int64_t was = p.state->startFoundIn.load();
+  while (sequence < was && !p.state->startFoundIn.compare_exchange_weak(was, sequence)) {
+  }
+}
+
+const ChunkReader& PipelineReader(const ChunkPipeline& p) { return *p.state->reader; }
+
+void StopChunkPipeline(ChunkPipeline& p) {
+  if (!p.state) return;
+  ChunkPipelineState& s = *p.state;
+  bool readingDone;
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopping = true;
+    readingDone = s.readingDone;
+  }
+  s.space.notify_all();
+  s.filled.notify_all();
+  for (std::thread& t : p.workers)
+    if (t.joinable()) t.join();
+  p.workers.clear();
+  if (p.reading.joinable()) {
+    // A file is read on promptly; a stream may keep the reading thread in
+    // its read for ever, and the state it holds lives as long as it does.
+    if (readingDone || !s.stream)
+      p.reading.join();
+    else
+      p.reading.detach();
+  }
+  p.current = nullptr;
+}
+
+ChunkPipeline::~ChunkPipeline() { StopChunkPipeline(*this); }
+
+}  // namespace tlvx
