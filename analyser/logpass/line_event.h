@@ -57,9 +57,9 @@ inline std::string_view TextOf(std::string_view line, ShortSpan span) {
 
 /// What a "Session with" line's tests and its cost row need.
 struct SessionCostParts {
-  double cost;  // 0 when the amount is no number
+  double cost;                           // 0 when the amount is no number
   ShortSpan day, month, time, duration;  // words 1, 2, 3 and 9, as the cost row shows them
-  ShortSpan node;       // word 7, the node the row names
+  ShortSpan node;                        // word 7, the node the row names
   ShortSpan namedNode;  // the text after the pattern up to a blank: the node while unknown
 };
 
@@ -94,8 +94,8 @@ enum class MailerPayload : uint8_t {
 struct MailerParts {
   uint32_t found;       // patterns from column 19 (pattern_search.h)
   ModemWord modemWord;  // no pattern; the message is "Busy" or "No Answer"
-  bool endAnywhere;   // "End of WaZOO/EMSI/FTS-0001" anywhere, where it may be asked
-  bool parenCaller;   // ends in ")" and holds a "(": an incoming mailer names itself
+  bool endAnywhere;     // "End of WaZOO/EMSI/FTS-0001" anywhere, where it may be asked
+  bool parenCaller;     // ends in ")" and holds a "(": an incoming mailer names itself
   MailerPayload payload;
   TextSpan callerNode;  // after the last "(", up to "@", without the ")"
   union {

@@ -27,7 +27,7 @@ inline constexpr size_t kChunkBytes = size_t{1} << 20;
 struct LogChunk {
   std::string buffer;  // bytes() and room; it only grows, so it is not filled anew each time
   size_t size = 0;
-  bool last = false;  // the log's last chunk
+  bool last = false;           // the log's last chunk
   bool finalLine = false;      // the bytes after the last LF are a line (perhaps empty)
   std::exception_ptr failure;  // the reading failed after these lines
   int64_t consumed = 0;        // bytes read from the log up to the end of this chunk
@@ -59,8 +59,7 @@ struct ChunkReader {
 
 /// Opens the log at `path` ("-": standard input); raises when that fails.
 /// `chunkBytes` exists for tests that cut logs into small chunks.
-void OpenChunkReader(ChunkReader& reader, const std::string& path,
-                     size_t chunkBytes = kChunkBytes);
+void OpenChunkReader(ChunkReader& reader, const std::string& path, size_t chunkBytes = kChunkBytes);
 /// Fills `chunk` with the next lines and their formats.  A read failure
 /// does not raise: the chunk holds the whole lines read before it and
 /// `failure`, and is the last.  False once the last chunk was made.

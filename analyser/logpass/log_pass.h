@@ -9,7 +9,7 @@
 namespace tlvx {
 
 struct LogPassThreads {
-  int threads = 0;                 // 0: RunThreads(); from 2 a reading thread and N-1 workers
+  int threads = 0;                  // 0: RunThreads(); from 2 a reading thread and N-1 workers
   size_t chunkBytes = kChunkBytes;  // the size of the chunks (tests cut logs small)
 };
 

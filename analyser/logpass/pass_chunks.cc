@@ -84,15 +84,17 @@ struct ChunkPipelineState {
   std::condition_variable space;   // the reading thread waits for a free slot
   std::condition_variable filled;  // workers wait for a chunk to parse
   std::condition_variable parsed;  // the pass waits for the next chunk
-  int64_t made = 0;      // chunks the reading thread has made
-  int64_t claimed = 0;   // chunks workers have taken
-  int64_t released = 0;  // chunks the pass has given back
+  int64_t made = 0;                // chunks the reading thread has made
+  int64_t claimed = 0;             // chunks workers have taken
+  int64_t released = 0;            // chunks the pass has given back
   bool readingDone = false;
   bool stopping = false;
   bool stream = false;  // the log is a stream (set before the threads start)
   std::atomic<int64_t> startFoundIn{INT64_MAX};  // the chunk that started the period
 
-  ParsedChunk& Slot(int64_t sequence) { return *slots[static_cast<size_t>(sequence) % slots.size()]; }
+  ParsedChunk& Slot(int64_t sequence) {
+    return *slots[static_cast<size_t>(sequence) % slots.size()];
+  }
 };
 
 namespace {
@@ -181,9 +183,8 @@ ParsedChunk& NextParsedChunk(ChunkPipeline& p) {
   }
   const int64_t sequence = p.next++;
   ParsedChunk& slot = s.Slot(sequence);
-  s.parsed.wait(lock, [&] {
-    return sequence < s.made && slot.parsed && slot.chunk.sequence == sequence;
-  });
+  s.parsed.wait(
+      lock, [&] { return sequence < s.made && slot.parsed && slot.chunk.sequence == sequence; });
   p.current = &slot;
   if (slot.chunk.last) {
     lock.unlock();

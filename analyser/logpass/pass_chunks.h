@@ -29,8 +29,8 @@ struct ParsedChunk {
   LogChunk chunk;
   std::vector<LineEvent> events;  // the lines that change anything, in order
   int64_t lines = 0;
-  int64_t tagged = 0;              // lines with the mailer tag from column 19
-  std::string_view periodStart;    // the first line that starts the period, if watched
+  int64_t tagged = 0;            // lines with the mailer tag from column 19
+  std::string_view periodStart;  // the first line that starts the period, if watched
   LogFormat periodStartFormat = LogFormat::kBinkley;  // the format it was read in
   bool startsPeriod = false;
   LogCheck check;  // the chunk's own lines checked (log_checks.h)

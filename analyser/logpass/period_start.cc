@@ -32,18 +32,14 @@ std::string BeginPattern(LogFormat format) {
   return text;
 }
 
-// Whether `line`, read in `format`, gives the period start; `begin` is the
-// begin pattern of that format.
-bool StartsPeriod(std::string_view line, LogFormat format, std::string_view begin,
-                  std::string_view& stamp) {
-  if (format == LogFormat::kBinkd) {
-    BinkdLine parts;
-    if (!ReadBinkdLine(line, parts)) return false;
-    stamp = parts.stamp;
-    return true;
-  }
-  // The tag is looked for from column 19 on, the begin pattern anywhere.
-  const std::string_view tag = MailerTagOf(format);
+bool pending = false;
+std::string binkleyBegin;
+std::string milqBegin;
+
+// Whether a Binkley or MilqueToast line gives the period start: the tag
+// from column 19 on, the begin pattern anywhere.
+bool MailerLineStartsPeriod(std::string_view line, std::string_view tag, std::string_view begin,
+                            std::string_view& stamp) {
   if (line.size() <= OffsetOf(kTagColumn) ||
       line.find(tag, OffsetOf(kTagColumn)) == std::string_view::npos ||
       line.find(begin) == std::string_view::npos)
@@ -53,20 +49,35 @@ bool StartsPeriod(std::string_view line, LogFormat format, std::string_view begi
   return true;
 }
 
-bool pending = false;
-std::string binkleyBegin;
-std::string milqBegin;
+// Whether `line`, read in `format`, gives the period start.
+bool StartsPeriod(std::string_view line, LogFormat format, std::string_view& stamp) {
+  switch (format) {
+    case LogFormat::kBinkd: {
+      BinkdLine parts;
+      if (!ReadBinkdLine(line, parts)) return false;
+      stamp = parts.stamp;
+      return true;
+    }
+    case LogFormat::kBinkley:
+      return MailerLineStartsPeriod(line, MailerTagOf(format), binkleyBegin, stamp);
+    case LogFormat::kMilq:
+      return MailerLineStartsPeriod(line, MailerTagOf(format), milqBegin, stamp);
+    case LogFormat::kAuto:
+      return false;  // every line is read in a format of its own
+  }
+  return false;
+}
 
 }  // namespace
 
 bool GivesPeriodStart(std::string_view line, LogFormat format) {
   std::string_view stamp;
-  return StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin, stamp);
+  return StartsPeriod(line, format, stamp);
 }
 
 bool TakePeriodStart(std::string_view line, LogFormat format) {
   std::string_view stamp;
-  if (!StartsPeriod(line, format, format == LogFormat::kMilq ? milqBegin : binkleyBegin, stamp)) {
+  if (!StartsPeriod(line, format, stamp)) {
     return false;
   }
   // A damaged log may carry control bytes here; they would break the

@@ -202,5 +202,38 @@ TEST(PathsAgree, KeptRecordFilesChangeNothingElse) {
   }
 }
 
+// Logs of several chunks each, so that the workers parse chunks at once
+// and the pass applies them in order across chunk ends and log ends: the
+// same bytes on one thread, on two (a two-core machine: one worker) and on
+// more, with the outputs whose order matters most.
+TEST(PathsAgree, LargeLogsOnEveryThreadCount) {
+  const LogShape kLarge[] = {
+      {"large-binkley-two-logs", 31, "5M", 3000, false, true},
+      {"large-binkd", 37, "5M", 2000, false, false, true},
+      {"large-milq", 41, "3M", 500, true, false},
+      {"large-binkley-then-binkd", 43, "3M", 800, false, false, false, true},
+  };
+  const char* const kLargeSwitches[] = {
+      "-KTF -MD --json=run.json --html=run.html",
+      "-D -KTF SP=sort",
+      "-EXN,1:1 -SUP,.ZIP -BBS",
+  };
+  for (const LogShape& shape : kLarge) {
+    TempDir scratch;
+    const ShapeLogs logs = Logs(shape, scratch.path);
+    ASSERT_GT(logs.first.size(), size_t{2} << 20) << shape.name;
+    for (const char* switches : kLargeSwitches) {
+      std::string args = switches;
+      if (shape.milqueToast) args += " -MT";
+      const RunResult single = RunIn(logs, args, 1);
+      EXPECT_EQ(0, single.exitCode) << shape.name << " [" << args << "] " << single.console;
+      for (int threads : {2, 6}) {
+        EXPECT_EQ("", Difference(single, RunIn(logs, args, threads)))
+            << shape.name << " [" << args << "] --threads=" << threads;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tlvx
