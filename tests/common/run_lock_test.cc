@@ -1,6 +1,8 @@
 #include "common/run_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +16,11 @@ namespace {
 
 // What LockCurrentDirectory answers in a child process started in `dir`:
 // 1 taken, 0 held by another, 2 raised.
-int LockInChild(const std::string& dir) {
+// `user` (-1: this one) runs it.
+int LockInChild(const std::string& dir, uid_t user = static_cast<uid_t>(-1)) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (user != static_cast<uid_t>(-1) && (setgid(user) != 0 || setuid(user) != 0)) _exit(4);
     if (chdir(dir.c_str()) != 0) _exit(3);
     try {
       _exit(LockCurrentDirectory() ? 1 : 0);
@@ -61,6 +65,50 @@ TEST(LockCurrentDirectory, OneHolderAtATime) {
   }
   waitpid(named, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the message names the directory";
+}
+
+// 1 when `user` can open the lock file of `dir` and lock it as flock allows
+// any reader to.
+int ReaderLocksInChild(const std::string& dir, uid_t user) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(user) != 0 || setuid(user) != 0 || chdir(dir.c_str()) != 0) _exit(3);
+    const int fd = open(kLockFile, O_RDONLY);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A user who may only read the directory can neither take the lock nor
+// keep it from those who may write there; where others may write the
+// directory, they may hold the lock too.  An earlier lock file of 0644 is
+// brought to these modes by its owner's next run.
+TEST(LockCurrentDirectory, OnlyThoseWhoMayWriteTheDirectoryHoldIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user needs root to run as";
+  constexpr uid_t kNobody = 65534;
+  testing::TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  const std::string lock = dir.File(kLockFile);
+  EXPECT_EQ(1, LockInChild(dir.path));
+  EXPECT_EQ(0600u, ModeOf(lock));
+  EXPECT_EQ(0, ReaderLocksInChild(dir.path, kNobody));
+  EXPECT_EQ(2, LockInChild(dir.path, kNobody));  // may not write the directory
+
+  chmod(lock.c_str(), 0644);  // as the first round made it
+  EXPECT_EQ(1, LockInChild(dir.path));
+  EXPECT_EQ(0600u, ModeOf(lock));
+
+  chmod(dir.path.c_str(), 0777);
+  EXPECT_EQ(1, LockInChild(dir.path));
+  EXPECT_EQ(0666u, ModeOf(lock));
+  EXPECT_EQ(1, LockInChild(dir.path, kNobody));
 }
 
 TEST(LockCurrentDirectory, PlantedLinkOrPipeReplacedDirectoryRefused) {
