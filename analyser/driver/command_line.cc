@@ -84,6 +84,16 @@ void ShowResponseFailure(int number, std::string_view lead, const std::string& n
                                                (reason.empty() ? ErrorText(number) : reason));
 }
 
+// The option line as typed, for the file names in it: the exact spelling is
+// looked for first, so a planted BINKLEY.LOG never wins over the mailer's
+// binkley.log.  Upper-casing keeps every byte in its place, so a value is
+// found at the same positions in both lines.
+std::string_view TypedLine() {
+  const RunOptions& o = run.options;
+  if (o.typedLine.size() != o.commandLine.size()) return o.commandLine;
+  return o.typedLine;
+}
+
 }  // namespace
 
 std::string UpperCaseAscii(std::string_view text) {
@@ -125,6 +135,10 @@ std::string CommandTail(int argc, char** argv) {
 }
 
 std::string CommandTail(const std::vector<std::string>& args) {
+  return UpperCaseAscii(TypedCommandTail(args));
+}
+
+std::string TypedCommandTail(const std::vector<std::string>& args) {
   std::string tail;
   for (size_t i = 0; i < args.size(); ++i) {
     if (i > 0) tail += ' ';
@@ -134,7 +148,7 @@ std::string CommandTail(const std::vector<std::string>& args) {
   tail = std::string(TrimLeadingBlanks(tail));
   size_t cr = tail.find('\r');
   if (cr != std::string::npos) tail.erase(cr);
-  return UpperCaseAscii(tail);
+  return tail;
 }
 
 bool ReadResponseFile() {
@@ -142,8 +156,8 @@ bool ReadResponseFile() {
   size_t at = SwitchSearchLine(line).find('@');
   if (at == std::string::npos) return true;
   size_t end = line.find(' ', at + 1);
-  std::string name =
-      line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  std::string name(
+      TypedLine().substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
   std::string path = ResolveUserPath(name);
 
   // A link or a pipe under the name is not "missing": the open below
@@ -198,17 +212,21 @@ void SplitSwitchList(std::string_view value, std::string* list, int first, int l
 void ApplySwitches() {
   RunOptions& o = run.options;
   const std::string_view original = o.commandLine;
+  const std::string_view typed = TypedLine();
   const std::string searched = SwitchSearchLine(original);
   const std::string_view line = searched;
   std::string_view value;
 
   if (HasSwitch(line, "-D")) o.dataFile = true;
   if (HasSwitch(line, "-L")) o.listAtEnd = true;
-  const bool logSwitchGiven = SwitchValue(line, original, "LOG=", value);
+  const bool logSwitchGiven = SwitchValue(line, typed, "LOG=", value);
   if (logSwitchGiven) {
     SplitSwitchList(value, o.logNames.data(), 0, kLogSlotsOfLogSwitch);
     o.lastLogIndex = LastFilledIndex(o.logNames.data(), kLogSlotsOfLogSwitch);
     WarnIgnoredLogNames(value);
+    // Shown and told as found on disk: the name as typed if it is there,
+    // else the entry that differs from it only in case.
+    for (int i = 0; i <= o.lastLogIndex; ++i) o.logNames[i] = ResolveUserPath(o.logNames[i]);
   }
   SetLogNames(o, logSwitchGiven);
   if (SwitchValue(line, original, "-EXN", value)) {
@@ -247,7 +265,7 @@ void ApplySwitches() {
     o.listAtEnd = false;
     o.reportName = kBbsReport;
   }
-  if (SwitchValue(line, original, "LNG=", value)) o.languageFile = std::string(value);
+  if (SwitchValue(line, typed, "LNG=", value)) o.languageFile = std::string(value);
 }
 
 }  // namespace tlvx

@@ -15,6 +15,8 @@ namespace tlvx {
 std::string CommandTail(int argc, char** argv);
 /// The same for arguments already split off (without the program name).
 std::string CommandTail(const std::vector<std::string>& args);
+/// The same before upper-casing (run.options.typedLine), for the file names.
+std::string TypedCommandTail(const std::vector<std::string>& args);
 /// Replaces run.options.commandLine by the response file's first line when it
 /// holds "@".  Returns false (after the error screen) when the file is missing
 /// or unreadable; the caller then ends with exit code 1.

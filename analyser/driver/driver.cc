@@ -241,6 +241,12 @@ ExitStatus RunReportPhases() {
   return ExitStatus::kSuccess;
 }
 
+// The option line, and the same line as typed for the file names in it.
+void SetOptionLine(const std::vector<std::string>& words) {
+  run.options.typedLine = TypedCommandTail(words);
+  run.options.commandLine = UpperCaseAscii(run.options.typedLine);
+}
+
 // Defaults, the option line, the stand-alone modes, the switches, the
 // banner; then the report phases under the error handler.
 ExitStatus RunAllPhases(int argc, char** argv) {
@@ -249,7 +255,7 @@ ExitStatus RunAllPhases(int argc, char** argv) {
 
   std::vector<std::string> dosArguments;
   if (!ParseLongOptions(argc, argv, dosArguments)) return ExitStatus::kUsage;
-  run.options.commandLine = CommandTail(dosArguments);
+  SetOptionLine(dosArguments);
   if (!run.options.usageWanted && !run.options.versionWanted) {
     if (!ReadResponseFile()) return ExitStatus::kFailure;
     if (run.options.responseFileRead) {
@@ -258,7 +264,7 @@ ExitStatus RunAllPhases(int argc, char** argv) {
       dosArguments.clear();
       if (!ParseLongOptions(SplitAtBlanks(run.options.responseLine), dosArguments))
         return ExitStatus::kUsage;
-      run.options.commandLine = CommandTail(dosArguments);
+      SetOptionLine(dosArguments);
     }
   }
   if (run.options.usageWanted || run.options.versionWanted) {

@@ -33,6 +33,7 @@ struct RunOptions {
   std::string commandLine;        // the option line, upper-cased
   std::string responseLine;       // the "@" file's first line as it stands
   bool responseFileRead = false;  //   (its words are then read as the command line's)
+  std::string typedLine;          // the option line as typed, before upper-casing
   std::string reportName = "TLVXRpt.Txt";
   bool bbsReport = false;
   bool listAtEnd = false;

@@ -133,13 +133,13 @@ TEST(CommandLine, ReportRuns) {
        {"bt-data"},
        "LOG=bt-data/binkley.log",
        false,
-       "BT-DATA/BINKLEY.LOG",
+       "bt-data/binkley.log",
        ""},
       {"-H inside a LOG= path is no switch",
        {"my-hub"},
        "LOG=my-hub/binkley.log -d",
        true,
-       "MY-HUB/BINKLEY.LOG",
+       "my-hub/binkley.log",
        ""},
       {"-L inside a LNG= name is no switch", {}, "lng=/nowhere/x-l.lng", false, "Binkley.Log", ""},
       {"--log keeps the case of its name",
@@ -204,6 +204,41 @@ TEST(CommandLine, ReportRuns) {
     EXPECT_EQ(c.nameLine, Trimmed(lines[1].substr(0, 56)));
     EXPECT_EQ(c.fourthLine.empty() ? "Binkley Log Statistics for the period" : c.fourthLine,
               Trimmed(lines[3]));
+  }
+}
+
+// A LOG= name is matched first as typed (the option line is upper-cased
+// only for the switches), then without regard to case, and the report
+// names the log as found on disk; so does a response file's LOG=.  A
+// planted BINKLEY.LOG never wins over the mailer's binkley.log.
+TEST(CommandLine, LogNamesMatchedAsTypedFirst) {
+  const std::string planted =
+      "+ 14 Mar 18:46:59 BINK begin, BinkleyTerm Ver. 2.60\r\n"
+      "+ 14 Mar 23:59:59 BINK end, BinkleyTerm Ver. 2.60\r\n";
+  struct TypedCase {
+    const char* args;
+    bool plantedThere;
+    const char* shown;  // the log's name in the report
+    const char* end;    // the period's end, telling which log was read
+  };
+  const TypedCase cases[] = {
+      {"LOG=binkley.log", true, "binkley.log", "19:02:11"},
+      {"LOG=BINKLEY.LOG", true, "BINKLEY.LOG", "23:59:59"},
+      {"LOG=BINKLEY.LOG", false, "binkley.log", "19:02:11"},
+      {"@resp.rsp", true, "binkley.log", "19:02:11"},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + (c.plantedThere ? ", BINKLEY.LOG planted" : ""));
+    TempDir dir;
+    WriteFile(dir.File("binkley.log"), kLog);
+    if (c.plantedThere) WriteFile(dir.File("BINKLEY.LOG"), planted);
+    WriteFile(dir.File("resp.rsp"), "LOG=binkley.log\r\n");
+    const Outcome o = RunIn(dir, c.args);
+    ASSERT_EQ(0, o.exitCode) << o.out << o.err;
+    const std::vector<std::string> lines = ReportLines(dir.File("TLVXRpt.Txt"));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(c.shown, Trimmed(lines[1].substr(0, 56)));
+    EXPECT_NE(std::string::npos, lines[4].find(c.end)) << lines[4];
   }
 }
 
@@ -297,9 +332,9 @@ TEST(CommandLine, FailuresAndWarningsOnStandardError) {
   const ErrorLinesCase cases[] = {
       // Failures: exit code 1 and the name of what failed.
       {"no log", {}, "", 1, "tolvex: Binkley.Log: not found\n"},
-      {"named log missing", {}, "log=gone.log", 1, "tolvex: GONE.LOG: not found\n"},
+      {"named log missing", {}, "log=gone.log", 1, "tolvex: gone.log: not found\n"},
       {"log is a directory", {{"Binkley.Log", "/"}}, "", 1, "tolvex: Binkley.Log: Access denied\n"},
-      {"response file missing", {}, "@resp.rsp", 1, "tolvex: RESP.RSP: response file not found\n"},
+      {"response file missing", {}, "@resp.rsp", 1, "tolvex: resp.rsp: response file not found\n"},
       {"-LL without a report", {}, "-ll", 1, "tolvex: TLVXRpt.Txt: not found\n"},
       {"damaged gzip log",
        {{"Binkley.Log.2.gz", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10)}},
@@ -316,12 +351,12 @@ TEST(CommandLine, FailuresAndWarningsOnStandardError) {
        {{"Binkley.Log", kLog}},
        "log=binkley.log,second.log",
        0,
-       "tolvex: SECOND.LOG: not found; passed over\n"},
+       "tolvex: second.log: not found; passed over\n"},
       {"a log of another program",
        {{"other.log", foreign}},
        "log=other.log",
        0,
-       "tolvex: OTHER.LOG: no BINK lines: a log of another mailer? see --help\n"},
+       "tolvex: other.log: no BINK lines: a log of another mailer? see --help\n"},
       {"the same with -MT",
        {{"other.log", foreign}},
        "-mt --log=other.log",

@@ -77,9 +77,9 @@ TEST(LogStreams, SameReportHoweverTheLogIsStoredOrFed) {
   const std::string expectedData = ReadFile(reference.File("TLVXRpt.Dat"));
 
   const FeedCase cases[] = {
-      {"gzip", "gzip", "\"$TOLVEX\" -d -md LOG=stored", "STORED"},
-      {"bzip2", "bzip2", "\"$TOLVEX\" -d -md LOG=stored", "STORED"},
-      {"xz", "xz", "\"$TOLVEX\" -d -md LOG=stored", "STORED"},
+      {"gzip", "gzip", "\"$TOLVEX\" -d -md LOG=stored", "stored"},
+      {"bzip2", "bzip2", "\"$TOLVEX\" -d -md LOG=stored", "stored"},
+      {"xz", "xz", "\"$TOLVEX\" -d -md LOG=stored", "stored"},
       {"zstd", "zstd", "\"$TOLVEX\" -d -md --log=stored", "stored"},
       {"LOG=- from a pipe", "", "cat stored | \"$TOLVEX\" -d -md LOG=-", "-"},
       {"--log=- from a file", "", "\"$TOLVEX\" -d -md --log=- < stored", "-"},
@@ -88,10 +88,10 @@ TEST(LogStreams, SameReportHoweverTheLogIsStoredOrFed) {
        "/dev/stdin"},
       {"a FIFO", "",
        "mkfifo pipe.log && (cat stored > pipe.log &) && \"$TOLVEX\" -d -md LOG=pipe.log",
-       "PIPE.LOG"},
+       "pipe.log"},
       {"a compressed FIFO", "bzip2",
        "mkfifo pipe.log && (cat stored > pipe.log &) && \"$TOLVEX\" -d -md LOG=pipe.log",
-       "PIPE.LOG"},
+       "pipe.log"},
   };
   for (const FeedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,8 +131,8 @@ TEST(LogStreams, StreamAfterACompressedFirstLog) {
   // The same but for the names in the list of processed logs.
   const std::string list = "* Processed Logs:\r\n-----------------\r\n";
   const std::string got = ReadReport(dir.File("TLVXRpt.Txt")).body;
-  ASSERT_NE(std::string::npos, plain.body.find(list + "ONE.LOG\r\nTWO.LOG\r\n"));
-  EXPECT_EQ(plain.body.substr(0, plain.body.find(list)) + list + "ONE.LOG.GZ\r\n-\r\n", got);
+  ASSERT_NE(std::string::npos, plain.body.find(list + "one.log\r\ntwo.log\r\n"));
+  EXPECT_EQ(plain.body.substr(0, plain.body.find(list)) + list + "one.log.gz\r\n-\r\n", got);
 }
 
 TEST(LogStreams, DamagedGzipEndsThroughTheHandler) {
