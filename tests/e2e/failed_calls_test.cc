@@ -81,7 +81,7 @@ TEST(FailedCallsSection, WidensForItsRowsAndStaysWithTheSummary) {
   const std::string last = ReadFile(dir.File("TLVXRpt4.Txt"));
   EXPECT_NE(last.find("PART  IV - SUMMARY"), std::string::npos);
   EXPECT_NE(last.find("Failed Outgoing Calls"), std::string::npos);
-  EXPECT_NE(last.find("OLD.LOG"), std::string::npos);
+  EXPECT_NE(last.find("old.log"), std::string::npos);
 
   // The classic layout has no such section.
   const CommandResult classic = RunIn(dir, TOLVEX_BIN, "LOG=binkd.log,old.log --layout=classic");
