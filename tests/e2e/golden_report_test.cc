@@ -122,6 +122,8 @@ const GoldenCase kCases[] = {
     {"overflow", "sums too wide for their masks"},
     {"tabulation",
      "file-transfer edges after overflowing minutes; text fields after leading blanks"},
+    {"milquetoast", "-MT: only lines of the MILQ tag count; the MilqueToast title"},
+    {"language", "LNG=: texts and labels of a language file, -D's note with its CREDF"},
     {"external", "SP=: rows and data lines straight from the external sort"},
     {"emptysort",
      "an external sort that leaves nothing: the earlier report and data file stay, exit code 1"},
