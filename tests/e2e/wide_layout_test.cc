@@ -117,6 +117,16 @@ TEST(WideLayout, TwoPointsSharingFifteenCharactersStayTwoInEveryOutput) {
           << report;
       EXPECT_EQ(Count(data, "2:45700/29259.1,"), 2u) << data;
     }
+    // tlvxconn: a line for each point.
+    const CommandResult conn = RunIn(dir, TLVXCONN_BIN, "");
+    ASSERT_EQ(conn.exitCode, 0) << conn.output;
+    const std::string table = ReadFile(dir.File("TLVXConn.Txt"));
+    if (c.wide) {
+      for (const char* point : {"2:45700/29259.12 ", "2:45700/29259.13 "})
+        EXPECT_EQ(Count(table, std::string("\xB3 ") + point), 1u) << point << "\n" << table;
+    } else {
+      EXPECT_EQ(Count(table, "\xB3 2:45700/29259.1 "), 2u) << table;
+    }
     if (binkd) {
       for (const char* name : {"FIDONET-WEEKLY-2023.ZIP", "FIDONET-WEEKLY-2024.ZIP"}) {
         EXPECT_EQ(Count(json, std::string("\"file\": \"") + name + "\""), 1u) << name;
