@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace tlvx {
 
@@ -33,6 +34,10 @@ void NoteOverflow() {
 template <typename T>
 NumberMask Fit(NumberMask mask, T value) {
   constexpr int kMostPositions = 64;
+  // No number of positions holds a value that is not finite.
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return mask;
+  }
   fittingMask = true;
   std::string text;
   while (mask.integerPositions < kMostPositions) {

@@ -85,8 +85,8 @@ inline std::string FormatMasked(std::string_view mask, int value) {
 }
 
 /// `mask` with as many more integer positions as `value` needs to come
-/// out without the "%" form (a non-finite value never does; the mask then
-/// stops growing at 64 positions).
+/// out without the "%" form (a value that is not finite never does: the
+/// mask stays as it is).
 NumberMask FittingMask(const NumberMask& mask, int64_t value);
 NumberMask FittingMask(const NumberMask& mask, float value);
 NumberMask FittingMask(const NumberMask& mask, double value);
