@@ -2,15 +2,17 @@
 // named "-", a FIFO, /dev/stdin), either of them plain or compressed with
 // gzip, bzip2, xz or zstd.  The compression is recognised by the first
 // bytes, never by the name, and undone on the way, so the line reader sees
-// the log's own bytes whatever it was stored as.
+// the log's own bytes whatever it was stored as.  One rule holds for every
+// format: streams may follow each other (as cat of two files makes them),
+// zero bytes may stand between and after them (padding), anything else
+// after a stream, a damaged stream and a cut-off one fail the run, and an
+// empty log compressed is an empty log.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-
-struct archive;
-struct z_stream_s;
 
 namespace tlvx {
 
@@ -22,20 +24,24 @@ enum class InputKind { kLog, kCheckedFile };
 /// The name that stands for standard input.
 inline constexpr std::string_view kStandardInputName = "-";
 
+/// At most this much memory goes to the decoder of an xz or zstd log (the
+/// dictionary or window its compressor chose: 65 MiB for xz -9, 128 MiB for
+/// zstd's own default limit); a log that needs more is refused with a line
+/// that says how to decompress it outside.
+inline constexpr uint64_t kDecoderMemoryLimit = uint64_t{128} << 20;
+
+struct LogDecoder;  // the decompressor of a compressed log
+
 struct LogInput {
   int fd = -1;
   bool ownsFd = false;  // false for standard input, which stays open
   std::string name;     // for messages: the path, or "standard input"
   std::string head;     // bytes read to recognise the format, not yet handed on
   size_t headUsed = 0;
-  const char* format = "";         // "gzip", "bzip2", "xz", "zstd"; "" when plain
-  z_stream_s* inflater = nullptr;  // gzip
-  archive* decoder = nullptr;      // bzip2, xz, zstd
-  std::string chunk;               // compressed bytes on their way to the decoder
-  int readError = 0;               // errno of a failed read under libarchive
-  bool inputEnded = false;         // gzip: the compressed bytes are all read
-  bool memberEnded = false;        // gzip: between two members
-  bool stream = false;             // no file to read again from its start
+  const char* format = "";        // "gzip", "bzip2", "xz", "zstd"; "" when plain
+  LogDecoder* decoder = nullptr;  // for a compressed log
+  bool stream = false;            // no file to read again from its start
+  bool truncationTold = false;    // the warning of a log cut while read is out
 };
 
 /// True when the log's bytes are decompressed on the way.

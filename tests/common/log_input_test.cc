@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "common/failure.h"
 #include "common/line_reader.h"
 #include "tests/support/test_support.h"
@@ -127,6 +129,132 @@ TEST(LogInput, DamagedCompressedLogRaisesAFailureNamingIt) {
           << failure.reason;
     }
   }
+}
+
+// One rule for every format: streams may follow each other, zero bytes may
+// stand between and after them, anything else after a stream is damage, a
+// damaged or cut-off later stream fails as the first would, and an empty
+// log compressed is the empty log.
+TEST(LogInput, StreamsAndWhatFollowsThemAlikeInEveryFormat) {
+  testing::TempDir dir;
+  const std::string log = SampleLog();
+  const std::string first = log.substr(0, log.size() / 3);
+  const std::string second = log.substr(first.size());
+  const Lines whole = ReadAll(dir.Write("whole.log", log));
+  const Lines firstLines = ReadAll(dir.Write("first.log", first));
+  const Lines empty = ReadAll(dir.Write("empty.log", ""));
+  for (const char* tool : kFormats) {
+    SCOPED_TRACE(tool);
+    if (!HaveTool(tool)) {
+      ADD_FAILURE() << tool << " is not installed (.ci/run installs it)";
+      continue;
+    }
+    ASSERT_TRUE(Compress(tool, dir.File("first.log"), dir.File("a")));
+    ASSERT_TRUE(Compress(tool, dir.Write("second.log", second), dir.File("b")));
+    ASSERT_TRUE(Compress(tool, dir.File("empty.log"), dir.File("e")));
+    const std::string a = testing::ReadFile(dir.File("a"));
+    const std::string b = testing::ReadFile(dir.File("b"));
+    std::string damagedB = b;
+    damagedB[b.size() / 2] = static_cast<char>(~damagedB[b.size() / 2]);
+    const std::string zeros(13, '\0');
+    struct Case {
+      const char* what;
+      std::string bytes;
+      const Lines* lines;  // nullptr: damaged
+    };
+    const Case cases[] = {
+        {"two streams", a + b, &whole},
+        {"zero bytes after the stream", a + zeros, &firstLines},
+        {"zero bytes between and after two streams", a + zeros + b + zeros, &whole},
+        {"an empty log", testing::ReadFile(dir.File("e")), &empty},
+        {"other bytes after the stream", a + "JUNK\r\n", nullptr},
+        {"zero bytes, then other bytes", a + zeros + "x", nullptr},
+        {"the second stream damaged", a + damagedB, nullptr},
+        {"the second stream cut short", a + b.substr(0, b.size() / 2), nullptr},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::string path = dir.Write("log.z", c.bytes);
+      if (c.lines != nullptr) {
+        EXPECT_EQ(*c.lines, ReadAll(path));
+        continue;
+      }
+      try {
+        ReadAll(path);
+        ADD_FAILURE() << "no failure raised";
+      } catch (const RunFailure& failure) {
+        EXPECT_EQ(kDeviceIoError, failure.number);
+        EXPECT_EQ(0u, failure.reason.find(std::string("damaged ") + tool + " data"))
+            << failure.reason;
+      }
+    }
+  }
+}
+
+// An xz or zstd log whose dictionary or window passes the decoder's limit
+// is refused before the memory is taken, with a line that says how to
+// decompress it outside; the header of a small log is changed to ask for
+// 1.5 GiB (xz) or 1 GiB (zstd).
+TEST(LogInput, DecoderMemoryIsBounded) {
+  testing::TempDir dir;
+  const std::string plain = dir.Write("plain.log", SampleLog());
+  for (const char* tool : {"xz", "zstd"}) {
+    SCOPED_TRACE(tool);
+    if (!HaveTool(tool)) {
+      ADD_FAILURE() << tool << " is not installed (.ci/run installs it)";
+      continue;
+    }
+    // From a pipe, so that zstd writes a window size into the frame.
+    ASSERT_EQ(0,
+              std::system(
+                  ("cat '" + plain + "' | " + tool + " -c > '" + dir.File("log.z") + "'").c_str()));
+    std::string bytes = testing::ReadFile(dir.File("log.z"));
+    if (std::string(tool) == "xz") {
+      // The block header after the 12-byte stream header: its LZMA2 filter
+      // (id 0x21, one property byte) and the CRC32 that closes it.
+      const size_t size = (static_cast<unsigned char>(bytes[12]) + 1) * 4;
+      const size_t filter = bytes.find("\x21\x01", 14);
+      ASSERT_LT(filter, 12 + size);
+      bytes[filter + 2] = 37;  // 3 * 2^29 bytes: 1.5 GiB
+      const uLong crc =
+          crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), static_cast<uInt>(size - 4));
+      for (int i = 0; i < 4; ++i) bytes[12 + size - 4 + i] = static_cast<char>(crc >> (8 * i));
+    } else {
+      const unsigned char descriptor = static_cast<unsigned char>(bytes[4]);
+      if ((descriptor & 0x20) != 0) GTEST_SKIP() << "zstd wrote a single-segment frame";
+      bytes[5] = static_cast<char>(20 << 3);  // a window of 2^30 bytes
+    }
+    const std::string path = dir.Write("big.z", bytes);
+    try {
+      ReadAll(path);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(kOutOfMemory, failure.number);
+      EXPECT_NE(std::string::npos, failure.reason.find("more than the 128 MiB allowed"))
+          << failure.reason;
+      EXPECT_NE(std::string::npos, failure.reason.find(std::string(tool) + " -dc"))
+          << failure.reason;
+    }
+  }
+}
+
+// A log cut while it is read (logrotate's copytruncate) gives what was
+// read, and a warning naming it.
+TEST(LogInput, ALogCutWhileReadIsNamedInAWarning) {
+  testing::TempDir dir;
+  const std::string path = dir.Write("Binkley.Log", SampleLog());
+  std::string told;
+  CaptureDiagnostics(&told);
+  LogReader reader;
+  OpenLogReader(reader, path, 64);
+  std::string_view line;
+  ReadLogLine(reader, line);
+  ASSERT_EQ(0, truncate(path.c_str(), 0));
+  while (ReadLogLine(reader, line) != -1) {
+  }
+  CloseLogReader(reader);
+  CaptureDiagnostics(nullptr);
+  EXPECT_NE(std::string::npos, told.find(path + ": warning: the log was cut short")) << told;
 }
 
 // A FIFO is read as the stream it is, compressed or not.
