@@ -60,6 +60,12 @@ void WriteErrorLine(std::string_view text) {
   }
 }
 
+std::string VisibleText(std::string_view text) {
+  std::string out;
+  AppendVisible(out, text);
+  return out;
+}
+
 void SetDiagnosticProgram(std::string_view name) { program = std::string(name); }
 
 std::string DiagnosticLine(std::string_view name, std::string_view text) {

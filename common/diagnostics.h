@@ -24,6 +24,9 @@ void DiagnoseFailure(const RunFailure& failure);
 void DiagnoseAlways(std::string_view name, std::string_view text);
 /// `line` as it stands on standard error, whatever that is (a usage hint).
 void WriteErrorLine(std::string_view line);
+/// `text` with its control bytes as "?", as every line of these shows a
+/// name taken from outside (a log's name may hold an escape byte).
+std::string VisibleText(std::string_view text);
 /// The line Diagnose writes, without its line end.
 std::string DiagnosticLine(std::string_view name, std::string_view text);
 /// True when Diagnose writes its lines (standard error is not the screens'

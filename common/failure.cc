@@ -48,6 +48,7 @@ int FailureNumberFromErrno(int err) {
       return kRenameAcrossDisks;
     case ENXIO:
     case ENODEV:
+    case EPIPE:  // a pipe whose reader has gone
       return kDeviceUnavailable;
     default:
       return kErrnoBase + err;

@@ -6,7 +6,9 @@
 #include "common/terminal_signals.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -74,8 +76,18 @@ extern "C" void OnInterrupt(int sig) {
   // The child first, so that it writes nothing more into the files.
   // A stopped child gets the SIGTERM only once continued.
   if (childGroup > 0) {
-    kill(-childGroup, SIGTERM);
-    kill(-childGroup, SIGCONT);
+    const pid_t group = childGroup;
+    kill(-group, SIGTERM);
+    kill(-group, SIGCONT);
+    // A program that ignores SIGTERM must not outlive the run: a second
+    // for the group to go, then SIGKILL.  The leader, ended, stays in the
+    // group until it is reaped.
+    for (int i = 0; i < 20 && kill(-group, 0) == 0; ++i) {
+      waitpid(group, nullptr, WNOHANG);
+      const timespec pause{0, 50 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+    }
+    kill(-group, SIGKILL);
   }
   for (int i = 0; i < cleanupCount; ++i) unlink(cleanupNames[i]);
   DiscardOutputsInSignalHandler();

@@ -365,7 +365,10 @@ int RunTolvex(int argc, char** argv) {
   }
   // Lines that never reached standard output are a failure too, even when
   // the report itself was made.
-  if (PlainOutputError() != 0) status = ExitStatus::kFailure;
+  if (PlainOutputError() != 0 && status == ExitStatus::kSuccess) {
+    Diagnose("standard output", std::strerror(PlainOutputError()));
+    status = ExitStatus::kFailure;
+  }
   return ExitCodeOf(status);
 }
 

@@ -22,6 +22,7 @@
 
 #include "analyser/run/run_records.h"
 #include "common/ascii.h"
+#include "common/diagnostics.h"
 #include "common/number_format.h"
 #include "common/terminal.h"
 
@@ -82,7 +83,7 @@ void DrawReading(std::string_view logName, int64_t count) {
   SetForeground(kGreen);
   Blanks(run.progressMargin);
   Print("Reading ");
-  Print(logName);
+  Print(VisibleText(logName));
   Print(":");
   SetForeground(kWhite);
   PrintLine(FormatNumber(count));
@@ -279,7 +280,7 @@ void ProgressOpenLog(std::string_view logName) {
   const RunOptions& o = run.options;
   if (o.quiet) return;
   if (!DrawsScreen()) {
-    if (o.languageFileRead) PlainText("Using : " + o.languageFile);
+    if (o.languageFileRead) PlainText("Using : " + VisibleText(o.languageFile));
     return;
   }
   // The rows of an earlier log would otherwise show through shorter texts.
@@ -290,7 +291,7 @@ void ProgressOpenLog(std::string_view logName) {
     SetForeground(kCyan);
     Blanks(run.progressMargin);
     Print("Using : ");
-    PrintLine(o.languageFile);
+    PrintLine(VisibleText(o.languageFile));
   }
   FlushScreen();
 }
@@ -314,7 +315,7 @@ void ProgressReadingBlock(std::string_view logName, int64_t count) {
 void ProgressLogDone(std::string_view logName, int64_t count) {
   if (run.options.quiet) return;
   if (!DrawsScreen()) {
-    PlainText("Reading " + std::string(logName) + ":" + FormatNumber(count));
+    PlainText("Reading " + VisibleText(logName) + ":" + FormatNumber(count));
     return;
   }
   DrawReading(logName, count);

@@ -11,9 +11,9 @@ namespace {
 
 TEST(FailureMapping, PlatformErrorsNameTheirKind) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 53}, {ENOSPC, 61},       {EDQUOT, 61},  {EACCES, 75}, {EPERM, 75},
-      {EISDIR, 75}, {EROFS, 70},        {ENOTDIR, 76}, {EMFILE, 78}, {ENFILE, 78},
-      {EIO, 57},    {ENAMETOOLONG, 64}, {ENOMEM, 7},   {EBADF, 52},  {EEXIST, 58},
+      {ENOENT, 53}, {ENOSPC, 61},  {EDQUOT, 61}, {EACCES, 75}, {EPERM, 75}, {EISDIR, 75},
+      {EROFS, 70},  {ENOTDIR, 76}, {EMFILE, 78}, {ENFILE, 78}, {EIO, 57},   {ENAMETOOLONG, 64},
+      {ENOMEM, 7},  {EBADF, 52},   {EEXIST, 58}, {EPIPE, 68},
   };
   for (const auto& [err, number] : cases) {
     EXPECT_EQ(number, FailureNumberFromErrno(err)) << "errno " << err;
@@ -22,10 +22,10 @@ TEST(FailureMapping, PlatformErrorsNameTheirKind) {
 }
 
 TEST(FailureMapping, OtherErrorsStayDistinctAndUndefined) {
-  for (const int err : {EINVAL, EPIPE, ELOOP, ECONNRESET}) {
+  for (const int err : {EINVAL, ENOTSOCK, ELOOP, ECONNRESET}) {
     const int number = FailureNumberFromErrno(err);
     EXPECT_EQ("Undefined error", ErrorText(number)) << "errno " << err;
-    EXPECT_NE(FailureNumberFromErrno(EINVAL == err ? EPIPE : EINVAL), number);
+    EXPECT_NE(FailureNumberFromErrno(EINVAL == err ? ENOTSOCK : EINVAL), number);
   }
 }
 

@@ -427,6 +427,8 @@ TEST(FaultsReadOnlyReport, AccessDeniedAndTheOldFileKept) {
 // A sort program that says where it is and then waits for the test: its
 // process id (the leader of its own process group) goes into sort.pid.
 const char* const kHeldSort = "#!/bin/sh\necho $$ > ../sort.pid\nexec sleep 60\n";
+// One that ignores SIGTERM, as its sleep does after it.
+const char* const kDeafSort = "#!/bin/sh\ntrap '' TERM\necho $$ > ../sort.pid\nexec sleep 600\n";
 
 bool ProcessGone(pid_t pid) {
   if (kill(pid, 0) != 0) return true;
@@ -453,6 +455,8 @@ TEST(FaultsInterrupt, TemporaryFilesRemovedAndTheEarlierReportKept) {
       {"SIGINT in the external sort", SIGINT, true, {"sp=./HELD.SH", "-d"}},
       {"SIGTERM in the external sort, -KTF", SIGTERM, true, {"sp=./HELD.SH", "-ktf", "-d"}},
       {"SIGHUP in the external sort, BBS report", SIGHUP, true, {"sp=./HELD.SH", "-bbs"}},
+      // Followed by SIGKILL after a short grace: it must not outlive the run.
+      {"SIGTERM in a sort program that ignores it", SIGTERM, true, {"sp=./DEAF.SH", "-d"}},
   };
   for (const InterruptCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -467,6 +471,8 @@ TEST(FaultsInterrupt, TemporaryFilesRemovedAndTheEarlierReportKept) {
       w.Write("Binkley.Log", SmallLog());
       w.Write("HELD.SH", kHeldSort);
       chmod(w.File("HELD.SH").c_str(), 0755);
+      w.Write("DEAF.SH", kDeafSort);
+      chmod(w.File("DEAF.SH").c_str(), 0755);
     } else {
       // Held in the first write of the cost rows, half way through the
       // pass (the message and file records reach a file only with -KTF).
@@ -980,6 +986,31 @@ TEST(FaultsConsole, ClosedOutputPipeDoesNotStopTheRun) {
   for (const std::string& name : w.TempFilesLeft()) ADD_FAILURE() << name << " left behind";
   EXPECT_NE(std::string::npos, ReadFile(w.File("TLVXRpt.Txt")).find("PART  IV - SUMMARY"));
   EXPECT_TRUE(PathPresent(w.File("TLVXRpt.Dat")));
+}
+
+// Standard output that cannot be written is named on standard error, the
+// one place cron still reads.
+TEST(FaultsConsole, StandardOutputThatCannotBeWrittenIsToldOnStandardError) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  Workplace w;
+  w.Write("Binkley.Log", SmallLog());
+  const std::string command =
+      "cd '" + w.work + "' && '" + TOLVEX_BIN + "' -d >/dev/full 2>'" + w.console + "' </dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(std::string::npos, w.Output().find("tolvex: standard output: ")) << w.Output();
+}
+
+// A log's name is shown on the progress lines with its control bytes as
+// "?": an escape byte in a file name never reaches the terminal.
+TEST(FaultsConsole, ControlBytesOfALogNameNeverReachTheConsole) {
+  Workplace w;
+  const std::string name = "odd\x1B]2;title\x07.log";
+  w.Write(name, SmallLog());
+  const Ending e = RunTolvex(w, {"--log=" + name});
+  EXPECT_EQ(0, e.exitCode) << Describe(e);
+  EXPECT_EQ(std::string::npos, w.Output().find('\x1B')) << w.Output();
+  EXPECT_NE(std::string::npos, w.Output().find("odd?]2;title?.log")) << w.Output();
 }
 
 // A copy of the report on standard output (-LL, or -L without a terminal)
