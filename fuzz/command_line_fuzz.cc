@@ -41,15 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (run.options.lastLogIndex < 0 || run.options.lastLogIndex > 13) Fail("log count out of range");
   if (!run.options.logNames[14].empty()) Fail("a fifteenth log");
-  if (run.options.excludeCount < 0 || run.options.excludeCount > 10)
-    Fail("exclude count out of range");
-  if (run.options.suppressCount < 0 || run.options.suppressCount > 10)
-    Fail("suppress count out of range");
-  if (!run.options.excludeList[11].empty() || !run.options.suppressList[11].empty()) {
-    Fail("an eleventh list entry");
-  }
-  if (run.options.excludeActive != (run.options.excludeCount > 0)) Fail("exclude flag disagrees");
-  if (run.options.suppressActive != (run.options.suppressCount > 0))
+  if (run.options.excludeList.size() > 10) Fail("an eleventh exclude entry");
+  if (run.options.suppressList.size() > 10) Fail("an eleventh suppress entry");
+  if (run.options.excludeActive == run.options.excludeList.empty()) Fail("exclude flag disagrees");
+  if (run.options.suppressActive == run.options.suppressList.empty())
     Fail("suppress flag disagrees");
   if (run.options.bbsReport && run.options.listAtEnd) Fail("-BBS did not cancel -L");
   if (run.options.reportName != (run.options.bbsReport ? "TLVXRpt.Bbs" : "TLVXRpt.Txt")) {

@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "analyser/run/report_texts.h"
@@ -209,6 +211,16 @@ void SplitSwitchList(std::string_view value, std::string* list, int first, int l
   }
 }
 
+// The entries of an "-EXN,a,b" or "-SUP,a,b" list: the texts after its
+// commas up to the last one that is not empty, at most ten (an empty one
+// before that stays, as the search has always had it).
+std::vector<std::string> SwitchEntries(std::string_view value) {
+  std::array<std::string, 12> slots;  // slot 0: the text before the first comma
+  SplitSwitchList(value, slots.data(), 0, 11);
+  const int count = LastFilledIndex(slots.data(), 11);
+  return std::vector<std::string>(slots.begin() + 1, slots.begin() + 1 + count);
+}
+
 void ApplySwitches() {
   RunOptions& o = run.options;
   const std::string_view original = o.commandLine;
@@ -230,9 +242,8 @@ void ApplySwitches() {
   }
   SetLogNames(o, logSwitchGiven);
   if (SwitchValue(line, original, "-EXN", value)) {
-    SplitSwitchList(value, o.excludeList.data(), 0, 11);
-    o.excludeCount = LastFilledIndex(o.excludeList.data(), 11);
-    o.excludeActive = o.excludeCount >= 1;
+    o.excludeList = SwitchEntries(value);
+    o.excludeActive = !o.excludeList.empty();
   }
   if (HasSwitch(line, "-MD")) o.mailDetail = true;
   if (HasSwitch(line, "-NHA")) o.highAscii = false;
@@ -256,9 +267,8 @@ void ApplySwitches() {
   // The patterns carry the mailer tag, so they are built once -MT is known.
   BuildLogPatterns(o.mailerTag);
   if (SwitchValue(line, original, "-SUP", value)) {
-    SplitSwitchList(value, o.suppressList.data(), 0, 11);
-    o.suppressCount = LastFilledIndex(o.suppressList.data(), 11);
-    o.suppressActive = o.suppressCount >= 1;
+    o.suppressList = SwitchEntries(value);
+    o.suppressActive = !o.suppressList.empty();
   }
   if (HasSwitch(line, "-BBS")) {
     o.bbsReport = true;

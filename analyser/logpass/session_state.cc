@@ -6,6 +6,9 @@
 // node itself, as later checks on the same session expect.
 #include "analyser/logpass/session_state.h"
 
+#include <string>
+#include <vector>
+
 #include "analyser/logpass/record_files.h"
 #include "analyser/run/activity.h"
 #include "analyser/run/failed_calls.h"
@@ -18,9 +21,9 @@ PassState passState;
 
 namespace {
 
-bool ContainsEntry(std::string_view text, const std::string* list, int count) {
-  for (int i = 1; i <= count && i < 12; ++i)
-    if (text.find(list[i]) != std::string_view::npos) return true;
+bool ContainsEntry(std::string_view text, const std::vector<std::string>& list) {
+  for (const std::string& entry : list)
+    if (text.find(entry) != std::string_view::npos) return true;
   return false;
 }
 
@@ -88,13 +91,11 @@ void ResetPassState() {
 }
 
 bool IsExcluded(std::string_view text) {
-  return run.options.excludeActive &&
-         ContainsEntry(text, run.options.excludeList.data(), run.options.excludeCount);
+  return run.options.excludeActive && ContainsEntry(text, run.options.excludeList);
 }
 
 bool IsSuppressed(std::string_view text) {
-  return run.options.suppressActive &&
-         ContainsEntry(text, run.options.suppressList.data(), run.options.suppressCount);
+  return run.options.suppressActive && ContainsEntry(text, run.options.suppressList);
 }
 
 void WriteSessionRecord(SessionAccumulator& s) {

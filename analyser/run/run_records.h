@@ -51,11 +51,9 @@ struct RunOptions {
   std::vector<std::string> logNames = std::vector<std::string>{
       "Binkley.Log", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
   int lastLogIndex = 0;
-  std::array<std::string, 12> excludeList{};  // entries at slots 1..excludeCount
-  int excludeCount = 0;
+  std::vector<std::string> excludeList;  // the -EXN entries, at most 10
   bool excludeActive = false;
-  std::array<std::string, 12> suppressList{};  // entries at slots 1..suppressCount
-  int suppressCount = 0;
+  std::vector<std::string> suppressList;  // the -SUP entries, at most 10
   bool suppressActive = false;
   std::string languageFile;
   bool languageFileRead = false;

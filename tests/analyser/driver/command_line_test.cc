@@ -128,8 +128,8 @@ TEST(ApplySwitches, LogList) {
 
 struct ListCase {
   std::string line;
-  std::vector<std::string> exclude;   // entries 1..excludeCount
-  std::vector<std::string> suppress;  // entries 1..suppressCount
+  std::vector<std::string> exclude;
+  std::vector<std::string> suppress;
 };
 
 TEST(ApplySwitches, ExcludeAndSuppressLists) {
@@ -138,7 +138,7 @@ TEST(ApplySwitches, ExcludeAndSuppressLists) {
       {"-EXN,9:999", {"9:999"}, {}},
       {"-EXN", {}, {}},
       {"-EXN -D", {}, {}},
-      {"-EXN9:999,1:2", {"1:2"}, {}},  // the net right after the switch is slot 0, no entry
+      {"-EXN9:999,1:2", {"1:2"}, {}},  // the text before the first comma is no entry
       {"-EXN,1:2,,3:4", {"1:2", "", "3:4"}, {}},
       {"-SUP,.LZH,FNEWS", {}, {".LZH", "FNEWS"}},
       {"-SUP,.LZH -EXN,2:3", {"2:3"}, {".LZH"}},
@@ -148,16 +148,10 @@ TEST(ApplySwitches, ExcludeAndSuppressLists) {
   for (const ListCase& c : cases) {
     ParseLine(c.line);
     SCOPED_TRACE(c.line);
-    ASSERT_EQ(static_cast<int>(c.exclude.size()), run.options.excludeCount);
+    EXPECT_EQ(c.exclude, run.options.excludeList);
     EXPECT_EQ(!c.exclude.empty(), run.options.excludeActive);
-    for (size_t i = 0; i < c.exclude.size(); ++i)
-      EXPECT_EQ(c.exclude[i], run.options.excludeList[i + 1]);
-    ASSERT_EQ(static_cast<int>(c.suppress.size()), run.options.suppressCount);
+    EXPECT_EQ(c.suppress, run.options.suppressList);
     EXPECT_EQ(!c.suppress.empty(), run.options.suppressActive);
-    for (size_t i = 0; i < c.suppress.size(); ++i)
-      EXPECT_EQ(c.suppress[i], run.options.suppressList[i + 1]);
-    EXPECT_EQ("", run.options.excludeList[11]);
-    EXPECT_EQ("", run.options.suppressList[11]);
   }
 }
 

@@ -419,11 +419,9 @@ TEST_F(LogPassTest, ASessionGoesOnInTheNextLog) {
 // stay, as in a Binkley log); -SUP keeps a file name out.
 TEST_F(LogPassTest, BinkdRecordsFollowTheExclusionAndSuppressionLists) {
   run.options.mailDetail = true;
-  run.options.excludeList[1] = "2:5099/";
-  run.options.excludeCount = 1;
+  run.options.excludeList = {"2:5099/"};
   run.options.excludeActive = true;
-  run.options.suppressList[1] = ".TIC";
-  run.options.suppressCount = 1;
+  run.options.suppressList = {".TIC"};
   run.options.suppressActive = true;
   Run({K('+', 1, "call to 2:5099/10@fidonet"),
        K('+', 1, "rcvd: 1.pkt (100, 100.00 CPS, 2:5099/10@fidonet)", "08:05:13"),
@@ -543,8 +541,7 @@ INSTANTIATE_TEST_SUITE_P(Binkd, FailedCallTest, ::testing::ValuesIn(kFailedCalls
 
 // An excluded node's calls are not in the table, as they are not in the report.
 TEST_F(LogPassTest, ExcludedNodesHaveNoFailedCalls) {
-  run.options.excludeList[1] = "2:5099/";
-  run.options.excludeCount = 1;
+  run.options.excludeList = {"2:5099/"};
   run.options.excludeActive = true;
   Run({K('+', 1, "call to 2:5099/10"),
        K('?', 1, "connection to 2:5099/10 failed: Connection refused"), K('+', 2, "call to 1:1/1"),

@@ -152,11 +152,9 @@ const PassCase kCases[] = {
     {"the same night with nodes excluded and files suppressed",
      [] {
        OneLog(Raw(BinkleyNight()));
-       run.options.excludeList[1] = "1:2/4";
-       run.options.excludeCount = 1;
+       run.options.excludeList = {"1:2/4"};
        run.options.excludeActive = true;
-       run.options.suppressList[1] = ".ZIP";
-       run.options.suppressCount = 1;
+       run.options.suppressList = {".ZIP"};
        run.options.suppressActive = true;
      },
      40},

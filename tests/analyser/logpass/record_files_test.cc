@@ -175,8 +175,7 @@ TEST_F(LogPassTest, HostileBytesInLogTextsLeaveRecordsThatReadBack) {
 }
 
 TEST_F(LogPassTest, ExcludedNodesKeepOutOfAllButTheDetail) {
-  run.options.excludeList[1] = "1:234/";
-  run.options.excludeCount = 1;
+  run.options.excludeList = {"1:234/"};
   run.options.excludeActive = true;
   run.options.mailDetail = true;
   Run({B("Processing node 1:234/5"), B("CPS: 100 (1000 bytes)"), B("Sent-Z C:\\OUT\\00EA0005.OUT"),
@@ -195,8 +194,7 @@ TEST_F(LogPassTest, ExcludedNodesKeepOutOfAllButTheDetail) {
 }
 
 TEST_F(LogPassTest, SuppressedNameKeepsTheOffsetForTheNextTransfer) {
-  run.options.suppressList[1] = ".REQ";
-  run.options.suppressCount = 1;
+  run.options.suppressList = {".REQ"};
   run.options.suppressActive = true;
   Run({B("Processing node 1:1/5"), B("Synchronizing to Offset 500"), B("CPS: 10 (30 bytes)"),
        B("Received-Z C:\\IN\\00010005.req"), B("CPS: 10 (40 bytes)"), B("Received-Z C:\\IN\\X.ZIP"),
