@@ -153,7 +153,7 @@ void WriteTableFoot(TextSink& out, const Widths& w, int64_t callsOutTotal, int64
   WriteRule(out, w, '\xD4', '\xCD', '\xBE');
 }
 
-// A wide report (its head lines reach past the classic 77 columns) or a
+// A wide report (its first box line reaches past the classic 77 columns) or a
 // data file with an address longer than 15 characters, which only the
 // wide layout writes, gets a table whose columns fit every value; a classic
 // one keeps the old table.
@@ -196,6 +196,9 @@ ExitStatus RunConnectReport() {
       WriteText(out, line);
       EndLine(out);
     }
+    // With a system name the first box line is the seventh; it is looked
+    // at, not copied.
+    if (!AtEnd(report)) wideReport = wideReport || ReadLine(report).size() > kClassicLineWidth;
     CloseSource(report);
 
     // The whole table is measured before its head is written.

@@ -112,6 +112,29 @@ INSTANTIATE_TEST_SUITE_P(
             "         \xB3   TOTAL                  2           2          100.0   \xB3"}),
     [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
 
+// A wide report (its first box line, the seventh with a system name,
+// longer than a classic one) gets a table whose columns hold every count.
+TEST(ConnectReport, AWideReportWidensTheTable) {
+  TempDir dir(true);
+  const std::string head = kHead.substr(0, kHead.size() - 7) + "Example BBS\r\n";
+  WriteFile("TLVXRpt.Txt", head + "\xDA" + std::string(90, '\xC4') + "\xBF\r\n");
+  WriteFile("TLVXRpt.Dat", DataLine("1:2/3", 123456, 123456, 0));
+  EXPECT_EQ(ExitStatus::kSuccess, RunConnectReport());
+  const std::string shades(12, '\xB2');
+  const std::string expected =
+      head + "         \xDA" + std::string(61, '\xC4') + "\xBF\r\n" + "         \xB3 " + shades +
+      "  Percentage of Outgoing Connects  " + shades + " \xB3\r\n" + "         \xC6" +
+      std::string(61, '\xCD') + "\xB5\r\n" +
+      "         \xB3 Node             \xB3  Calls Out    \xB3  Connect    \xB3  Connect % "
+      "\xB3\r\n" +
+      "         \xC3" + std::string(61, '\xC4') + "\xB4\r\n" +
+      "         \xB3 1:2/3                 123456        123456          100.0   \xB3\r\n" +
+      "         \xC3" + std::string(61, '\xC4') + "\xB4\r\n" +
+      "         \xB3   TOTAL               123456        123456          100.0   \xB3\r\n" +
+      "         \xD4" + std::string(61, '\xCD') + "\xBE\r\n";
+  EXPECT_EQ(expected, ReadFile("TLVXConn.Txt"));
+}
+
 struct FailureCase {
   const char* name;
   bool report;
