@@ -18,6 +18,8 @@
 
 #include "analyser/driver/command_line.h"
 #include "analyser/driver/dos_words.h"
+#include "analyser/run/date_window.h"
+#include "analyser/run/local_time.h"
 #include "analyser/sysname/system_name_field.h"
 #include "common/ascii.h"
 #include "common/cp437.h"
@@ -35,6 +37,8 @@ std::string SetLogFormat(RunOptions& options, std::string_view value);
 std::string SetJsonFile(RunOptions& options, std::string_view value);
 std::string SetHtmlFile(RunOptions& options, std::string_view value);
 std::string SetLayout(RunOptions& options, std::string_view value);
+std::string SetSince(RunOptions& options, std::string_view value);
+std::string SetUntil(RunOptions& options, std::string_view value);
 
 // One row per option; adding an option is one row here and one field in
 // RunOptions.
@@ -50,6 +54,8 @@ constexpr LongOption kLongOptions[] = {
     {"json", "FILE", "also write the run as a JSON document (- = stdout)", SetJsonFile},
     {"html", "FILE", "also write a web page with the report and charts", SetHtmlFile},
     {"layout", "LAYOUT", "report columns classic, or wide (default for binkd)", SetLayout},
+    {"since", "WHEN", "read only the log lines from WHEN on (local time)", SetSince},
+    {"until", "WHEN", "read only the log lines before WHEN (local time)", SetUntil},
 };
 
 constexpr const char* kHint = "Try 'tolvex --help' for more information.";
@@ -168,6 +174,25 @@ std::string SetJsonFile(RunOptions& options, std::string_view value) {
 
 std::string SetHtmlFile(RunOptions& options, std::string_view value) {
   return SetExportFile(options.htmlFile, options.jsonFile, "--json", value);
+}
+
+// One end of the date window; the two are checked against each other once
+// both are known.
+std::string SetWindowEnd(bool& given, LocalSeconds& end, std::string_view value) {
+  LocalSeconds at = 0;
+  std::string problem = ParseWhen(value, LocalNow(), at);
+  if (!problem.empty()) return problem;
+  given = true;
+  end = at;
+  return {};
+}
+
+std::string SetSince(RunOptions& options, std::string_view value) {
+  return SetWindowEnd(options.window.hasSince, options.window.since, value);
+}
+
+std::string SetUntil(RunOptions& options, std::string_view value) {
+  return SetWindowEnd(options.window.hasUntil, options.window.until, value);
 }
 
 // Applies one option; returns what is wrong with its value.
@@ -302,6 +327,11 @@ bool ParseLongOptions(int argc, char** argv, std::vector<std::string>& dosArgume
   }
   for (int i = optind; i < count; ++i)
     dosArguments.push_back(restore(pointers[static_cast<size_t>(i)]));
+  const std::string windowProblem = CheckWindow(run.options.window);
+  if (!windowProblem.empty()) {
+    UsageError("--until", windowProblem);
+    return false;
+  }
   return true;
 }
 
@@ -353,6 +383,8 @@ std::string UsageText() {
   text +=
       "\n"
       "Logs compressed with gzip, bzip2, xz or zstd are read as they are.\n"
+      "WHEN is YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS], today, yesterday or N days ago;\n"
+      "--since=yesterday --until=today is exactly yesterday.\n"
       "Failures and warnings are also written to standard error as\n"
       "\"tolvex: NAME: what went wrong\".\n"
       "Exit status: 0 after a report (and -H, -LL, -SN), 1 after a failure,\n"

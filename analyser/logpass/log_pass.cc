@@ -26,6 +26,7 @@
 #include "analyser/logpass/mailer_tables.h"
 #include "analyser/logpass/pass_chunks.h"
 #include "analyser/logpass/pass_events.h"
+#include "analyser/logpass/pass_window.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
@@ -74,7 +75,23 @@ void ApplyChunk(const PassTables& tables, const std::string& name, ParsedChunk& 
     TakePeriodStart(p.periodStart, p.periodStartFormat);
     watchStart = false;
   }
-  for (const LineEvent& event : p.events) ApplyEvent(tables, event);
+  if (!WindowDatesLines()) {
+    for (const LineEvent& event : p.events) ApplyEvent(tables, event);
+  } else {
+    // Every line is dated in log order; the events of the lines outside
+    // the window are left out.
+    size_t next = 0;
+    ForEachLine(p.chunk, [&](std::string_view line) {
+      const bool inside = TakeWindowLine(line);
+      for (; next < p.events.size() && p.events[next].line().data() == line.data(); ++next) {
+        if (!inside) continue;
+        ApplyEvent(tables, p.events[next]);
+        WindowLineHandled(line);
+      }
+    });
+    // Events always stand at their lines; none is left, but none is lost either.
+    for (; next < p.events.size(); ++next) ApplyEvent(tables, p.events[next]);
+  }
   passState.line = {};  // the chunk's bytes go back to the reader
   passState.taggedLines += p.tagged;
   lineCount += p.lines;
@@ -121,6 +138,7 @@ void ReadOneLog(const PassTables& tables, const std::string& name, const std::st
     }
     detector = PipelineReader(pipeline).detector;
   }
+  EndLogWindow(name);
   ProgressLogDone(name, lineCount);
   read.lines = lineCount;
   const LogFormat format =
@@ -145,6 +163,7 @@ void RunLogPass(const LogPassThreads& threads) {
   run.failedCalls = FailedCallTable{};
   ResetPassState();
   ResetBinkdPass();
+  StartPassWindow();
   // Both mailers' tables, made once and only read while the logs are.
   const auto tables = std::make_unique<PassTables>();
   BuildPassTables(*tables);
@@ -165,9 +184,11 @@ void RunLogPass(const LogPassThreads& threads) {
       continue;
     }
     read.found = true;
+    if (WindowSkipsLog(path)) continue;
     ReadOneLog(*tables, name, path, read, i == 0 && PeriodStartPending(), threads, order);
   }
   FinishBinkdPass();
+  EndPassWindow();
   WriteEndMarker();
   CloseRecordFiles();
   guard.finished = true;

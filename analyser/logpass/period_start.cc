@@ -94,6 +94,8 @@ void FindPeriodStart() {
   pending = false;
   binkleyBegin = BeginPattern(LogFormat::kBinkley);
   milqBegin = BeginPattern(LogFormat::kMilq);
+  // A window's period is its own first and last lines (the pass sets it).
+  if (IsWindowed(run.options.window)) return;
   const std::string path = ResolveUserPath(run.options.logNames[0]);
   if (IsStreamLog(path)) {
     pending = true;

@@ -105,7 +105,8 @@ void WriteSessionRecord(SessionAccumulator& s) {
   run.passTotals.messageRecordCount += 1;
   WriteMessageRecord(s.node, s.counts);
   if (run.activity.counting)
-    CountSession(run.activity, StampOf(passState.line), RecordNode(s.node), s.counts);
+    CountSession(run.activity, RecordStampOf(run.activity, passState.line), RecordNode(s.node),
+                 s.counts);
 }
 
 bool WriteTransferRecord(std::string& node, FileTransfer& t) {
@@ -115,8 +116,8 @@ bool WriteTransferRecord(std::string& node, FileTransfer& t) {
   run.state.fileRecordsWritten = true;
   WriteFileRecord(node, t.fileName, t.transferBytesOut, t.transferBytesIn, t.transferCps);
   if (run.activity.counting)
-    CountFile(run.activity, StampOf(passState.line), RecordNode(node), t.transferBytesOut,
-              t.transferBytesIn);
+    CountFile(run.activity, RecordStampOf(run.activity, passState.line), RecordNode(node),
+              t.transferBytesOut, t.transferBytesIn);
   return true;
 }
 

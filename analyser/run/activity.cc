@@ -21,17 +21,18 @@ void AddCounts(ActivityCounts& into, const ActivityCounts& more) {
   AddTo(into.fileBytesIn, more.fileBytesIn);
 }
 
-ActivityDay& DayOf(ActivityTables& tables, std::string_view day) {
-  if (tables.lastDay < tables.days.size() && tables.days[tables.lastDay].day == day)
+ActivityDay& DayOf(ActivityTables& tables, std::string_view day, int year) {
+  const auto same = [&](const ActivityDay& d) { return d.day == day && d.year == year; };
+  if (tables.lastDay < tables.days.size() && same(tables.days[tables.lastDay]))
     return tables.days[tables.lastDay];
   for (size_t i = tables.days.size(); i-- > 0;) {
-    if (tables.days[i].day == day) {
+    if (same(tables.days[i])) {
       tables.lastDay = i;
       return tables.days[i];
     }
   }
   tables.lastDay = tables.days.size();
-  tables.days.push_back(ActivityDay{std::string(day), {}});
+  tables.days.push_back(ActivityDay{std::string(day), year, {}});
   return tables.days.back();
 }
 
@@ -88,7 +89,7 @@ void Count(ActivityTables& tables, const EventStamp& stamp, std::string_view nod
     return;
   }
   AddCounts(tables.hours[stamp.hour], event);
-  AddCounts(DayOf(tables, stamp.day).counts, event);
+  AddCounts(DayOf(tables, stamp.day, stamp.year).counts, event);
   NodeHour& hour = n.hours[stamp.hour];
   AddTo(hour.outCalls, event.mail.outCalls);
   AddTo(hour.inCalls, event.mail.inCalls);
@@ -111,6 +112,15 @@ EventStamp StampOf(std::string_view line) {
   if (hour > 23) return stamp;
   stamp.hour = hour;
   stamp.day = s.substr(0, 6);
+  return stamp;
+}
+
+EventStamp RecordStampOf(const ActivityTables& tables, std::string_view line) {
+  if (!tables.dating) return StampOf(line);
+  EventStamp stamp;
+  stamp.hour = tables.lineHour;
+  stamp.day = tables.lineDay;
+  stamp.year = tables.lineYear;
   return stamp;
 }
 

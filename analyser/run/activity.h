@@ -32,6 +32,7 @@ struct ActivityCounts {
 
 struct ActivityDay {
   std::string day;  // "14 Mar": the stamp's columns 3-8
+  int year = 0;     // 0 when the pass did not date its lines
   ActivityCounts counts;
 };
 
@@ -66,6 +67,12 @@ struct ActivityTables {
   size_t lastDay = 0;               // the day the last event fell on, tried first
   ActivityCounts unstamped;
   std::vector<LogRead> logs;
+  // When the pass dates its lines, the date of the line being handled
+  // (a line kept with the line before has that line's date).
+  bool dating = false;
+  int lineHour = -1;
+  int lineYear = 0;
+  std::string lineDay;
 };
 
 /// Where an event line's stamp puts it: hour 0-23 and the day's text, or
@@ -73,10 +80,14 @@ struct ActivityTables {
 struct EventStamp {
   int hour = -1;
   std::string_view day;
+  int year = 0;  // 0: not known
 };
 
 /// Reads the stamp of a log line.
 EventStamp StampOf(std::string_view line);
+/// Where a record written while `line` is handled counts: the date the pass
+/// gave the line when it dates lines, else the line's own stamp.
+EventStamp RecordStampOf(const ActivityTables& tables, std::string_view line);
 /// Adds one message record of `node` (15 characters) at `stamp`.
 void CountSession(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
                   const NodeCounters& counts);

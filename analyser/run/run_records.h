@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "analyser/run/activity.h"
+#include "analyser/run/date_window.h"
 #include "analyser/run/failed_calls.h"
+#include "analyser/run/local_time.h"
 #include "analyser/run/node_counters.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/section_rows.h"
@@ -73,6 +75,7 @@ struct RunOptions {
   std::string jsonFile;                       // --json=FILE ("-" for standard output)
   std::string htmlFile;                       // --html=FILE
   ReportLayout layout = ReportLayout::kAuto;  // --layout
+  DateWindow window;                          // --since, --until
 };
 
 struct RunState {
@@ -116,6 +119,14 @@ struct FileTotals {
   int64_t fileCps = 0;
 };
 
+// The period's two ends as dates, when the pass dated its lines.
+struct PeriodDates {
+  bool startKnown = false;
+  LocalSeconds start = 0;
+  bool endKnown = false;
+  LocalSeconds end = 0;
+};
+
 struct RunRecord {
   RunOptions options;
   RunState state;
@@ -133,6 +144,8 @@ struct RunRecord {
   ActivityTables activity;
   /// Failed outgoing calls per node and reason (log pass).
   FailedCallTable failedCalls;
+  /// The period's ends with their years (log pass).
+  PeriodDates periodDates;
   /// Where the sections hand their rows on, besides printing them.
   SectionRowHandlers rows;
 };

@@ -148,6 +148,14 @@ TEST(LongOptions, UsageErrorsAreOneLineAndAHint) {
        "tolvex: --html: would take the place of the run's own file TLVXRpt.Bbs"},
       {{"--json="}, "tolvex: --json: needs a file name"},
       {{"--json=out", "--html=OUT"}, "tolvex: --html: names the same file as --json"},
+      {{"--since=14 Mar"},
+       "tolvex: --since: is not a date: use YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS], today, "
+       "yesterday or N days ago"},
+      {{"--until=2026-02-30"}, "tolvex: --until: names a day or a time that does not exist"},
+      {{"--until=2026-03-01", "--since=2026-03-02"},
+       "tolvex: --until: the window ends before it starts (--until is not after --since)"},
+      {{"--since=today", "--until=today"},
+       "tolvex: --until: the window ends before it starts (--until is not after --since)"},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.message);
@@ -167,6 +175,23 @@ TEST(LongOptions, ThreadsTakeANumber) {
     ASSERT_TRUE(p.ok) << p.errors;
     EXPECT_EQ(c.threads, run.options.threads);
   }
+}
+
+TEST(LongOptions, SinceAndUntilSetTheWindow) {
+  const Parsed p = Parse({"--since", "2026-12-20 06:00", "--until=2026-12-21T06:00:30", "-D"});
+  ASSERT_TRUE(p.ok) << p.errors;
+  EXPECT_EQ(p.dos, std::vector<std::string>{"-D"});
+  const DateWindow& w = run.options.window;
+  ASSERT_TRUE(w.hasSince && w.hasUntil);
+  EXPECT_EQ(DateTimeText(w.since), "2026-12-20 06:00:00");
+  EXPECT_EQ(DateTimeText(w.until), "2026-12-21 06:00:30");
+  // Either end alone; "today" is the local midnight before now.
+  ASSERT_TRUE(Parse({"--since=today"}).ok);
+  EXPECT_FALSE(run.options.window.hasUntil);
+  EXPECT_LE(run.options.window.since, LocalNow());
+  EXPECT_GT(run.options.window.since + kSecondsPerDay, LocalNow());
+  ASSERT_TRUE(Parse({"--until=yesterday"}).ok);
+  EXPECT_FALSE(run.options.window.hasSince);
 }
 
 // Every option appears in --help with its value name.
