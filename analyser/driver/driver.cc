@@ -293,7 +293,8 @@ ExitStatus RunAllPhases(int argc, char** argv) {
   }
 
   ApplySwitches();
-  run.activity.counting = ExportsWanted();
+  // The wide layout ends with the traffic per day.
+  run.activity.counting = ExportsWanted() || run.options.layout != ReportLayout::kClassic;
   TakeStandardOutputForJson();
   ShowBanner();
 

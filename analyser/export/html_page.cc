@@ -12,6 +12,8 @@
 
 #include "analyser/export/run_texts.h"
 #include "analyser/export/svg_charts.h"
+#include "analyser/run/date_window.h"
+#include "analyser/run/local_time.h"
 #include "analyser/run/run_records.h"
 #include "common/ascii.h"
 #include "common/cp437.h"
@@ -22,7 +24,7 @@ namespace tlvx {
 namespace {
 
 constexpr const char* kStyle = R"(<style>
-:root{--ink:#1c2430;--muted:#56606e;--rule:#d5dbe3;--band:#f3f6f9;--out:#2466a8;--in:#e07b22;--mail:#2f8552;--files:#7b55c7;--total:#2c7a8c}
+:root{--ink:#1c2430;--muted:#56606e;--rule:#d5dbe3;--band:#f3f6f9;--out:#2466a8;--in:#e07b22;--mail:#2f8552;--files:#7b55c7;--total:#2c7a8c;--failed:#b8323a}
 *{box-sizing:border-box}
 html{-webkit-text-size-adjust:100%;text-size-adjust:100%}
 body{margin:0 auto;max-width:75rem;padding:1rem 1.25rem 2rem;font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Helvetica Neue",Arial,sans-serif;color:var(--ink);background:#fff}
@@ -37,12 +39,12 @@ figcaption{font-weight:600}
 .legend{margin:.2rem 0 .4rem;font-size:.85rem;color:var(--muted)}
 .key::before{content:"";display:inline-block;width:.8em;height:.8em;margin:0 .3em 0 .6em;vertical-align:-.05em;border-radius:2px}
 .key.out::before{background:var(--out)}.key.in::before{background:var(--in)}
-.key.mail::before{background:var(--mail)}.key.files::before{background:var(--files)}
+.key.mail::before{background:var(--mail)}.key.files::before{background:var(--files)}.key.failed::before{background:var(--failed)}
 svg{display:block;width:100%;height:auto;overflow:visible}
 svg text{font-size:13px;fill:var(--muted)}
 svg text.name{fill:var(--ink)}
 .grid{stroke:var(--rule);stroke-width:1}
-.bar.out{fill:var(--out)}.bar.in{fill:var(--in)}.bar.mail{fill:var(--mail)}.bar.files{fill:var(--files)}.bar.total{fill:var(--total)}
+.bar.out{fill:var(--out)}.bar.in{fill:var(--in)}.bar.mail{fill:var(--mail)}.bar.files{fill:var(--files)}.bar.total{fill:var(--total)}.bar.failed{fill:var(--failed)}
 .scroll{overflow-x:auto;-webkit-overflow-scrolling:touch}
 table{border-collapse:collapse;width:100%;font-size:.9rem;font-variant-numeric:tabular-nums}
 th,td{padding:.3rem .55rem;border-bottom:1px solid var(--rule);text-align:right;white-space:nowrap}
@@ -56,7 +58,7 @@ footer{margin-top:2rem;font-size:.85rem;color:var(--muted)}
 @media (max-width:40rem){body{padding:.6rem .6rem 1.5rem;font-size:15px}table{font-size:.82rem}th,td{padding:.25rem .4rem}}
 @media print{@page{margin:1.5cm}body{max-width:none;padding:0;font-size:10pt}
 .charts{grid-template-columns:1fr 1fr}figure{border-color:#999}
-.scroll{overflow:visible}table{font-size:8.5pt}
+.scroll{overflow:visible}table{font-size:8.5pt}tfoot{display:table-row-group}
 figure,tr,.summary table{break-inside:avoid}h2{break-after:avoid}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
 </style>
@@ -223,11 +225,23 @@ std::string FieldText(const RowField& field, const FieldValue& value) {
 
 }  // namespace
 
+namespace {
+
+// The period with its years when the pass dated its lines, else as the
+// report shows it.
+std::string PeriodText() {
+  const PeriodDates& d = run.periodDates;
+  if (d.startKnown && d.endKnown) return DateTimeText(d.start) + " to " + DateTimeText(d.end);
+  return Text(run.texts.strlg) + " " + Text(run.texts.hrsto) + " " + Text(run.texts.endlg) + " " +
+         Text(run.texts.hours);
+}
+
+}  // namespace
+
 void HtmlStartPage(HtmlPage& page) {
   const std::string title =
       Text(std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") + run.texts.rptti);
-  const std::string period = Text(run.texts.strlg) + " " + Text(run.texts.hrsto) + " " +
-                             Text(run.texts.endlg) + " " + Text(run.texts.hours);
+  const std::string period = PeriodText();
   std::string system;
   std::string name;
   if (SystemNameOfRun(name) && !name.empty()) system = Text(name);
@@ -249,9 +263,10 @@ void HtmlStartPage(HtmlPage& page) {
     out += Text(log.name);
     out += log.found ? " (" + GroupedNumber(log.lines) + " lines)" : " (not found)";
   }
-  out += "</p>\n</header>\n<div class=\"charts\">\n";
+  out += "</p>\n<p id=\"made\">Made " + DateTimeText(LocalNow()).substr(0, 16) + "</p>\n";
+  out += "</header>\n<div class=\"charts\">\n";
   AppendHourChart(out, run.activity);
-  AppendDayChart(out, run.activity);
+  AppendDayCharts(out, run.activity);
   AppendTopNodesChart(out, run.activity);
   out += "</div>\n";
   Put(page, out);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "analyser/export/run_texts.h"
+#include "analyser/run/date_window.h"
+#include "analyser/run/local_time.h"
 #include "analyser/run/run_records.h"
 #include "common/ascii.h"
 
@@ -62,6 +64,21 @@ void HourArray(JsonWriter& w, std::string_view key, Pick pick) {
   JsonClose(w, ']');
 }
 
+// "2026-03-14T08:05:12", local time as the logs have it.
+std::string IsoText(LocalSeconds at) {
+  std::string text = DateTimeText(at);
+  text[10] = 'T';
+  return text;
+}
+
+void DateMember(JsonWriter& w, std::string_view key, bool known, LocalSeconds at) {
+  if (known) {
+    JsonText(w, key, IsoText(at));
+  } else {
+    JsonNull(w, key);
+  }
+}
+
 void Activity(JsonWriter& w) {
   const ActivityTables& a = run.activity;
   JsonOpen(w, "activity", '{');
@@ -79,6 +96,7 @@ void Activity(JsonWriter& w) {
   for (const ActivityDay& day : a.days) {
     JsonOpen(w, '{', true);
     JsonText(w, "day", day.day);
+    if (day.year != 0) JsonNumber(w, "year", day.year);
     Counts(w, day.counts);
     JsonClose(w, '}');
   }
@@ -131,6 +149,8 @@ void JsonStartDocument(JsonWriter& w) {
   JsonOpen(w, "period", '{', true);
   JsonText(w, "start", run.texts.strlg);
   JsonText(w, "end", run.texts.endlg);
+  DateMember(w, "startDate", run.periodDates.startKnown, run.periodDates.start);
+  DateMember(w, "endDate", run.periodDates.endKnown, run.periodDates.end);
   JsonClose(w, '}');
   JsonOpen(w, "logs", '[');
   for (const LogRead& log : run.activity.logs) {

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "analyser/export/html_page.h"
+#include "analyser/run/day_rows.h"
 #include "common/clamped_sum.h"
 
 namespace tlvx {
 
 namespace {
 
-constexpr double kWidth = 480;  // user units; the page scales it to the figure
+// User units; the page scales it to the figure.  At 360 the text keeps
+// nearly its size in a phone's column of 390 pixels.
+constexpr double kWidth = 360;
 
 void Append(std::string& out, double value) {
   char text[32];
@@ -54,8 +57,13 @@ std::string ShortNumber(double v) {
   return std::string(text) + std::string(kUnits[unit]);
 }
 
+std::string ShortDate(const std::string& date) {
+  if (date.size() == 10 && date[4] == '-') return date.substr(8, 2) + "." + date.substr(5, 2);
+  return date;
+}
+
 struct Frame {
-  double left = 44, right = 6, top = 10, bottom = 30;
+  double left = 40, right = 6, top = 10, bottom = 30;
   double height = 240;
   double plotWidth() const { return kWidth - left - right; }
   double plotHeight() const { return height - top - bottom; }
@@ -178,6 +186,37 @@ void PairChart(std::string& out, const PairSeries& s, std::string_view label) {
   out += "</svg>\n</figure>\n";
 }
 
+// One bar per group, the figure around it left to the caller.
+struct OneSeries {
+  std::vector<int64_t> values;
+  std::vector<std::string> names;
+  size_t every = 1;  // a label under every so many bars
+  std::string_view kind, word;
+};
+
+void SeriesChart(std::string& out, const OneSeries& s, std::string_view label) {
+  Frame f;
+  f.height = 180;
+  int64_t largest = 0;
+  for (int64_t v : s.values) largest = std::max(largest, v);
+  const int64_t top = RoundUp(largest);
+  OpenSvg(out, f, label);
+  ValueAxis(out, f, top);
+  const size_t groups = std::max<size_t>(s.values.size(), 1);
+  const double group = f.plotWidth() / static_cast<double>(groups);
+  const double bar = std::min(group * 0.7, 36.0);
+  for (size_t i = 0; i < s.values.size(); ++i) {
+    const double x = f.left + group * static_cast<double>(i) + (group - bar) / 2;
+    const double h = f.plotHeight() * static_cast<double>(s.values[i]) / static_cast<double>(top);
+    Bar(out, s.kind, x, f.top + f.plotHeight() - h, bar, h, s.values[i],
+        s.names[i] + ": " + GroupedNumber(s.values[i]) + " " + std::string(s.word));
+    if (i % s.every == 0)
+      Label(out, f.left + group * (static_cast<double>(i) + 0.5), f.height - f.bottom + 18,
+            "middle", ShortDate(s.names[i]));
+  }
+  out += "</svg>\n";
+}
+
 std::string TwoDigits(int n) {
   char text[12];  // room for any int, so no compiler can see a truncation
   std::snprintf(text, sizeof text, "%02d", n);
@@ -203,26 +242,36 @@ void AppendHourChart(std::string& out, const ActivityTables& tables) {
   PairChart(out, s, "Calls out and in for each hour of the day");
 }
 
-void AppendDayChart(std::string& out, const ActivityTables& tables) {
-  PairSeries s;
-  s.firstKind = "mail";
-  s.secondKind = "files";
-  s.firstWord = "bytes of mail";
-  s.secondWord = "bytes of files";
-  const size_t days = tables.days.size();
-  const size_t every = std::max<size_t>(1, (days + 7) / 8);  // at most about eight labels
-  for (size_t i = 0; i < days; ++i) {
-    const ActivityCounts& c = tables.days[i].counts;
-    s.first.push_back(AddClamped(c.mail.bytesOut, c.mail.bytesIn));
-    s.second.push_back(AddClamped(c.fileBytesOut, c.fileBytesIn));
+void AppendDayCharts(std::string& out, const ActivityTables& tables) {
+  const std::vector<DayRow> rows = DayRows(tables);
+  const size_t every = std::max<size_t>(1, (rows.size() + 5) / 6);  // at most about six labels
+  OneSeries mail, files, failed;
+  for (OneSeries* s : {&mail, &files, &failed}) s->every = every;
+  mail.kind = "mail";
+  mail.word = "bytes of mail";
+  files.kind = "files";
+  files.word = "bytes of files";
+  failed.kind = "failed";
+  failed.word = "failed calls";
+  for (const DayRow& r : rows) {
     std::string day;
-    AppendHtmlText(day, tables.days[i].day);
-    s.names.push_back(day);
-    s.ticks.push_back(i % every == 0 ? day : "");
+    AppendHtmlText(day, r.date);
+    mail.values.push_back(AddClamped(r.mailBytesOut, r.mailBytesIn));
+    files.values.push_back(AddClamped(r.fileBytesOut, r.fileBytesIn));
+    failed.values.push_back(r.failedCalls);
+    for (OneSeries* s : {&mail, &files, &failed}) s->names.push_back(day);
   }
+  // Mail is often megabytes where files are gigabytes: a scale each.
   OpenFigure(out, "chart-days", "Bytes per day",
-             "<span class=\"key mail\">mail</span> <span class=\"key files\">files</span>");
-  PairChart(out, s, "Bytes of mail and of files for each day of the period");
+             "<span class=\"key mail\">mail</span> <span class=\"key files\">files</span>, "
+             "each on its own scale");
+  SeriesChart(out, mail, "Bytes of mail for each day of the period");
+  SeriesChart(out, files, "Bytes of files for each day of the period");
+  out += "</figure>\n";
+  OpenFigure(out, "chart-failed-days", "Failed calls per day",
+             "<span class=\"key failed\">calls that got no session</span>");
+  SeriesChart(out, failed, "Failed calls for each day of the period");
+  out += "</figure>\n";
 }
 
 void AppendTopNodesChart(std::string& out, const ActivityTables& tables) {

@@ -13,7 +13,8 @@ namespace tlvx {
 
 /// Appends one <figure> per chart.
 void AppendHourChart(std::string& out, const ActivityTables& tables);
-void AppendDayChart(std::string& out, const ActivityTables& tables);
+/// Mail and file bytes per day (two charts in one figure) and failed calls per day.
+void AppendDayCharts(std::string& out, const ActivityTables& tables);
 void AppendTopNodesChart(std::string& out, const ActivityTables& tables);
 
 }  // namespace tlvx

@@ -63,7 +63,8 @@ bool WindowDatesLines() { return w.dating; }
 bool WindowSkipsLog(const std::string& path) {
   if (!w.dating) return false;
   const bool plain = !IsStreamLog(path);
-  BeginLogDating(w.log, AnchorOfLog(path), plain ? path : std::string());
+  // Read beforehand only for a window, where a year wrong would cut wrong.
+  BeginLogDating(w.log, AnchorOfLog(path), plain && w.windowed ? path : std::string());
   if (!w.windowed || !w.log.spanKnown) return false;
   const DateWindow& window = run.options.window;
   const bool outside = (window.hasUntil && w.log.first >= window.until) ||

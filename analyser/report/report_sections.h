@@ -22,5 +22,7 @@ void WriteSessionCosts();
 void WriteSummary();
 /// The failed outgoing calls per node and reason, after the summary box.
 void WriteFailedCalls();
+/// The traffic per day: the wide layout's last section; handed on always.
+void WriteDayTable();
 
 }  // namespace tlvx

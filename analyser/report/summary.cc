@@ -193,6 +193,7 @@ void WriteSummary() {
   if (run.rows.summary) run.rows.summary(figures);
   WriteLine(sink, WidenColumnLine(run.texts.lines[kSummaryBottom], w));
   WriteFailedCalls();
+  WriteDayTable();
 
   if (run.options.lastLogIndex > 0) {
     const std::string& title = run.texts.lines[kProcessedLogsTitle];

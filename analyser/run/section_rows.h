@@ -52,7 +52,7 @@ struct FieldValue {
 };
 
 /// Which table a call is about, in report order.
-enum class Section { kCalls, kDetail, kFiles, kCosts, kFailedCalls };
+enum class Section { kCalls, kDetail, kFiles, kCosts, kFailedCalls, kDays };
 
 /// A table: its key (the JSON member, the HTML section id), the HTML
 /// heading, the fields of a row and those of its totals.  A totals field
@@ -126,15 +126,37 @@ inline constexpr RowField kFailedCallFields[] = {
     {"reason", "Reason", FieldForm::kText},
     {"calls", "Calls", FieldForm::kCount},
 };
+inline constexpr RowField kDayFields[] = {
+    {"date", "Day", FieldForm::kText},
+    {"outCalls", "Calls out", FieldForm::kCount},
+    {"connects", "Connects", FieldForm::kCount},
+    {"inCalls", "Calls in", FieldForm::kCount},
+    {"mailBytesOut", "Mail bytes out", FieldForm::kCount},
+    {"mailBytesIn", "Mail bytes in", FieldForm::kCount},
+    {"fileBytesOut", "File bytes out", FieldForm::kCount},
+    {"fileBytesIn", "File bytes in", FieldForm::kCount},
+    {"failedCalls", "Failed calls", FieldForm::kCount},
+};
+inline constexpr RowField kDayTotals[] = {
+    {"outCalls", {}, FieldForm::kCount},
+    {"connects", {}, FieldForm::kCount},
+    {"inCalls", {}, FieldForm::kCount},
+    {"mailBytesOut", {}, FieldForm::kCount},
+    {"mailBytesIn", {}, FieldForm::kCount},
+    {"fileBytesOut", {}, FieldForm::kCount},
+    {"fileBytesIn", {}, FieldForm::kCount},
+    {"failedCalls", {}, FieldForm::kCount},
+};
 // clang-format on
 
 /// The tables in the order of Section.
-inline constexpr std::array<SectionTable, 5> kSectionTables = {{
+inline constexpr std::array<SectionTable, 6> kSectionTables = {{
     {"calls", "Message transfers and calls per node", kCallsFields, kCallsTotals},
     {"detail", "Message transfer detail", kDetailFields, {}},
     {"files", "Network file transfers", kFileFields, kFileTotals},
     {"costs", "Network session costs", kCostFields, {}},
     {"failedCalls", "Failed outgoing calls", kFailedCallFields, {}},
+    {"days", "Traffic per day", kDayFields, kDayTotals},
 }};
 
 inline const SectionTable& TableOf(Section section) {

@@ -71,7 +71,7 @@ TEST(JsonFigures, EqualTheTextReportOfTheSameRun) {
     const bool detail = !doc["detail"].is_null();
     // The wide layout adds the failed calls after the summary.
     const bool wide = doc["layout"] == "wide";
-    ASSERT_EQ(report.sections.size(), (detail ? 4u : 3u) + (wide ? 1u : 0u));
+    ASSERT_EQ(report.sections.size(), (detail ? 4u : 3u) + (wide ? 2u : 0u));
     const auto& callRows = report.sections[0];
     const auto& fileRows = report.sections[detail ? 2 : 1];
     const auto& costRows = report.sections[detail ? 3 : 2];
@@ -143,7 +143,9 @@ TEST(JsonFigures, EqualTheTextReportOfTheSameRun) {
       ExpectRounded(ft["minutes"], w[4], 0.1, "file totals");
     }
     if (wide) {
-      const auto& failedRows = report.sections.back();
+      // The failed calls, then the traffic per day.
+      ASSERT_GE(report.sections.size(), 2u);
+      const auto& failedRows = report.sections[report.sections.size() - 2];
       const json& rows = doc["failedCalls"]["rows"];
       ASSERT_EQ(rows.size(), failedRows.size());
       int64_t total = 0;
@@ -160,6 +162,26 @@ TEST(JsonFigures, EqualTheTextReportOfTheSameRun) {
       if (!failedRows.empty()) {
         ASSERT_LT(totalsRow, report.totals.size());
         EXPECT_EQ(Number(report.totals[totalsRow++].at(0)), total);
+      }
+      const auto& dayRows = report.sections.back();
+      const json& days = doc["days"]["rows"];
+      ASSERT_EQ(days.size(), dayRows.size());
+      const char* names[] = {"outCalls",    "connects",     "inCalls",     "mailBytesOut",
+                             "mailBytesIn", "fileBytesOut", "fileBytesIn", "failedCalls"};
+      for (size_t i = 0; i < dayRows.size(); ++i) {
+        ASSERT_EQ(dayRows[i].size(), 9u);
+        EXPECT_EQ(days[i]["date"], dayRows[i][0]);
+        for (size_t k = 0; k < std::size(names); ++k)
+          EXPECT_EQ(days[i][names[k]], Number(dayRows[i][k + 1])) << names[k];
+      }
+      if (!dayRows.empty()) {
+        ASSERT_LT(totalsRow, report.totals.size());
+        const ReportRow& w = report.totals[totalsRow++];
+        ASSERT_EQ(w.size(), 8u);
+        for (size_t k = 0; k < std::size(names); ++k)
+          EXPECT_EQ(doc["days"]["totals"][names[k]], Number(w[k])) << names[k];
+        // The failed calls of the days are the summary's unsuccessful attempts.
+        EXPECT_EQ(Number(w[7]), Number(report.summary.at("unsuccessfulConnects")));
       }
     }
     EXPECT_EQ(totalsRow, report.totals.size());

@@ -71,9 +71,11 @@ TEST(FailedCallsSection, WidensForItsRowsAndStaysWithTheSummary) {
             std::string::npos);
   EXPECT_NE(box.find(" 200002\xB3"), std::string::npos) << "2:5099/1, both logs";
   EXPECT_NE(box.find(" 200004\xB3"), std::string::npos) << "the total";
-  // The logs' list follows the section.
-  ASSERT_LT(end + 1, lines.size());
-  EXPECT_EQ(lines[end + 1], "* Processed Logs:");
+  // The traffic per day follows the section, then the logs' list.
+  const size_t days = report.find("Traffic Per Day");
+  ASSERT_NE(days, std::string::npos);
+  EXPECT_GT(days, report.find(lines[end]));
+  EXPECT_GT(report.find("* Processed Logs:"), days);
 
   // tlvxrpts: the last part holds the summary, the section and the list.
   const CommandResult split = RunIn(dir, TLVXRPTS_BIN, "");
@@ -81,6 +83,7 @@ TEST(FailedCallsSection, WidensForItsRowsAndStaysWithTheSummary) {
   const std::string last = ReadFile(dir.File("TLVXRpt4.Txt"));
   EXPECT_NE(last.find("PART  IV - SUMMARY"), std::string::npos);
   EXPECT_NE(last.find("Failed Outgoing Calls"), std::string::npos);
+  EXPECT_NE(last.find("Traffic Per Day"), std::string::npos);
   EXPECT_NE(last.find("old.log"), std::string::npos);
 
   // The classic layout has no such section.

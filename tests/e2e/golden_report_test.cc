@@ -15,11 +15,13 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +155,16 @@ TEST_P(GoldenReport, MatchesHandWorkedReport) {
       expectedNames.push_back(name.substr(9));
     } else if (name != "args" && name != "absent" && name != "exitcode" && name != "notes") {
       WriteFile(work + "/" + name, ReadFile(caseDir + "/" + name));
+      // Logs carry no year: their modification time gives it, the same on
+      // every day the test runs (2 January 2026, local noon).
+      std::tm noon{};
+      noon.tm_year = 126;
+      noon.tm_mon = 0;
+      noon.tm_mday = 2;
+      noon.tm_hour = 12;
+      noon.tm_isdst = -1;
+      const timeval times[2] = {{std::mktime(&noon), 0}, {std::mktime(&noon), 0}};
+      ASSERT_EQ(utimes((work + "/" + name).c_str(), times), 0);
     }
   }
   std::string args = ReadFile(caseDir + "/args");

@@ -156,6 +156,33 @@ TEST(HtmlPage, LoadsInABrowserWithTheReportsTotalsAndEveryChartsBars) {
   ASSERT_EQ(nodes.size(), std::min<size_t>(withBytes, 10));
   for (size_t i = 1; i < nodes.size(); ++i) EXPECT_GE(nodes[i - 1], nodes[i]) << "most bytes first";
   EXPECT_EQ(Sum(nodes), std::stoll(report.summary.at("totalBytes")));
+
+  // The traffic per day: a table with a row a day and its totals, and the
+  // failed calls per day, which add up to the summary's unsuccessful attempts.
+  const size_t table = dom.find("<section id=\"days\">");
+  ASSERT_NE(table, std::string::npos);
+  const std::string dayTable = dom.substr(table, dom.find("</section>", table) - table);
+  size_t dayRows = 0;
+  for (size_t at = dayTable.find("<tbody>");
+       (at = dayTable.find("<tr>", at + 1)) != std::string::npos;)
+    ++dayRows;
+  EXPECT_EQ(dayRows, doc["days"]["rows"].size() + 1) << "a row a day and the totals";
+  EXPECT_EQ(Shown(dom, "days-total-failedCalls"), report.summary.at("unsuccessfulConnects"));
+  const std::vector<int64_t> failed = Bars(Figure(dom, "chart-failed-days"), "failed");
+  ASSERT_EQ(failed.size(), doc["days"]["rows"].size());
+  EXPECT_EQ(Sum(failed), std::stoll(report.summary.at("unsuccessfulConnects")));
+  // When it was made, and the period with its years.
+  EXPECT_TRUE(
+      std::regex_search(dom, std::regex("id=\"made\">Made \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d<")));
+  EXPECT_TRUE(std::regex_search(
+      dom, std::regex("id=\"period\">\\d{4}-03-14 \\d\\d:\\d\\d:\\d\\d to \\d{4}-03-1\\d ")));
+  // On a phone's width the page still draws (the charts scale to the column).
+  ASSERT_EQ(RunBrowser(browser, dir,
+                       "--hide-scrollbars --window-size=390,2400 --screenshot='" +
+                           dir.File("phone.png") + "'",
+                       dir.File("page.html"), dir.File("phone.out"), dir.File("phone.err")),
+            0);
+  EXPECT_GT(ReadFile(dir.File("phone.png")).size(), 10000u);
 }
 
 }  // namespace

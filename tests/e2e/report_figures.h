@@ -4,9 +4,11 @@
 // be held against the report of the same run.
 #pragma once
 
+#include <sys/time.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -34,7 +36,18 @@ inline void LayOutCase(const std::string& name, const std::string& dir) {
     if (file.rfind("expected.", 0) == 0 || file == "args" || file == "absent" ||
         file == "exitcode" || file == "notes")
       continue;
-    std::filesystem::copy_file(entry.path(), dir + "/" + file);
+    const std::string copy = dir + "/" + file;
+    std::filesystem::copy_file(entry.path(), copy);
+    // Logs carry no year: their modification time gives it, the same on
+    // every day the test runs (2 January 2026, local noon).
+    std::tm noon{};
+    noon.tm_year = 126;
+    noon.tm_mon = 0;
+    noon.tm_mday = 2;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const timeval times[2] = {{std::mktime(&noon), 0}, {std::mktime(&noon), 0}};
+    utimes(copy.c_str(), times);
   }
 }
 
@@ -80,7 +93,9 @@ inline ReportFigures ReadReport(const std::string& bytes) {
   std::istringstream in(bytes);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find("Zone:Net/Node") != std::string::npos) {
+    // The traffic per day of the wide layout has days in place of nodes.
+    if (line.find("Zone:Net/Node") != std::string::npos ||
+        (!line.empty() && IsEdge(line[0]) && line.compare(1, 10, "   Day    ") == 0)) {
       f.sections.emplace_back();
       continue;
     }

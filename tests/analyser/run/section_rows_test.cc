@@ -26,7 +26,7 @@ TEST(SectionRows, EveryTableNamesItsRowsFirstAndKeepsItsNamesApart) {
     for (const RowField& f : table.fields) EXPECT_FALSE(f.head.empty()) << f.name;
     EXPECT_LT(table.totals.size(), table.fields.size());
   }
-  EXPECT_EQ(&TableOf(Section::kFailedCalls), &kSectionTables.back());
+  EXPECT_EQ(&TableOf(Section::kDays), &kSectionTables.back());
 }
 
 }  // namespace
