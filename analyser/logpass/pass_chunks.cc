@@ -6,6 +6,7 @@
 // state; each chunk is a megabyte, so the lock is taken rarely.
 #include "analyser/logpass/pass_chunks.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -161,7 +162,10 @@ void StartChunkPipeline(ChunkPipeline& p, std::unique_ptr<ChunkReader> reader,
   s->tables = &tables;
   s->watchStart = watchStart;
   s->stream = s->reader->input.stream;
-  if (workers < 1) workers = 1;
+  // A worker parses a chunk in about the time the pass takes to apply one
+  // or two, so a few keep the pass busy; each chunk in flight holds its
+  // bytes and its events (a few MiB), so more would only cost memory.
+  workers = std::clamp(workers, 1, kMostParseWorkers);
   // Enough chunks in flight to keep every worker busy while the pass
   // applies one and the reading thread fills another.
   const size_t slots = static_cast<size_t>(workers) + 2;

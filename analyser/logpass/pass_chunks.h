@@ -42,6 +42,9 @@ struct ParsedChunk {
 /// that starts the period too.
 void ParseChunk(const PassTables& tables, ParsedChunk& parsed, bool watchStart);
 
+/// Workers at most, whatever the cores.
+inline constexpr int kMostParseWorkers = 4;
+
 struct ChunkPipelineState;
 
 struct ChunkPipeline {
@@ -59,7 +62,8 @@ struct ChunkPipeline {
 };
 
 /// Starts reading the log `reader` has open (it moves into the pipeline)
-/// on a thread of its own and parsing its chunks on `workers` threads.
+/// on a thread of its own and parsing its chunks on `workers` threads (at
+/// most kMostParseWorkers).
 void StartChunkPipeline(ChunkPipeline& pipeline, std::unique_ptr<ChunkReader> reader,
                         const PassTables& tables, int workers, bool watchStart);
 /// The next chunk, parsed, in log order; the one handed out before is given
