@@ -52,7 +52,7 @@ CursorShape ModeShape(bool insert) {
 
 }  // namespace
 
-void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, bool capitalise,
+void EditField(std::string& text, int& length, int& endKey, bool numericOnly, bool capitalise,
                int finalColour, int editColour, int row, int column) {
   std::string field = text;
   if (capitalise) {
@@ -74,7 +74,7 @@ void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, 
     const int key = WaitForKey();
     if (width == 0) {
       // Nothing to edit: any key ends the call.
-      exitCode = key;
+      endKey = key;
       break;
     }
     const int last = width - 1;
@@ -87,7 +87,7 @@ void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, 
       const char typed = static_cast<char>(key);
       field[static_cast<size_t>(position)] = capitalise ? Upper(typed) : typed;
       if (position == last) {
-        exitCode = key;
+        endKey = key;
         editing = false;
       } else {
         ++position;
@@ -97,7 +97,7 @@ void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, 
     switch (key) {
       case kKeyBackspace:
         if (position == 0) {
-          exitCode = key;
+          endKey = key;
           editing = false;
         } else {
           --position;
@@ -106,7 +106,7 @@ void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, 
         break;
       case kKeyLeft:
         if (position == 0) {
-          exitCode = key;
+          endKey = key;
           editing = false;
         } else {
           --position;
@@ -114,7 +114,7 @@ void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, 
         break;
       case kKeyRight:
         if (position == last) {
-          exitCode = key;
+          endKey = key;
           editing = false;
         } else {
           ++position;
@@ -146,7 +146,7 @@ void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, 
         break;
       default:
         // Every other control character and extended key ends the editing.
-        exitCode = key;
+        endKey = key;
         editing = false;
         break;
     }
@@ -158,7 +158,7 @@ void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, 
   SetCursorShape(savedShape);
 }
 
-void AskYesNo(char& answer, std::string_view prompt, int& exitCode, int promptColour,
+void AskYesNo(char& answer, std::string_view prompt, int& endKey, int promptColour,
               int answerColour, int row, int column) {
   const uint8_t savedAttribute = CurrentAttribute();
   const CursorShape savedShape = CurrentCursorShape();
@@ -177,7 +177,7 @@ void AskYesNo(char& answer, std::string_view prompt, int& exitCode, int promptCo
 
   const int key = UpperKey(WaitForKey());
   if (key == 'Y' || key == 'N') answer = static_cast<char>(key);
-  exitCode = key;
+  endKey = key;
 
   cell.ch = static_cast<uint8_t>(answer);
   cell.attr = static_cast<uint8_t>(promptColour);

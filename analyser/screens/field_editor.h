@@ -11,19 +11,19 @@
 namespace tlvx {
 
 /// Edits `text` in place on row `row` from column `column`; its length is
-/// the field's width.  Returns when a key ends the editing: `exitCode` is
+/// the field's width.  Returns when a key ends the editing: `endKey` is
 /// that key's code, `length` the number of positions up to the last
 /// non-blank character.  With `numericOnly` only digits, "-", "+", ".", "E"
 /// and "e" are typed; with `capitalise` a..z become A..Z.  The field is drawn
 /// in `editColour` while editing and in `finalColour` afterwards.
-void EditField(std::string& text, int& length, int& exitCode, bool numericOnly, bool capitalise,
+void EditField(std::string& text, int& length, int& endKey, bool numericOnly, bool capitalise,
                int finalColour, int editColour, int row, int column);
 
 /// Writes `prompt` at `row`, `column` in `promptColour` and the answer ("Y"
 /// or "N") right after it in `answerColour`, then reads one key: "Y" or "N"
-/// (either case) becomes the answer.  `exitCode` is the key's code, letters
+/// (either case) becomes the answer.  `endKey` is the key's code, letters
 /// made upper case.
-void AskYesNo(char& answer, std::string_view prompt, int& exitCode, int promptColour,
+void AskYesNo(char& answer, std::string_view prompt, int& endKey, int promptColour,
               int answerColour, int row, int column);
 
 }  // namespace tlvx

@@ -71,12 +71,12 @@ bool AskForName(std::string& entry) {
     ConsoleLocate(13, 1);
     ConsolePrint("Your System Name: ");
     int length = 0;
-    int exitCode = 0;
-    EditField(entry, length, exitCode, false, false, kBlackOnGrey, kBlackOnGrey, 13, 18);
-    if (exitCode == kKeyEscape) return false;
+    int endKey = 0;
+    EditField(entry, length, endKey, false, false, kBlackOnGrey, kBlackOnGrey, 13, 18);
+    if (endKey == kKeyEscape) return false;
     char answer = 'N';
-    AskYesNo(answer, "OK?  ", exitCode, kGreyOnBlack, kBlackOnGrey, 15, 1);
-    if (exitCode == kKeyEscape) return false;
+    AskYesNo(answer, "OK?  ", endKey, kGreyOnBlack, kBlackOnGrey, 15, 1);
+    if (endKey == kKeyEscape) return false;
     if (answer == 'Y') return true;
   }
 }

@@ -119,7 +119,7 @@ struct EditCase {
   std::vector<int> keys;
   std::string text;
   int length;
-  int exitCode;
+  int endKey;
   bool capitalise = false;
   bool numericOnly = false;
   CursorShape shape = CursorShape::kUnderline;  // when the editor is entered
@@ -178,11 +178,11 @@ TEST(EditField, Keys) {
     QueueKeys(c.keys);
     std::string text = c.initial;
     int length = -1;
-    int exitCode = 0;
-    EditField(text, length, exitCode, c.numericOnly, c.capitalise, kGrey, kBlackOnGrey, 5, 10);
+    int endKey = 0;
+    EditField(text, length, endKey, c.numericOnly, c.capitalise, kGrey, kBlackOnGrey, 5, 10);
     EXPECT_EQ(c.text, text) << c.what;
     EXPECT_EQ(c.length, length) << c.what;
-    EXPECT_EQ(c.exitCode, exitCode) << c.what;
+    EXPECT_EQ(c.endKey, endKey) << c.what;
     EXPECT_EQ(c.shape, CurrentCursorShape()) << c.what;
     EXPECT_FALSE(KeyboardAvailable()) << c.what << ": keys left over";
   }
@@ -193,8 +193,8 @@ TEST(EditField, ShowsTheFieldInTheFinalColourWhenDone) {
   QueueKeys({'O', 'K', kKeyEnter});
   std::string text(8, ' ');
   int length = 0;
-  int exitCode = 0;
-  EditField(text, length, exitCode, false, false, kGrey, kBlackOnGrey, 5, 10);
+  int endKey = 0;
+  EditField(text, length, endKey, false, false, kGrey, kBlackOnGrey, 5, 10);
   EXPECT_EQ(std::string(9, ' ') + "OK", TrimmedRow(5));
   for (int column = 10; column < 18; ++column) EXPECT_EQ(kGrey, CellAt(5, column).attr);
 }
@@ -204,7 +204,7 @@ TEST(AskYesNo, OneKeyDecides) {
     char before;
     int key;
     char answer;
-    int exitCode;
+    int endKey;
   } cases[] = {
       {'N', 'y', 'Y', 'Y'},       {'N', 'Y', 'Y', 'Y'},
       {'Y', 'n', 'N', 'N'},       {'N', kKeyEnter, 'N', kKeyEnter},
@@ -216,10 +216,10 @@ TEST(AskYesNo, OneKeyDecides) {
     SetCursorShape(CursorShape::kHalfBlock);
     QueueTestKey(c.key);
     char answer = c.before;
-    int exitCode = 0;
-    AskYesNo(answer, "OK?  ", exitCode, kGrey, kBlackOnGrey, 15, 1);
+    int endKey = 0;
+    AskYesNo(answer, "OK?  ", endKey, kGrey, kBlackOnGrey, 15, 1);
     EXPECT_EQ(c.answer, answer) << c.key;
-    EXPECT_EQ(c.exitCode, exitCode) << c.key;
+    EXPECT_EQ(c.endKey, endKey) << c.key;
     EXPECT_EQ(std::string("OK?  ") + c.answer, TrimmedRow(15)) << c.key;
     EXPECT_EQ(kGrey, CellAt(15, 6).attr) << c.key;
     EXPECT_EQ(CursorShape::kHalfBlock, CurrentCursorShape()) << c.key;
