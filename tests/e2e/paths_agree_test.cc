@@ -49,7 +49,15 @@ const LogShape kShapes[] = {
 };
 
 const char* const kSwitchSets[] = {
-    "", "-D -MD", "-BBS -D", "-NHA -MD -D", "-EXN,1:1,2:2 -SUP,.ZIP,README", "SP=sort -D",
+    "",
+    "-D -MD",
+    "-BBS -D",
+    "-NHA -MD -D",
+    "-EXN,1:1,2:2 -SUP,.ZIP,README",
+    "SP=sort -D",
+    // The wide layout measures the sections first; the exports take every row.
+    "--layout=wide -D -MD",
+    "--json=Out.json --html=Out.html -MD",
 };
 
 std::string Generate(const LogShape& shape, const std::string& dir, bool binkd) {
