@@ -35,7 +35,17 @@ std::string_view StampText(std::string_view line) {
   return line.substr(OffsetOf(kStampColumn), kStampWidth);
 }
 
+// The day of the last line dated, so that a line of the same day only
+// moves the hour.
+LocalSeconds datedDay = -1;
+
 void SetLineDate(LocalSeconds at) {
+  const LocalSeconds days = at / kSecondsPerDay - (at % kSecondsPerDay < 0 ? 1 : 0);
+  if (days == datedDay) {
+    run.activity.lineHour = static_cast<int>((at - days * kSecondsPerDay) / 3600);
+    return;
+  }
+  datedDay = days;
   const CivilTime t = CivilOf(at);
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -50,6 +60,7 @@ void SetLineDate(LocalSeconds at) {
 
 void StartPassWindow() {
   w = WindowState{};
+  datedDay = -1;
   w.windowed = IsWindowed(run.options.window);
   w.dating = w.windowed || run.activity.counting;
   w.inside = !run.options.window.hasSince;
