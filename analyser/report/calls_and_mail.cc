@@ -373,7 +373,12 @@ NodeCounts NodeOfDataLine(std::string_view line, NodeFigures& figures) {
   figures.totalBytes = IntegerValue(FieldAt(fields, 8));
   figures.seconds = IntegerValue(FieldAt(fields, 9));
   figures.cps = IntegerValue(FieldAt(fields, 10));
-  figures.minutes = RealValue(FieldAt(fields, 11));
+  // Worked out from the seconds as FiguresOf does, not read back: the row
+  // file holds it in the default number form, rounded to seven digits,
+  // and the JSON would show another figure than a run that kept the rows.
+  if (figures.totalBytes > 0 && figures.seconds > 0) {
+    figures.minutes = static_cast<float>(static_cast<double>(figures.seconds) / 60.0);
+  }
   return node;
 }
 

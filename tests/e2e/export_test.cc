@@ -303,6 +303,22 @@ TEST(JsonOutput, ADeviceIsWrittenStraightNotReplaced) {
   EXPECT_EQ(json::parse(ReadFile(dir.File("read.json")))["schema"], 1);
 }
 
+// The rows' figures are the same whichever way the records were sorted:
+// the external sort's rows come back through the row file, whose minutes
+// are rounded text, and must not give other values (18.26667 for 18.266666).
+TEST(JsonOutput, SameFiguresWithTheBuiltInAndAnExternalSort) {
+  TempDir builtIn, external;
+  LayOutCase("plain", builtIn.path);
+  LayOutCase("plain", external.path);
+  ASSERT_EQ(RunAnalyser(builtIn.path, "--json=run.json"), 0);
+  ASSERT_EQ(RunAnalyser(external.path, "SP=sort --json=run.json"), 0);
+  const json a = json::parse(ReadFile(builtIn.File("run.json")));
+  const json b = json::parse(ReadFile(external.File("run.json")));
+  for (const char* section : {"calls", "detail", "files", "costs", "summary"}) {
+    EXPECT_EQ(a[section], b[section]) << section;
+  }
+}
+
 // Standard output or error named by its device name is written to the
 // descriptor: with standard output a file (the natural idiom), a staged
 // page renamed over /dev/stdout would replace /dev/stdout itself.
