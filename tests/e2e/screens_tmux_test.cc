@@ -39,15 +39,21 @@ std::string Quote(const std::string& s) {
 
 bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-// One tmux server of its own, with one window running `command` in `dir`;
-// "[rc=N]" follows at the cursor when the program ends.
+// How long a wait for the screen may take.  Far more than an idle machine
+// needs: the tests wait for what they check, never for a fixed time, so a
+// long limit costs nothing until something is really wrong.
+constexpr std::chrono::seconds kPatience{60};
+
+// One tmux server of its own, with one window running `command` in `dir`
+// with TERM=`term`; "[rc=N]" follows at the cursor when the program ends.
 class Pane {
  public:
-  Pane(const std::string& dir, const std::string& command, int columns = 80, int rows = 25) {
+  Pane(const std::string& dir, const std::string& command, int columns = 80, int rows = 25,
+       const std::string& term = "screen") {
     static int serial = 0;
     socket_ = "tlvx-screens-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    const std::string shell = "cd " + Quote(dir) + " && env LANG=C.UTF-8 TERM=screen " + command +
-                              "; printf \"[rc=%d]\" $?; sleep 600";
+    const std::string shell = "cd " + Quote(dir) + " && export LANG=C.UTF-8 TERM=" + term + " && " +
+                              command + "; printf \"[rc=%d]\" $?; sleep 600";
     Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
          Quote(shell));
   }
@@ -60,6 +66,7 @@ class Pane {
   }
   void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
 
+  // The pane's rows, without trailing blanks.
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
     const std::string text = Tmux("capture-pane -p");
@@ -67,7 +74,9 @@ class Pane {
     while (from < text.size()) {
       size_t nl = text.find('\n', from);
       if (nl == std::string::npos) nl = text.size();
-      rows.push_back(text.substr(from, nl - from));
+      std::string row = text.substr(from, nl - from);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
       from = nl + 1;
     }
     return rows;
@@ -76,20 +85,28 @@ class Pane {
   std::string Row(int n) const {
     const std::vector<std::string> rows = Rows();
     if (n < 1 || n > static_cast<int>(rows.size())) return {};
-    std::string row = rows[static_cast<size_t>(n - 1)];
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    return row;
+    return rows[static_cast<size_t>(n - 1)];
   }
-  // Waits until some row, or row `n`, holds `text`; false after ten seconds.
-  bool WaitFor(const std::string& text, int n = 0) const {
-    for (int i = 0; i < 200; ++i) {
-      if (n > 0 ? Row(n).find(text) != std::string::npos
-                : Tmux("capture-pane -p").find(text) != std::string::npos) {
-        return true;
-      }
+  // Waits until `holds(rows)` is true; false after kPatience.
+  template <typename Check>
+  bool WaitUntil(Check holds) const {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+      if (holds(Rows())) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+  }
+  // Waits until some row, or row `n`, holds `text`.
+  bool WaitFor(const std::string& text, int n = 0) const {
+    return WaitUntil([&](const std::vector<std::string>& rows) {
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if ((n == 0 || static_cast<int>(i) + 1 == n) && rows[i].find(text) != std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    });
   }
   int RowOf(const std::string& text) const {
     const std::vector<std::string> rows = Rows();
@@ -97,6 +114,13 @@ class Pane {
       if (rows[i].find(text) != std::string::npos) return static_cast<int>(i) + 1;
     }
     return 0;
+  }
+  // The process running in the pane's shell (the program), or 0.
+  pid_t ProgramPid() const {
+    const std::string shell = Tmux("display-message -p '#{pane_pid}'");
+    const std::string child =
+        RunCommand("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " 2>/dev/null").output;
+    return static_cast<pid_t>(std::atoi(child.c_str()));
   }
 
  private:
@@ -297,7 +321,9 @@ TEST(ScreensOnATerminal, ListerKeysOfAPager) {
   EXPECT_TRUE(pane.WaitFor("Line: 1480   ", 24)) << pane.Tmux("capture-pane -p");
 
   pane.Keys("?");
-  ASSERT_TRUE(pane.WaitFor("Keys of the lister")) << pane.Tmux("capture-pane -p");
+  // The last line of the keys is drawn after the others.
+  ASSERT_TRUE(pane.WaitFor("Any key goes back to the report.")) << pane.Tmux("capture-pane -p");
+  EXPECT_NE(0, pane.RowOf("Keys of the lister"));
   EXPECT_NE(0, pane.RowOf("q  x  Esc          quit"));
   pane.Keys("Space");
   ASSERT_TRUE(pane.WaitFor("Row 1500", 22)) << pane.Tmux("capture-pane -p");
@@ -336,15 +362,54 @@ bool TemporaryFilesLeft(const std::string& dir) {
   return false;
 }
 
+// The "State:" letter of process `pid` ('X' once it is gone); `pending`
+// tells whether SIGINT waits for it.
+char ProcessState(pid_t pid, bool* pending) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  *pending = false;
+  for (const char* field : {"SigPnd:\t", "ShdPnd:\t"}) {
+    const size_t f = status.find(field);
+    if (f == std::string::npos) continue;
+    const unsigned long long mask = std::strtoull(status.c_str() + f + 8, nullptr, 16);
+    if (mask & (1ULL << (SIGINT - 1))) *pending = true;
+  }
+  const size_t at = status.find("State:\t");
+  return at == std::string::npos ? 'X' : status[at + 7];
+}
+
 TEST(ScreensOnATerminal, CtrlCRestoresTheTerminalAndRemovesTheTemporaryFiles) {
   REQUIRE_TMUX();
   TempDir dir;
   WriteFile(dir.File("Binkley.Log"), BigLog());
-  Pane pane(dir.path, kProgram +
+  // The shell ignores the interrupt, so that it reports whenever the key
+  // comes; the program gets the default action back.
+  Pane pane(dir.path, "trap '' INT; env --default-signal=INT " + kProgram +
                           "; echo \"[run rc=$?]\"; stty -a | tr ' ' '\\n' |"
                           " grep -x -e -icanon -e -echo -e -icrnl; echo '[modes checked]'");
   ASSERT_TRUE(pane.WaitFor("Reading Binkley.Log:", 12)) << pane.Tmux("capture-pane -p");
+  // The run is stopped where it is before the key is typed and let go once
+  // the key's signal waits for it, so that the key interrupts a run in
+  // progress however slow or fast the machine is.
+  const pid_t program = pane.ProgramPid();
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  bool pending = false;
+  auto waitWhile = [&](auto busy) {
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  const bool held = program > 0 && kill(program, SIGSTOP) == 0;
+  if (held) {
+    waitWhile([&] {
+      const char state = ProcessState(program, &pending);
+      return state != 'T' && state != 'Z' && state != 'X';  // neither stopped nor gone yet
+    });
+  }
   pane.Keys("C-c");
+  if (held) {
+    waitWhile([&] { return ProcessState(program, &pending) == 'T' && !pending; });
+    kill(program, SIGCONT);
+  }
   ASSERT_TRUE(pane.WaitFor("[modes checked]")) << pane.Tmux("capture-pane -p");
   const std::string screen = pane.Tmux("capture-pane -p");
   if (screen.find("Finished Output") != std::string::npos) {

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,7 +23,10 @@ using tlvx::testing::TempDir;
 using tlvx::testing::WriteFile;
 
 const std::string kDelivered = "R^Not Defined@^&^&^&^&^&^&^&^&^&^&^&^&^&^&^&";
-constexpr int kWaitMs = 20000;
+// How long a wait for the screen or the exit may take: far more than an
+// idle machine needs, since every wait ends as soon as what it waits for
+// is there.
+constexpr std::chrono::seconds kPatience{60};
 
 using tlvx::testing::CommandResult;
 using tlvx::testing::ReadFile;
@@ -35,6 +39,10 @@ CommandResult Shell(const std::string& command) {
 void Pause() {
   const timespec wait = {0, 50 * 1000 * 1000};
   nanosleep(&wait, nullptr);
+}
+
+bool PastDeadline(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::steady_clock::now() > deadline;
 }
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end) {
@@ -88,19 +96,24 @@ class SystemNameDialogue : public ::testing::Test {
 
   std::string Tmux() const { return "tmux -L '" + socket + "' -f /dev/null"; }
 
-  // Runs `command` in the copy's directory on an 80 x 25 pane; its exit
-  // code lands in the file "rc".  The pane stays open to be read.
+  // Runs `command` in the copy's directory on an 80 x 25 pane of a session
+  // of its own; its exit code lands in the file "rc".  The pane stays open
+  // to be read.  The sessions of earlier starts stay too: killing the last
+  // one would end the server, and a start at that moment could reach the
+  // server as it exits.
   void Start(const std::string& command) {
+    session = "sn" + std::to_string(++sessions);
     const std::string script = copy.dir.File("start.sh");
     WriteFile(script, "cd '" + copy.dir.path + "' || exit\n" + "TERM=screen " + command +
                           "\necho $? > rc\nexec sleep 600\n");
     const CommandResult started =
-        Shell(Tmux() + " new-session -d -x 80 -y 25 -s sn \"sh '" + script + "'\"");
+        Shell(Tmux() + " new-session -d -x 80 -y 25 -s " + session + " \"sh '" + script + "'\"");
     ASSERT_EQ(0, started.exitCode) << started.output;
   }
 
   std::vector<std::string> Screen() const {
-    std::vector<std::string> rows = Lines(Shell(Tmux() + " capture-pane -p -t sn").output, "\n");
+    std::vector<std::string> rows =
+        Lines(Shell(Tmux() + " capture-pane -p -t " + session).output, "\n");
     for (std::string& row : rows) {
       while (!row.empty() && row.back() == ' ') row.pop_back();
     }
@@ -116,31 +129,37 @@ class SystemNameDialogue : public ::testing::Test {
   }
 
   bool WaitForText(const std::string& text) const {
-    for (int waited = 0; waited < kWaitMs; waited += 50) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
       for (const std::string& row : Screen()) {
         if (row.find(text) != std::string::npos) return true;
       }
+      if (PastDeadline(deadline)) return false;
       Pause();
     }
-    return false;
   }
 
-  void Type(const std::string& text) { Shell(Tmux() + " send-keys -t sn -l '" + text + "'"); }
-  void Press(const std::string& key) { Shell(Tmux() + " send-keys -t sn " + key); }
+  void Type(const std::string& text) {
+    Shell(Tmux() + " send-keys -t " + session + " -l '" + text + "'");
+  }
+  void Press(const std::string& key) { Shell(Tmux() + " send-keys -t " + session + " " + key); }
 
   // The exit code of the program, or -1 when it did not end in time.
   int WaitForExit() const {
     const std::string rc = copy.dir.File("rc");
-    for (int waited = 0; waited < kWaitMs; waited += 50) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
       const std::string text = ReadFile(rc);
       if (text.find('\n') != std::string::npos) return std::stoi(text);
+      if (PastDeadline(deadline)) return -1;
       Pause();
     }
-    return -1;
   }
 
   ProgramCopy copy;
   std::string socket;
+  std::string session;
+  int sessions = 0;
 };
 
 // A short log of one mailer start and end.
@@ -217,7 +236,6 @@ TEST_F(SystemNameDialogue, EscLeavesTheProgramUnchanged) {
     ASSERT_TRUE(WaitForText("Aborted - System Name not changed.")) << ScreenText();
     EXPECT_EQ("Aborted - System Name not changed.", Screen()[16]);
     EXPECT_EQ(copy.image, ReadFile(copy.path));
-    Shell(Tmux() + " kill-session -t sn");
   }
   // The report of the unchanged program has no name line.
   const std::vector<std::string> head = ReportHead(copy.dir.path, copy.path);
