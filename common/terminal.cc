@@ -295,6 +295,19 @@ int ReadOneKey(int timeoutMs) {
   return ReadKeyboard(timeoutMs);
 }
 
+// The program ends inside the full screen: what it showed last (an error
+// box) is what the user must still see, so it is drawn again on the main
+// screen once the alternate one is left.
+void KeepFullScreenDrawing() {
+  if (!fullScreen) return;
+  fullScreen = false;
+  if (!usedAlternate) return;  // drawn on the main screen already
+  usedAlternate = false;
+  WriteRaw(leaveAlternate.data(), leaveAlternate.size());
+  RepaintScreen();
+  FlushScreen();
+}
+
 }  // namespace
 
 TerminalMode CurrentTerminalMode() {
@@ -503,7 +516,16 @@ void EnterFullScreen() {
 void LeaveFullScreen() {
   if (!fullScreen) return;
   fullScreen = false;
-  if (!usedAlternate) return;
+  if (!usedAlternate) {
+    // No alternate screen to leave: the drawing, of no use once closed,
+    // is wiped as clear(1) would, and the prompt comes at the top.
+    if (mode == TerminalMode::kScreen) {
+      SetAttribute(kNormalAttribute);
+      ClearScreen();
+      FlushScreen();
+    }
+    return;
+  }
   usedAlternate = false;
   WriteRaw(leaveAlternate.data(), leaveAlternate.size());
   // The terminal shows the main screen again as it was left.
@@ -614,7 +636,7 @@ bool KeyWaiting(int timeoutMs) {
 
 void RestoreTerminal() {
   if (mode != TerminalMode::kScreen) return;
-  LeaveFullScreen();
+  KeepFullScreenDrawing();
   if (keyMode) {
     CloseKeyboard();
     WriteRaw(keypadOff.data(), keypadOff.size());

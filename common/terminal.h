@@ -113,8 +113,10 @@ void FlushScreen();
 /// Paints the whole screen afresh at the next flush (after another program
 /// may have written to the terminal).
 void RepaintScreen();
-/// The lister's own screen: the terminal's alternate screen where it has
-/// one.  LeaveFullScreen brings back the screen as it was before.
+/// A screen of its own for the lister and for a run that ends in it: the
+/// terminal's alternate screen where it has one.  LeaveFullScreen gives the
+/// terminal back as a pager does: the screen as it was before, or, with no
+/// alternate screen, a cleared one.  (The memory screen keeps its cells.)
 void EnterFullScreen();
 void LeaveFullScreen();
 /// True once after the terminal changed its size; the next flush repaints.
@@ -170,7 +172,9 @@ void SetInterruptChildGroup(int group);
 /// call more than once.
 void InstallInterruptHandlers();
 /// Puts the terminal back as it was found (colours, cursor, keyboard mode);
-/// the screen's contents stay.  Also runs at the end of the program.
+/// the screen's contents stay, those of a full screen not left before (an
+/// error box) drawn again on the main screen.  Also runs at the end of the
+/// program.
 void RestoreTerminal();
 
 }  // namespace tlvx

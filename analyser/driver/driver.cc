@@ -296,6 +296,10 @@ ExitStatus RunAllPhases(int argc, char** argv) {
   // The wide layout ends with the traffic per day.
   run.activity.counting = ExportsWanted() || run.options.layout != ReportLayout::kClassic;
   TakeStandardOutputForJson();
+  // A run that ends in the lister draws on the lister's own screen from
+  // its banner on: closing the lister then gives the terminal back as it
+  // was before the run, with no progress box left on it.
+  if (run.options.listAtEnd && ListerDrawsScreen()) EnterFullScreen();
   ShowBanner();
 
   // One run per directory, taken before any file is made: a second run

@@ -8,7 +8,8 @@
 // 80 x 25 of the other screens, and follows a resize: the status row is
 // always its last row, so that what says how to quit is never off screen.  Its own keys are those
 // of a pager: "/" asks for a text and shows the next line that holds it, "n" and "N" the next and
-// the previous such line, "?" or "h" the keys.
+// the previous such line, "?" or "h" the keys.  It draws on a screen of its own, which closing
+// it leaves, so that the terminal shows what it showed before, as after a pager.
 //
 // Without a terminal to draw on and read keys from, the report is written
 // to standard output in the locale's character set, as iconv -f CP437
@@ -153,8 +154,10 @@ std::string ListerStatusRow(int64_t topLineNumber, std::string_view fileName) {
          "\xB3QUIT: ESC or X  MOVE: \x18\x19\x1B\x1A" + " PgUp PgDn Home End";
 }
 
+bool ListerDrawsScreen() { return DrawsScreen() && KeyboardAvailable(); }
+
 void ListReport(const std::string& path) {
-  if (!DrawsScreen() || !KeyboardAvailable()) {
+  if (!ListerDrawsScreen()) {
     CopyToOutput(path);
     return;
   }

@@ -9,6 +9,9 @@ namespace tlvx {
 
 /// Shows `path` in the lister (on a terminal) or writes it to standard output.
 void ListReport(const std::string& path);
+/// True when ListReport will draw on the screen and read keys, not write
+/// the report to standard output.
+bool ListerDrawsScreen();
 
 /// Row 1 of the lister: the title line centred in 76 characters.
 std::string ListerTitleRow();

@@ -173,22 +173,27 @@ TEST(ScreensOnATerminal, BannerAndProgressRowsOfARun) {
             coloured.find("\x1b[93m" + std::string("Binkley/")));  // yellow title
 }
 
+// A run that would have ended in the lister ends on the same error screen,
+// which stays when the program has ended.
 TEST(ScreensOnATerminal, ErrorBoxOfAMissingLog) {
   REQUIRE_TMUX();
-  TempDir dir;
-  Pane pane(dir.path, kProgram);
-  ASSERT_TRUE(pane.WaitFor("[rc=1]")) << pane.Tmux("capture-pane -p");
-  EXPECT_EQ(Blanks(12) + kTitle, pane.Row(1));
-  EXPECT_EQ(Blanks(9) + "Darn.  I think we just blew it!", pane.Row(8));
-  EXPECT_EQ(Blanks(30) + "\u2554" + Repeat("\u2550", 17) + "\u2557", pane.Row(12));
-  EXPECT_EQ(Blanks(30) + "\u2551    * ERROR *    \u2551", pane.Row(13));
-  EXPECT_EQ(Blanks(30) + "\u2551 File not found  \u2551", pane.Row(14));
-  EXPECT_EQ(Blanks(30) + "\u255A" + Repeat("\u2550", 17) + "\u255D", pane.Row(15));
-  EXPECT_EQ(Blanks(9) + "Binkley.Log not found - Tolvex terminated.", pane.Row(18));
-  EXPECT_EQ("[rc=1]", pane.Row(19));
-  // Light red lines on a red box.
-  const std::string coloured = pane.Tmux("capture-pane -p -e");
-  EXPECT_NE(std::string::npos, coloured.find("41m")) << coloured;
+  for (const char* switches : {"", " -L"}) {
+    SCOPED_TRACE(switches);
+    TempDir dir;
+    Pane pane(dir.path, kProgram + switches);
+    ASSERT_TRUE(pane.WaitFor("[rc=1]")) << pane.Tmux("capture-pane -p");
+    EXPECT_EQ(Blanks(12) + kTitle, pane.Row(1));
+    EXPECT_EQ(Blanks(9) + "Darn.  I think we just blew it!", pane.Row(8));
+    EXPECT_EQ(Blanks(30) + "\u2554" + Repeat("\u2550", 17) + "\u2557", pane.Row(12));
+    EXPECT_EQ(Blanks(30) + "\u2551    * ERROR *    \u2551", pane.Row(13));
+    EXPECT_EQ(Blanks(30) + "\u2551 File not found  \u2551", pane.Row(14));
+    EXPECT_EQ(Blanks(30) + "\u255A" + Repeat("\u2550", 17) + "\u255D", pane.Row(15));
+    EXPECT_EQ(Blanks(9) + "Binkley.Log not found - Tolvex terminated.", pane.Row(18));
+    EXPECT_EQ("[rc=1]", pane.Row(19));
+    // Light red lines on a red box.
+    const std::string coloured = pane.Tmux("capture-pane -p -e");
+    EXPECT_NE(std::string::npos, coloured.find("41m")) << coloured;
+  }
 }
 
 // The line on standard error keeps off the screen's own terminal and goes
@@ -331,6 +336,39 @@ TEST(ScreensOnATerminal, ListerKeysOfAPager) {
 
   pane.Keys("q");
   ASSERT_TRUE(pane.WaitFor("[rc=0]")) << pane.Tmux("capture-pane -p");
+}
+
+// Closing the lister gives the terminal back as a pager does: after a run
+// with -L neither its progress rows nor the report are left.  With an
+// alternate screen the shell's own screen comes back as it was; without
+// one (vt100) the screen is cleared.
+TEST(ScreensOnATerminal, ClosingTheListerGivesTheTerminalBack) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* switches;
+    const char* key;
+    const char* term;
+    std::vector<std::string> rows;  // from row 1; the others blank
+  };
+  const Case cases[] = {
+      {" -L", "q", "screen", {"before the run", "[rc=0]"}},
+      {" -L", "Escape", "screen", {"before the run", "[rc=0]"}},
+      {" -LL", "x", "screen", {"before the run", "[rc=0]"}},
+      {" -L", "q", "vt100", {"[rc=0]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.switches) + " " + c.key + " TERM=" + c.term);
+    TempDir dir;
+    WriteFile(dir.File("Binkley.Log"), ExampleLog());
+    WriteFile(dir.File("TLVXRpt.Txt"), NumberedReport(200));
+    Pane pane(dir.path, "echo 'before the run'; " + kProgram + c.switches, 80, 25, c.term);
+    ASSERT_TRUE(pane.WaitFor("\u2502File:TLVXRpt.Txt", 25)) << pane.Tmux("capture-pane -p");
+    pane.Keys(c.key);
+    ASSERT_TRUE(pane.WaitFor("[rc=0]")) << pane.Tmux("capture-pane -p");
+    std::vector<std::string> expected = c.rows;
+    expected.resize(25);
+    EXPECT_EQ(expected, pane.Rows()) << pane.Tmux("capture-pane -p");
+  }
 }
 
 TEST(ScreensOnATerminal, ASmallTerminalShowsWhatFits) {
