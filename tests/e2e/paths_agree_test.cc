@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -90,13 +91,26 @@ struct RunResult {
   std::map<std::string, std::string> files;  // every file left, the logs excepted
 };
 
+// The page says when it was made, to the minute, so two runs a minute apart
+// differ there whatever their threads; everything else must agree.
+std::string WithoutMadeTime(std::string page) {
+  static const std::string kMade = "<p id=\"made\">";
+  const size_t at = page.find(kMade);
+  if (at == std::string::npos) return page;
+  const size_t end = page.find("</p>", at);
+  if (end != std::string::npos) page.erase(at + kMade.size(), end - at - kMade.size());
+  return page;
+}
+
 std::map<std::string, std::string> FilesIn(const std::string& dir) {
   std::map<std::string, std::string> files;
   if (DIR* d = ::opendir(dir.c_str())) {
     while (dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
       if (name == "." || name == ".." || name.rfind("Log", 0) == 0) continue;
-      files[name] = ReadFile(dir + "/" + name);
+      std::string bytes = ReadFile(dir + "/" + name);
+      const bool page = name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0;
+      files[name] = page ? WithoutMadeTime(std::move(bytes)) : std::move(bytes);
     }
     ::closedir(d);
   }
