@@ -239,8 +239,7 @@ std::string PeriodText() {
 }  // namespace
 
 void HtmlStartPage(HtmlPage& page) {
-  const std::string title =
-      Text(std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") + run.texts.rptti);
+  const std::string title = Text(ReportTitle());
   const std::string period = PeriodText();
   std::string system;
   std::string name;

@@ -92,12 +92,6 @@ void WritePeriodLine(TextSink& sink) {
 
 }  // namespace
 
-std::string ReportTitle() {
-  const RunState& s = run.state;
-  if (s.binkdLogsRead && !s.binkleyLogsRead && !s.milqLogsRead) return run.texts.bkdti;
-  return std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") + run.texts.rptti;
-}
-
 void OpenReport() { OpenOutputForWriting(reportSink, run.options.reportName); }
 
 void WriteReportHead() {

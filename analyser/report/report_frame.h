@@ -22,9 +22,6 @@ void OpenReport();
 /// Writes the head: log name and version, system name, title, period, and
 /// in the classic layout RPT01-06 (the wide Part I writes its own).
 void WriteReportHead();
-/// The title line: the mailer word and RPTTI, or BKDTI when every log read
-/// was a binkd log.
-std::string ReportTitle();
 /// The head's system-name lines for the 44-byte `field`: one empty line
 /// while it holds "Not Defined", an empty line and the name centred when it
 /// holds a name ended by "@", nothing otherwise.

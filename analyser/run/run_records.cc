@@ -9,4 +9,10 @@ void ResetRunRecords() {
   SetDefaultTexts();
 }
 
+std::string ReportTitle() {
+  const RunState& s = run.state;
+  if (s.binkdLogsRead && !s.binkleyLogsRead && !s.milqLogsRead) return run.texts.bkdti;
+  return std::string(run.options.milqueToastLog ? "MilqueToast " : "Binkley ") + run.texts.rptti;
+}
+
 }  // namespace tlvx

@@ -155,6 +155,9 @@ extern RunRecord run;
 /// Puts the whole run record back to its defaults, the built-in texts
 /// included (start of a run, and tests).
 void ResetRunRecords();
+/// The report's title (the page's too): the mailer word and RPTTI, or BKDTI
+/// when every log read was a binkd log.
+std::string ReportTitle();
 
 // The names of the temporary and result files, spelled as every access uses them.
 inline constexpr const char* kMessageTemp = "TLVXMTmp.$$$";

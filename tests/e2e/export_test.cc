@@ -371,5 +371,26 @@ TEST(JsonOutput, AFailedRunLeavesNoDocumentAndKeepsAnEarlierOne) {
   }
 }
 
+// The page's heading is the report's title line: a run of binkd logs alone
+// names binkd in both.
+TEST(HtmlPage, TitleIsTheReports) {
+  const struct {
+    const char* name;
+    const char* title;
+  } kCases[] = {
+      {"binkd", "binkd Log Statistics for the period"},
+      {"plain", "Binkley Log Statistics for the period"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LayOutCase(c.name, dir.path);
+    ASSERT_EQ(RunAnalyser(dir.path, CaseArguments(c.name) + " --html=page.html"), 0);
+    EXPECT_NE(ReadFile(dir.File("page.html")).find(std::string("<h1>") + c.title + "</h1>"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(dir.File("TLVXRpt.Txt")).find(c.title), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tlvx::testing
