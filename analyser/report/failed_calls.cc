@@ -28,12 +28,8 @@ WideColumns FailedCallColumns() { return {{16, 16, 0}, {69, 70, 0}, {75, 76, 0}}
 
 std::string Run(int count, char c) { return std::string(static_cast<size_t>(count), c); }
 
-struct BoxLines {
-  std::string top, title, joining, head1, head2, headEnd, rule, bottom;
-};
-
-BoxLines Lines() {
-  BoxLines b;
+WideBox Lines() {
+  WideBox b;
   b.top = "\xDA" + Run(21, '\xC4') + "\xC2" + Run(30, '\xC4') + "\xC2" + Run(21, '\xC4') + "\xBF";
   b.title = "\xB3" + Run(21, '\xB0') + "\xB3    Failed Outgoing Calls     \xB3" + Run(21, '\xB0') +
             "\xB3";
@@ -47,11 +43,7 @@ BoxLines Lines() {
       "\xC6" + Run(14, '\xCD') + "\xCF" + Run(53, '\xCD') + "\xCF" + Run(5, '\xCD') + "\xB5";
   b.rule = "\xC3" + Run(74, '\xC4') + "\xB4";
   b.bottom = "\xC0" + Run(74, '\xC4') + "\xD9";
-  if (!run.options.highAscii) {
-    for (std::string* line :
-         {&b.top, &b.title, &b.joining, &b.head1, &b.head2, &b.headEnd, &b.rule, &b.bottom})
-      ToPlainAscii(*line);
-  }
+  FitBoxToReport(b);
   return b;
 }
 
@@ -71,22 +63,10 @@ void WriteSection(TextSink& sink, const std::vector<const FailedCallRow*>& rows)
   }
   FitFigure(w, 2, kMaskCalls, total);
   const int extra = TotalExtra(w);
-  const BoxLines b = Lines();
-  EndLine(sink);
-  Put(sink, WidenSpanningLine(b.top, extra));
-  Put(sink, WidenSpanningLine(b.title, extra));
-  Put(sink, WidenJoiningLine(b.joining, b.headEnd, w));
-  Put(sink, WidenColumnLine(b.head1, w));
-  Put(sink, WidenColumnLine(b.head2, w));
-  Put(sink, WidenColumnLine(b.headEnd, w));
+  const WideBox b = Lines();
+  WriteWideBoxHeading(sink, b, w, extra);
   if (rows.empty()) {
-    const std::string& none = run.texts.lines[kNoRecords];
-    WriteText(sink, run.columnBar);
-    TabTo(sink, 38 + extra / 2 - static_cast<int>(none.size() / 2));
-    WriteText(sink, none);
-    TabTo(sink, 76 + extra);
-    Put(sink, run.columnBar);
-    Put(sink, WidenSpanningLine(b.bottom, extra));
+    WriteNoRecordsRow(sink, b, extra);
     return;
   }
   for (const FailedCallRow* r : rows) {

@@ -10,6 +10,7 @@
 
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
+#include "common/utilities.h"
 
 namespace tlvx {
 
@@ -161,6 +162,37 @@ void WriteWideHeading(TextSink& sink, ReportLine first, const WideColumns& colum
 
 void WriteSpanningLine(TextSink& sink, ReportLine line, int extra) {
   WriteText(sink, WidenSpanningLine(run.texts.lines[line], extra));
+  EndLine(sink);
+}
+
+void FitBoxToReport(WideBox& box) {
+  if (run.options.highAscii) return;
+  for (std::string* line : {&box.top, &box.title, &box.joining, &box.head1, &box.head2,
+                            &box.headEnd, &box.rule, &box.bottom})
+    ToPlainAscii(*line);
+}
+
+void WriteWideBoxHeading(TextSink& sink, const WideBox& box, const WideColumns& columns,
+                         int extra) {
+  EndLine(sink);
+  for (const std::string& line :
+       {WidenSpanningLine(box.top, extra), WidenSpanningLine(box.title, extra),
+        WidenJoiningLine(box.joining, box.headEnd, columns), WidenColumnLine(box.head1, columns),
+        WidenColumnLine(box.head2, columns), WidenColumnLine(box.headEnd, columns)}) {
+    WriteText(sink, line);
+    EndLine(sink);
+  }
+}
+
+void WriteNoRecordsRow(TextSink& sink, const WideBox& box, int extra) {
+  const std::string& none = run.texts.lines[kNoRecords];
+  WriteText(sink, run.columnBar);
+  TabTo(sink, 38 + extra / 2 - static_cast<int>(none.size() / 2));
+  WriteText(sink, none);
+  TabTo(sink, 76 + extra);
+  WriteText(sink, run.columnBar);
+  EndLine(sink);
+  WriteText(sink, WidenSpanningLine(box.bottom, extra));
   EndLine(sink);
 }
 

@@ -85,4 +85,16 @@ void WriteWideHeading(TextSink& sink, ReportLine first, const WideColumns& colum
 /// Writes `line`, a line that spans the box, `extra` wider.
 void WriteSpanningLine(TextSink& sink, ReportLine line, int extra);
 
+/// The lines of a box that only the wide layout has (its texts are fixed,
+/// not the language file's).
+struct WideBox {
+  std::string top, title, joining, head1, head2, headEnd, rule, bottom;
+};
+/// The box's lines in plain ASCII unless the report has box characters.
+void FitBoxToReport(WideBox& box);
+/// An empty line, then the box's six heading lines widened for `columns`.
+void WriteWideBoxHeading(TextSink& sink, const WideBox& box, const WideColumns& columns, int extra);
+/// The row that says there is nothing to list, centred, and the bottom line.
+void WriteNoRecordsRow(TextSink& sink, const WideBox& box, int extra);
+
 }  // namespace tlvx
