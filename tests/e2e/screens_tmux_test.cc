@@ -332,6 +332,12 @@ TEST(ScreensOnATerminal, ListerKeysOfAPager) {
   EXPECT_NE(0, pane.RowOf("q  x  Esc          quit"));
   pane.Keys("Space");
   ASSERT_TRUE(pane.WaitFor("Row 1500", 22)) << pane.Tmux("capture-pane -p");
+  // Row 22 may stand below the key list already: wait for the redraw to reach the top.
+  pane.WaitUntil([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows)
+      if (row.find("Keys of the lister") != std::string::npos) return false;
+    return true;
+  });
   EXPECT_EQ(0, pane.RowOf("Keys of the lister"));
 
   pane.Keys("q");
