@@ -53,9 +53,10 @@ void BeginLogDating(LogDating& dating, LocalSeconds anchor, const std::string& p
                      StampInYear(lastStamp, lastYear, dating.last);
 }
 
-LineDate DateLogLine(LogDating& dating, std::string_view line, LocalSeconds& at) {
-  LineStamp stamp;
-  const StampShape shape = ReadLineStamp(line, stamp);
+namespace {
+
+LineDate DateLogLineStamp(LogDating& dating, StampShape shape, const LineStamp& stamp,
+                          LocalSeconds& at) {
   if (shape == StampShape::kReal && !dating.yearKnown) {
     StartDating(dating.dater, FirstYearBefore(stamp, dating.anchor));
     dating.yearKnown = true;
@@ -63,6 +64,20 @@ LineDate DateLogLine(LogDating& dating, std::string_view line, LocalSeconds& at)
   const LineDate date = DateStamp(dating.dater, shape, stamp, at);
   if (date == LineDate::kDated) dating.started = true;
   return date;
+}
+
+}  // namespace
+
+LineDate DateLogLine(LogDating& dating, std::string_view line, LocalSeconds& at) {
+  LineStamp stamp;
+  const StampShape shape = ReadLineStamp(line, stamp);
+  return DateLogLineStamp(dating, shape, stamp, at);
+}
+
+LineDate DateLogStampApart(LogDating& dating, PackedStamp packed, LocalSeconds& at) {
+  LineStamp stamp;
+  const StampShape shape = UnpackStamp(packed, stamp);
+  return DateLogLineStamp(dating, shape, stamp, at);
 }
 
 bool DatedPastAnchor(const LogDating& dating) {

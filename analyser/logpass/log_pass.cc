@@ -8,9 +8,11 @@
 // files are closed unwritten and the failure goes on to the error handler,
 // which removes them.
 //
-// Each line is parsed into an event (pass_events.h) and the event applied
-// at once.  With more than one thread, a log that is a regular file is
-// read and cut into lines on a thread of its own (line_feed.h); a failure
+// Each log is cut into chunks (log_chunks.h) whose lines are parsed into
+// events (pass_chunks.h), on workers when there are threads; this thread
+// applies the events in log order.  When the lines are dated, the parsing
+// also reads each line's stamp, so that this thread dates every line from
+// small integers and never reads the lines that have no event.  A failure
 // of the reading reaches this thread after the lines read before it, as it
 // would have with one thread.
 #include "analyser/logpass/log_pass.h"
@@ -78,19 +80,16 @@ void ApplyChunk(const PassTables& tables, const std::string& name, ParsedChunk& 
   if (!WindowDatesLines()) {
     for (const LineEvent& event : p.events) ApplyEvent(tables, event);
   } else {
-    // Every line is dated in log order; the events of the lines outside
-    // the window are left out.
-    size_t next = 0;
-    ForEachLine(p.chunk, [&](std::string_view line) {
-      const bool inside = TakeWindowLine(line);
-      for (; next < p.events.size() && p.events[next].line().data() == line.data(); ++next) {
-        if (!inside) continue;
-        ApplyEvent(tables, p.events[next]);
-        WindowLineHandled(line);
-      }
-    });
-    // Events always stand at their lines; none is left, but none is lost either.
-    for (; next < p.events.size(); ++next) ApplyEvent(tables, p.events[next]);
+    // Every line is dated in log order, from the stamps the parsing read;
+    // the events of the lines outside the window are left out.
+    WindowPiece piece{p.chunk.bytes(), &p.stamps};
+    const char* const bytes = p.chunk.buffer.data();
+    for (const LineEvent& event : p.events) {
+      if (!TakeWindowLines(piece, static_cast<size_t>(event.lineStart - bytes))) continue;
+      ApplyEvent(tables, event);
+      WindowLineHandled(event.line());
+    }
+    EndWindowPiece(piece);
   }
   passState.line = {};  // the chunk's bytes go back to the reader
   passState.taggedLines += p.tagged;
@@ -118,14 +117,15 @@ void ReadOneLog(const PassTables& tables, const std::string& name, const std::st
     ParsedChunk parsed;
     do {
       ReadChunk(*reader, parsed.chunk);
-      ParseChunk(tables, parsed, watchStart);
+      ParseChunk(tables, parsed, watchStart, WindowDatesLines());
       ApplyChunk(tables, name, parsed, lineCount, watchStart, check);
     } while (!parsed.chunk.last);
     consumed = parsed.chunk.consumed;
     detector = reader->detector;
   } else {
     ChunkPipeline pipeline;
-    StartChunkPipeline(pipeline, std::move(reader), tables, count - 1, watchStart);
+    StartChunkPipeline(pipeline, std::move(reader), tables, count - 1, watchStart,
+                       WindowDatesLines());
     for (;;) {
       ParsedChunk& parsed = NextParsedChunk(pipeline);
       const bool watching = watchStart;

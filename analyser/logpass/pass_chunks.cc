@@ -26,8 +26,9 @@ bool ChangesAnything(const LineEvent& e) {
 
 }  // namespace
 
-void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart) {
+void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool dating) {
   p.events.clear();
+  p.stamps.clear();
   p.tagged = 0;
   p.startsPeriod = false;
   p.periodStart = {};
@@ -44,6 +45,11 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart) {
     const LogFormat format = index < c.switchAt ? c.before : c.after;
     ++index;
     CheckLogLine(p.check, line);
+    if (dating) {
+      const PackedStamp stamp = PackLineStamp(line);
+      if (!IsUnstamped(stamp))
+        p.stamps.push_back({stamp, static_cast<uint32_t>(line.data() - c.buffer.data())});
+    }
     if (watchStart && !p.startsPeriod && GivesPeriodStart(line, format)) {
       p.startsPeriod = true;
       p.periodStart = line;
@@ -80,6 +86,7 @@ struct ChunkPipelineState {
   std::unique_ptr<ChunkReader> reader;
   const PassTables* tables = nullptr;
   bool watchStart = false;
+  bool dating = false;
   std::vector<std::unique_ptr<ParsedChunk>> slots;
   std::mutex mutex;
   std::condition_variable space;   // the reading thread waits for a free slot
@@ -141,7 +148,7 @@ void ParseChunks(ChunkPipelineState* s) {
     slot->parseFailure = nullptr;
     try {
       const bool watch = s->watchStart && slot->chunk.sequence <= s->startFoundIn.load();
-      ParseChunk(*s->tables, *slot, watch);
+      ParseChunk(*s->tables, *slot, watch, s->dating);
     } catch (...) {
       slot->parseFailure = std::current_exception();
     }
@@ -156,8 +163,9 @@ void ParseChunks(ChunkPipelineState* s) {
 }  // namespace
 
 void StartChunkPipeline(ChunkPipeline& p, std::unique_ptr<ChunkReader> reader,
-                        const PassTables& tables, int workers, bool watchStart) {
+                        const PassTables& tables, int workers, bool watchStart, bool dating) {
   auto s = std::make_shared<ChunkPipelineState>();
+  s->dating = dating;
   s->reader = std::move(reader);
   s->tables = &tables;
   s->watchStart = watchStart;

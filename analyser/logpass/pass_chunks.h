@@ -22,12 +22,14 @@
 #include "analyser/logpass/log_checks.h"
 #include "analyser/logpass/log_chunks.h"
 #include "analyser/logpass/mailer_tables.h"
+#include "analyser/logpass/stamp_dates.h"
 
 namespace tlvx {
 
 struct ParsedChunk {
   LogChunk chunk;
-  std::vector<LineEvent> events;  // the lines that change anything, in order
+  std::vector<LineEvent> events;    // the lines that change anything, in order
+  std::vector<StampedLine> stamps;  // when the lines are dated: the stamped ones, in order
   int64_t lines = 0;
   int64_t tagged = 0;            // lines with the mailer tag from column 19
   std::string_view periodStart;  // the first line that starts the period, if watched
@@ -39,8 +41,8 @@ struct ParsedChunk {
 };
 
 /// Parses the lines of `parsed.chunk`; `watchStart`: looks for the line
-/// that starts the period too.
-void ParseChunk(const PassTables& tables, ParsedChunk& parsed, bool watchStart);
+/// that starts the period too; `dating`: reads every line's stamp.
+void ParseChunk(const PassTables& tables, ParsedChunk& parsed, bool watchStart, bool dating);
 
 /// Workers at most, whatever the cores.
 inline constexpr int kMostParseWorkers = 4;
@@ -63,9 +65,10 @@ struct ChunkPipeline {
 
 /// Starts reading the log `reader` has open (it moves into the pipeline)
 /// on a thread of its own and parsing its chunks on `workers` threads (at
-/// most kMostParseWorkers).
+/// most kMostParseWorkers); `dating` as for ParseChunk.
 void StartChunkPipeline(ChunkPipeline& pipeline, std::unique_ptr<ChunkReader> reader,
-                        const PassTables& tables, int workers, bool watchStart);
+                        const PassTables& tables, int workers, bool watchStart,
+                        bool dating = false);
 /// The next chunk, parsed, in log order; the one handed out before is given
 /// back.  After the last chunk is out, the reading thread has ended.
 ParsedChunk& NextParsedChunk(ChunkPipeline& pipeline);

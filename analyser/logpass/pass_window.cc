@@ -35,6 +35,12 @@ std::string_view StampText(std::string_view line) {
   return line.substr(OffsetOf(kStampColumn), kStampWidth);
 }
 
+// The packed form of STRLG while the period start's date is still sought:
+// only a line with that stamp can have STRLG's text.  UINT32_MAX, which
+// no line has, when none can.
+std::string startSought;
+PackedStamp startStamp = UINT32_MAX;
+
 // The day of the last line dated, so that a line of the same day only
 // moves the hour.
 LocalSeconds datedDay = -1;
@@ -61,6 +67,8 @@ void SetLineDate(LocalSeconds at) {
 void StartPassWindow() {
   w = WindowState{};
   datedDay = -1;
+  startSought.clear();
+  startStamp = UINT32_MAX;
   w.windowed = IsWindowed(run.options.window);
   w.dating = w.windowed || run.activity.counting;
   w.inside = !run.options.window.hasSince;
@@ -84,33 +92,78 @@ bool WindowSkipsLog(const std::string& path) {
   return outside;
 }
 
-bool TakeWindowLine(std::string_view line) {
+namespace {
+
+PackedStamp StartStamp() {
+  if (run.periodDates.startKnown) return UINT32_MAX;
+  const std::string& text = run.texts.strlg;
+  if (text == startSought) return startStamp;
+  startSought = text;
+  startStamp = UINT32_MAX;
+  if (text.size() == kStampWidth) {
+    const std::string line = std::string(OffsetOf(kStampColumn), ' ') + text;
+    LineStamp stamp;
+    if (ReadLineStamp(line, stamp) == StampShape::kReal) startStamp = PackLineStamp(line);
+  }
+  return startStamp;
+}
+
+std::string_view StampAt(const WindowPiece& piece, size_t i) {
+  return piece.bytes.substr((*piece.lines)[i].start + OffsetOf(kStampColumn), kStampWidth);
+}
+
+}  // namespace
+
+bool TakeWindowLines(WindowPiece& piece, size_t upTo) {
   if (!w.dating) return true;
-  LocalSeconds at = 0;
-  const LineDate date = DateLogLine(w.log, line, at);
-  if (date == LineDate::kDated) {
-    w.inside = InWindow(run.options.window, at);
-    w.lineDated = true;
+  const std::vector<StampedLine>& lines = *piece.lines;
+  size_t i = piece.next;
+  if (i >= lines.size() || lines[i].start > upTo) return w.inside;
+  PackedStamp start = StartStamp();
+  bool dated = false;
+  for (; i < lines.size() && lines[i].start <= upTo; ++i) {
+    LocalSeconds at = 0;
+    if (DateLogStamp(w.log, lines[i].stamp, at) != LineDate::kDated) continue;
+    dated = true;
     w.lineAt = at;
-    SetLineDate(at);
-    if (w.inside && w.windowed) {
-      if (!w.anyInside) {
-        w.anyInside = true;
-        w.firstStamp.clear();
-        AppendCleanText(w.firstStamp, StampText(line), false);
-        w.firstAt = at;
+    if (w.windowed) {
+      w.inside = InWindow(run.options.window, at);
+      if (w.inside) {
+        if (!w.anyInside) {
+          w.anyInside = true;
+          piece.firstInside = i;
+          w.firstAt = at;
+        }
+        piece.lastInside = i;
+        w.lastAt = at;
       }
-      w.lastStamp.clear();
-      AppendCleanText(w.lastStamp, StampText(line), false);
-      w.lastAt = at;
     }
     // The period start the first log gave, now with its year.
-    if (!run.periodDates.startKnown && StampText(line) == run.texts.strlg) {
+    if (lines[i].stamp == start && StampAt(piece, i) == run.texts.strlg) {
       run.periodDates.startKnown = true;
       run.periodDates.start = at;
+      start = UINT32_MAX;
     }
   }
+  piece.next = i;
+  if (dated) {
+    w.lineDated = true;
+    SetLineDate(w.lineAt);
+  }
   return w.inside;
+}
+
+void EndWindowPiece(WindowPiece& piece) {
+  if (!w.dating) return;
+  TakeWindowLines(piece, SIZE_MAX);
+  if (piece.firstInside != SIZE_MAX) {
+    w.firstStamp.clear();
+    AppendCleanText(w.firstStamp, StampAt(piece, piece.firstInside), false);
+  }
+  if (piece.lastInside != SIZE_MAX) {
+    w.lastStamp.clear();
+    AppendCleanText(w.lastStamp, StampAt(piece, piece.lastInside), false);
+  }
 }
 
 void WindowLineHandled(std::string_view line) {

@@ -9,8 +9,12 @@
 // and the per-day tables run across them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "analyser/logpass/stamp_dates.h"
 
 namespace tlvx {
 
@@ -21,9 +25,25 @@ bool WindowDatesLines();
 /// Before a log is read; `path` as it is opened.  True when the log lies
 /// wholly outside the window and is not read at all.
 bool WindowSkipsLog(const std::string& path);
-/// Dates the next line of the log; whether the pass reads it.
-bool TakeWindowLine(std::string_view line);
-/// After the pass has handled a line TakeWindowLine let through.
+/// The lines of a piece of the log, read on: its bytes and its stamped
+/// lines (the others go with the line before and change nothing).
+struct WindowPiece {
+  std::string_view bytes;
+  const std::vector<StampedLine>* lines = nullptr;
+  size_t next = 0;  // the first stamped line not yet dated
+  // The piece's first and last lines inside the window, when the period
+  // is taken from them (their texts are read when the piece ends).
+  size_t firstInside = SIZE_MAX;
+  size_t lastInside = SIZE_MAX;
+};
+
+/// Dates, in order, the lines of `piece` that start at or before `upTo`
+/// (an offset into its bytes); whether the pass reads the line there.
+bool TakeWindowLines(WindowPiece& piece, size_t upTo);
+/// Dates the piece's remaining lines; takes what the window keeps of their
+/// texts, before the bytes go.
+void EndWindowPiece(WindowPiece& piece);
+/// After the pass has handled a line TakeWindowLines let through.
 void WindowLineHandled(std::string_view line);
 /// After the log `name`: warns when its dates cannot be trusted.
 void EndLogWindow(std::string_view name);

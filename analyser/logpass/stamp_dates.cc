@@ -8,6 +8,14 @@ namespace {
 
 int Two(char a, char b) { return (a - '0') * 10 + (b - '0'); }
 
+int SecondOfDay(const LineStamp& s) { return s.hour * 3600 + s.minute * 60 + s.second; }
+
+// The bits of a PackedStamp from kDayShift on: day, month, shape.
+uint32_t DayBits(StampShape shape, const LineStamp& s) {
+  const uint32_t form = shape == StampShape::kReal ? 0 : shape == StampShape::kNone ? 1 : 2;
+  return form << 9 | static_cast<uint32_t>(s.month) << 5 | static_cast<uint32_t>(s.day);
+}
+
 int MonthOf(std::string_view name) {
   static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -37,6 +45,25 @@ StampShape ReadLineStamp(std::string_view line, LineStamp& stamp) {
   return real ? StampShape::kReal : StampShape::kImpossible;
 }
 
+PackedStamp PackLineStamp(std::string_view line) {
+  LineStamp stamp;
+  const StampShape shape = ReadLineStamp(line, stamp);
+  if (shape != StampShape::kReal) return DayBits(shape, LineStamp{}) << kDayShift;
+  return DayBits(shape, stamp) << kDayShift | static_cast<uint32_t>(SecondOfDay(stamp));
+}
+
+StampShape UnpackStamp(PackedStamp packed, LineStamp& stamp) {
+  const uint32_t form = packed >> (kDayShift + 9);
+  if (form != 0) return form == 1 ? StampShape::kNone : StampShape::kImpossible;
+  const int second = static_cast<int>(packed & ((uint32_t{1} << kDayShift) - 1));
+  stamp.day = static_cast<int>(packed >> kDayShift & 31);
+  stamp.month = static_cast<int>(packed >> (kDayShift + 5) & 15);
+  stamp.hour = second / 3600;
+  stamp.minute = second / 60 % 60;
+  stamp.second = second % 60;
+  return StampShape::kReal;
+}
+
 bool StampInYear(const LineStamp& stamp, int year, LocalSeconds& at) {
   const CivilTime t{year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second};
   if (!IsValidCivil(t)) return false;
@@ -61,10 +88,17 @@ void StartDating(StampDater& dater, int firstYear) {
   dater.year = firstYear;
   dater.month = 0;
   dater.last = 0;
+  dater.day = UINT32_MAX;
+  dater.dayStart = 0;
 }
 
 LineDate DateStamp(StampDater& d, StampShape shape, const LineStamp& s, LocalSeconds& at) {
   if (shape == StampShape::kNone) return LineDate::kUnstamped;
+  const uint32_t day = DayBits(shape, s);
+  if (day == d.day) {
+    at = d.last = d.dayStart + SecondOfDay(s);
+    return LineDate::kDated;
+  }
   LocalSeconds t = 0;
   if (shape == StampShape::kImpossible) {
     ++d.kept;
@@ -94,6 +128,8 @@ LineDate DateStamp(StampDater& d, StampShape shape, const LineStamp& s, LocalSec
   }
   d.month = s.month;
   d.last = t;
+  d.day = day;
+  d.dayStart = t - SecondOfDay(s);
   at = t;
   return LineDate::kDated;
 }

@@ -47,12 +47,38 @@ bool StampInYear(const LineStamp& stamp, int year, LocalSeconds& at);
 /// `anchor`.
 int FirstYearBefore(const LineStamp& stamp, LocalSeconds anchor);
 
+/// A line's stamp in 32 bits, for the pass to date many lines fast: its
+/// shape and, for a real one, its month, day and second of the day.  The
+/// bits above kDayShift (the day and the shape) are the same for two
+/// lines of one day, and only for them.
+using PackedStamp = uint32_t;
+inline constexpr int kDayShift = 17;
+
+/// Reads columns 3-17 of `line` into a PackedStamp.
+PackedStamp PackLineStamp(std::string_view line);
+/// A PackedStamp's shape and, unless kNone, its fields.
+StampShape UnpackStamp(PackedStamp packed, LineStamp& stamp);
+/// Whether `packed` is of a line without a stamp (kNone).
+inline bool IsUnstamped(PackedStamp packed) { return packed >> (kDayShift + 9) == 1; }
+
+/// A line with a stamp's shape, among the lines of a piece of a log: its
+/// stamp and where the line starts in the piece's bytes.
+struct StampedLine {
+  PackedStamp stamp;
+  uint32_t start;
+};
+
 /// The walk through one timeline of stamps, forwards.
 struct StampDater {
   int year = 0;           // the year of the last dated line
   int month = 0;          // its month; 0 before the first dated line
   LocalSeconds last = 0;  // its time
   int64_t kept = 0;       // stamped lines that took the time of the line before
+  // The last dated line's day (its PackedStamp's bits from kDayShift on)
+  // and the time that day began: a line of the same day is dated by
+  // adding its second of the day, with no calendar to consult.
+  uint32_t day = UINT32_MAX;
+  LocalSeconds dayStart = 0;
 };
 
 enum class LineDate {
@@ -67,5 +93,17 @@ void StartDating(StampDater& dater, int firstYear);
 LineDate DateLine(StampDater& dater, std::string_view line, LocalSeconds& at);
 /// As DateLine, for a stamp already read.
 LineDate DateStamp(StampDater& dater, StampShape shape, const LineStamp& stamp, LocalSeconds& at);
+
+/// Whether `packed` is a stamp of the last dated line's day; DateStamp
+/// would then date it at once (it cannot go back more than a day, nor
+/// change the year).
+inline bool OnDatedDay(const StampDater& dater, PackedStamp packed) {
+  return packed >> kDayShift == dater.day;
+}
+/// Dates a line OnDatedDay.
+inline LocalSeconds DateOnDatedDay(StampDater& dater, PackedStamp packed) {
+  dater.last = dater.dayStart + (packed & ((uint32_t{1} << kDayShift) - 1));
+  return dater.last;
+}
 
 }  // namespace tlvx

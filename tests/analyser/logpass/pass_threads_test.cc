@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include "analyser/logpass/pass_chunks.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/run/activity.h"
+#include "analyser/run/date_window.h"
+#include "analyser/run/local_time.h"
 #include "common/failure.h"
 #include "tests/analyser/logpass/pass_fixture.h"
 
@@ -71,7 +74,11 @@ std::string Outcome(const std::string& failure) {
     out += "read: " + log.name + " " + log.format + " " + std::to_string(log.found) + " " +
            std::to_string(log.lines) + "\n";
   for (int h = 0; h < 24; ++h) Describe(out, ("hour " + std::to_string(h)).c_str(), a.hours[h]);
-  for (const ActivityDay& d : a.days) Describe(out, d.day.c_str(), d.counts);
+  for (const ActivityDay& d : a.days)
+    Describe(out, (d.day + " " + std::to_string(d.year)).c_str(), d.counts);
+  const PeriodDates& p = run.periodDates;
+  out += "period dates: " + std::to_string(p.startKnown) + " " + std::to_string(p.start) + " " +
+         std::to_string(p.endKnown) + " " + std::to_string(p.end) + "\n";
   for (const NodeActivity& n : a.nodes) {
     Describe(out, n.node.c_str(), n.counts);
     for (const NodeHour& h : n.hours)
@@ -141,6 +148,42 @@ Lines BinkleyNight() {
 }
 
 void OneLog(const std::string& bytes) { testing::WriteFile("Binkley.Log", bytes); }
+
+LocalSeconds At(int y, int mo, int d, int h = 0) {
+  return LocalSecondsOf(CivilTime{y, mo, d, h, 0, 0});
+}
+
+// A Binkley line with a stamp of its own ("31 Dec 23:59:50").
+std::string S(const std::string& stamp, const std::string& message) {
+  return "+ " + stamp + " BINK " + message;
+}
+
+// A session of one node whose lines carry `stamps` (four of them).
+Lines Call(const std::string& node, const std::vector<std::string>& stamps) {
+  return {S(stamps[0], "Processing node " + node), S(stamps[1], "CPS: 100 (3000 bytes)"),
+          S(stamps[2], "Sent-Z C:\\OUT\\0E280001.MO0"), S(stamps[3], "End of EMSI Session")};
+}
+
+// Sessions over New Year and 29 February of a leap year, with lines out
+// of order by less than a day, a line going back by more, a day that does
+// not exist and lines without a stamp, each a session's closing line
+// somewhere, so that the records' days show every line's date.  The log
+// was last changed early in March 2028.
+void DatedLog() {
+  Lines log = {"----------  Fri 31 Dec 2027, BinkleyTerm 2.60", S("31 Dec 23:50:00", "begin")};
+  auto add = [&](const Lines& lines) { log.insert(log.end(), lines.begin(), lines.end()); };
+  add(Call("1:1/1", {"31 Dec 23:59:50", "31 Dec 23:59:55", "01 Jan 00:00:01", "31 Dec 23:59:59"}));
+  add(Call("1:1/2", {"01 Jan 00:00:05", "31 Dec 23:00:00", "01 Jan 00:10:00", "01 Jan 00:20:00"}));
+  add(Call("1:1/3", {"02 Jan 10:00:00", "02 Jan 10:00:01", "20 Dec 10:00:00", "20 Dec 10:00:02"}));
+  log.push_back("a line without a stamp");
+  add(Call("1:1/4", {"28 Feb 23:59:00", "29 Feb 00:00:01", "29 Feb 00:00:02", "29 Feb 23:59:59"}));
+  add(Call("1:1/5", {"30 Feb 10:00:00", "01 Mar 00:00:00", "29 Feb 23:00:00", "01 Mar 01:00:00"}));
+  log.push_back(S("01 Mar 02:00:00", "end"));
+  testing::WriteFile("Binkley.Log", Raw(log));
+  const time_t mtime = static_cast<time_t>(At(2028, 3, 2) - LocalSecondsOfTime(0));
+  const timeval times[2] = {{mtime, 0}, {mtime, 0}};
+  ASSERT_EQ(utimes("Binkley.Log", times), 0);
+}
 
 const PassCase kCases[] = {
     {"a Binkley night with the mail detail",
@@ -214,6 +257,24 @@ const PassCase kCases[] = {
        run.options.lastLogIndex = 3;
      },
      22},
+    {"dates over New Year and 29 February, lines out of order, kept and without a stamp",
+     [] { DatedLog(); }, 30},
+    {"the same dates read through a window that starts and ends inside sessions",
+     [] {
+       DatedLog();
+       run.options.window = DateWindow{true, true, At(2028, 1, 1), At(2028, 2, 29, 12)};
+     },
+     30},
+    {"the same dates from a compressed log, its period start taken in the pass",
+     [] {
+       DatedLog();
+       if (std::system("gzip -c < Binkley.Log > dated.gz") != 0) return;
+       const time_t mtime = static_cast<time_t>(At(2028, 3, 2) - LocalSecondsOfTime(0));
+       const timeval times[2] = {{mtime, 0}, {mtime, 0}};
+       utimes("dated.gz", times);
+       run.options.logNames[0] = "dated.gz";
+     },
+     30},
     {"a log that names no mailer at all",
      [] {
        OneLog(Raw({"+ 14 Mar 07:58:12 TERM x", "+ 14 Mar 07:58:13 TERM y", "z"}));

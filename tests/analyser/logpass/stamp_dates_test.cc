@@ -142,6 +142,7 @@ TEST(LogDating, ReadsTheStampOfEveryLogFormat) {
     int month, day, hour;
   } cases[] = {
       {"+ 14 Mar 18:46:59 BINK begin, BinkleyTerm", StampShape::kReal, 3, 14, 18},
+      {"+ 31 Dec 23:59:59 BINK end", StampShape::kReal, 12, 31, 23},
       {"   1 Dec 00:00:00 [12] x", StampShape::kReal, 12, 1, 0},
       {"? 31 Jun 00:00:00 [12] x", StampShape::kImpossible, 6, 31, 0},
       {"+ 14 MAR 18:46:59 BINK", StampShape::kNone, 0, 0, 0},
@@ -153,10 +154,17 @@ TEST(LogDating, ReadsTheStampOfEveryLogFormat) {
     SCOPED_TRACE(c.line);
     LineStamp stamp;
     EXPECT_EQ(ReadLineStamp(c.line, stamp), c.shape);
+    // The packed form the pass dates from says the same.
+    LineStamp unpacked;
+    EXPECT_EQ(UnpackStamp(PackLineStamp(c.line), unpacked), c.shape);
     if (c.shape == StampShape::kNone) continue;
     EXPECT_EQ(stamp.month, c.month);
     EXPECT_EQ(stamp.day, c.day);
     EXPECT_EQ(stamp.hour, c.hour);
+    if (c.shape != StampShape::kReal) continue;
+    EXPECT_EQ(unpacked.month, c.month);
+    EXPECT_EQ(unpacked.day, c.day);
+    EXPECT_EQ(unpacked.hour, c.hour);
   }
 }
 
