@@ -9,8 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "analyser/report/calls_and_mail.h"
@@ -25,6 +32,7 @@
 #include "analyser/run/section_rows.h"
 #include "common/ascii.h"
 #include "common/field_widths.h"
+#include "common/files.h"
 #include "common/number_format.h"
 #include "common/output_files.h"
 
@@ -83,25 +91,6 @@ void WriteWideDetailRow(TextSink& sink, const DetailRecord& row, const WideColum
   EndLine(sink);
 }
 
-WideColumns MeasureDetail() {
-  WideColumns w = DetailColumns();
-  TextSource detail;
-  OpenOwnForReading(detail, kDetailTemp);
-  std::string line;
-  while (!AtEnd(detail)) {
-    ReadLineInto(detail, line);
-    if (line.empty()) continue;
-    const DetailRecord row = ParseDetailRow(line);
-    FitText(w, 0, TrimmedLength(row.node), kNodeWidth);
-    FitFigure(w, 1, kMaskBytes, row.bytesOut);
-    FitFigure(w, 2, kMaskFour, row.cpsOut);
-    FitFigure(w, 3, kMaskBytes, row.bytesIn);
-    FitFigure(w, 4, kMaskFour, row.cpsIn);
-  }
-  CloseSource(detail);
-  return w;
-}
-
 // The classic row's text, without the hand-on.
 void FormatDetailRow(TextSink& sink, const DetailRecord& row) {
   const std::string_view node = row.node;
@@ -150,66 +139,332 @@ void FormatDetailRow(TextSink& sink, const DetailRecord& row) {
   EndLine(sink);
 }
 
-// Lines are read in batches; their fields and their text are worked out on
-// the run's threads, each slice of a batch into a text of its own, and the
-// rows are then written and handed on one by one in their order.
-constexpr size_t kBatchLines = 32768;
+// The detail file is read a block of whole lines at a time.  Workers (up to
+// kMostWorkers, the run's threads less this one) parse and lay out (or
+// measure) a block each into a text of its own, while this thread reads
+// the next blocks and writes the finished ones to the report in their
+// order; a few blocks are in flight, so no thread waits for the slowest of
+// a batch.  On one thread this thread does each block itself.  The lines
+// are the ones ReadLine gives: the bytes before a Ctrl-Z, cut at every CR
+// and at every LF, without their NULs; an empty line makes no row.
+constexpr size_t kMostWorkers = 4;
+constexpr size_t kBlocksPerWorker = 2;  // in flight
 constexpr size_t kFlushAt = 64 * 1024;  // what a file sink gathers before writing
-constexpr size_t kLinesPerSlice = 4096;
 
-struct DetailBatch {
-  std::vector<std::string> lines = std::vector<std::string>(kBatchLines);
-  size_t used = 0;
-  std::vector<DetailRecord> rows;
-  std::vector<size_t> ends;  // where each row's text ends in its slice's text
-  std::vector<TextSink> slices;
+// Where the detail bytes come from: the file, or a text (ReadMore copies
+// at most `count` bytes of it a call, as a read would).
+struct DetailInput {
+  int fd = -1;
+  std::string_view text;
+  size_t done = 0;
+
+  size_t ReadMore(char* into, size_t count) {
+    if (fd >= 0) return ReadSome(fd, into, count);
+    const size_t n = std::min(count, text.size() - done);
+    std::memcpy(into, text.data() + done, n);
+    done += n;
+    return n;
+  }
 };
 
-void WriteDetailBatch(TextSink& sink, DetailBatch& batch, bool wide, const WideColumns& w) {
-  const size_t n = batch.used;
-  if (n == 0) return;
-  const size_t threads = static_cast<size_t>(std::max(1, RunThreads()));
-  const size_t slices = std::min(threads, (n + kLinesPerSlice - 1) / kLinesPerSlice);
-  const size_t per = (n + slices - 1) / slices;
-  batch.rows.resize(n);
-  batch.ends.resize(n);
-  if (batch.slices.size() < slices) batch.slices = std::vector<TextSink>(slices);
-  RunSlices(slices, [&](size_t s) {
-    TextSink& text = batch.slices[s];
-    OpenMemorySink(text);
-    text.width = sink.width;
-    text.consoleFit = sink.consoleFit;
-    for (size_t i = s * per; i < std::min(n, (s + 1) * per); ++i) {
-      batch.rows[i] = ParseDetailRow(batch.lines[i]);
-      if (wide) {
-        WriteWideDetailRow(text, batch.rows[i], w);
-      } else {
-        FormatDetailRow(text, batch.rows[i]);
+// One block of whole lines and what a worker made of it.
+struct DetailBlock {
+  std::vector<char> data;
+  size_t size = 0;
+  bool plain = true;  // no NUL in data[0, size)
+  TextSink text;
+  std::vector<DetailRecord> rows;  // kept only to be handed on
+  std::deque<std::string> kept;    // their lines, when NULs were taken out
+  WideColumns measured;
+  int64_t count = 0;
+  std::string scratch;
+  bool done = false;
+  std::exception_ptr failure;
+};
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Cuts the input into blocks of whole lines.
+struct DetailReader {
+  DetailInput& in;
+  size_t blockBytes;
+  std::vector<char> carry;  // the start of a line the last block cut off
+  bool ended = false;       // the input (or a Ctrl-Z) has ended
+
+  // Fills `block` with the next whole lines; false when none is left.
+  bool Next(DetailBlock& block) {
+    std::vector<char>& d = block.data;
+    if (d.size() < std::max(blockBytes, carry.size() + 1))
+      d.resize(std::max(blockBytes, 2 * carry.size()));
+    size_t size = carry.size();
+    std::memcpy(d.data(), carry.data(), size);
+    size_t cut = 0;
+    for (;;) {
+      const size_t from = size;
+      while (!ended && size < d.size()) {
+        const size_t got = in.ReadMore(d.data() + size, d.size() - size);
+        if (got == 0) ended = true;
+        size += got;
       }
-      batch.ends[i] = text.buffer.size();
+      const void* stop = std::memchr(d.data() + from, '\x1A', size - from);
+      if (stop != nullptr) {
+        size = static_cast<size_t>(static_cast<const char*>(stop) - d.data());
+        ended = true;
+      }
+      if (ended) {
+        cut = size;
+        break;
+      }
+      cut = size;
+      while (cut > 0 && !IsLineEnd(d[cut - 1])) --cut;
+      if (cut > 0) break;
+      d.resize(d.size() * 2);  // a line longer than the block
     }
-  });
-  for (size_t i = 0; i < n; ++i) {
-    const std::string& text = batch.slices[i / per].buffer;
-    const size_t from = i % per == 0 ? 0 : batch.ends[i - 1];
-    // Each row ends with its line end, so the column stays 0.
-    sink.buffer.append(text, from, batch.ends[i] - from);
-    if (sink.fd >= 0 && sink.buffer.size() >= kFlushAt) FlushSink(sink);
-    HandOnDetail(batch.rows[i]);
+    carry.assign(d.data() + cut, d.data() + size);
+    block.size = cut;
+    block.plain = std::memchr(d.data(), '\0', cut) == nullptr;
+    return cut > 0;
   }
-  batch.used = 0;
+};
+
+// Calls `row(line)` for every non-empty line of the block.
+template <typename Row>
+void ForEachLine(DetailBlock& block, Row row) {
+  const char* p = block.data.data();
+  const char* const end = p + block.size;
+  while (p < end) {
+    const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - p));
+    const char* limit = cr != nullptr ? static_cast<const char*>(cr) : end;
+    const void* lf = std::memchr(p, '\n', static_cast<size_t>(limit - p));
+    const char* lineEnd = lf != nullptr ? static_cast<const char*>(lf) : limit;
+    std::string_view line(p, static_cast<size_t>(lineEnd - p));
+    p = lineEnd + 1;
+    if (!block.plain) {
+      block.scratch.clear();
+      for (const char c : line) {
+        if (c != '\0') block.scratch += c;
+      }
+      line = block.scratch;
+    }
+    if (!line.empty()) row(line);
+  }
 }
 
-int64_t WriteRows(TextSource& detail, TextSink& sink, bool wide, const WideColumns& w) {
-  int64_t written = 0;
-  DetailBatch batch;
-  while (!AtEnd(detail)) {
-    ReadLineInto(detail, batch.lines[batch.used]);
-    if (batch.lines[batch.used].empty()) continue;
-    ++written;
-    if (++batch.used == kBatchLines) WriteDetailBatch(sink, batch, wide, w);
+// Runs `work(block)` for every block of `in` on the workers and then
+// `take(block)` on this thread, in the blocks' order.
+template <typename Work, typename Take>
+void ForEachBlock(DetailInput& in, size_t blockBytes, Work work, Take take) {
+  DetailReader reader{in, blockBytes, {}, false};
+  const size_t workers = std::min(kMostWorkers, static_cast<size_t>(std::max(1, RunThreads())) - 1);
+  if (workers == 0) {
+    DetailBlock block;
+    while (reader.Next(block)) {
+      work(block);
+      take(block);
+    }
+    return;
   }
-  WriteDetailBatch(sink, batch, wide, w);
+  std::vector<DetailBlock> blocks(workers * kBlocksPerWorker);
+  struct Pool {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<DetailBlock*> waiting;
+    bool stop = false;
+    std::vector<std::thread> threads;
+    ~Pool() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } pool;
+  const auto serve = [&pool, &work] {
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    for (;;) {
+      pool.changed.wait(lock, [&pool] { return pool.stop || !pool.waiting.empty(); });
+      if (pool.stop) return;
+      DetailBlock& block = *pool.waiting.front();
+      pool.waiting.pop_front();
+      lock.unlock();
+      try {
+        work(block);
+      } catch (...) {
+        block.failure = std::current_exception();
+      }
+      lock.lock();
+      block.done = true;
+      pool.changed.notify_all();
+    }
+  };
+  for (size_t w = 0; w < workers; ++w) {
+    try {
+      pool.threads.emplace_back(serve);
+    } catch (const std::system_error&) {
+      break;  // fewer workers; with none this thread does every block
+    }
+  }
+  size_t readCount = 0;
+  size_t taken = 0;
+  bool more = true;
+  for (;;) {
+    while (more && readCount - taken < blocks.size()) {
+      DetailBlock& block = blocks[readCount % blocks.size()];
+      more = reader.Next(block);
+      if (!more) break;
+      block.done = false;
+      block.failure = nullptr;
+      if (pool.threads.empty()) {
+        work(block);
+        block.done = true;
+      } else {
+        const std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.waiting.push_back(&block);
+      }
+      pool.changed.notify_one();
+      ++readCount;
+    }
+    if (taken == readCount) break;
+    DetailBlock& block = blocks[taken % blocks.size()];
+    {
+      std::unique_lock<std::mutex> lock(pool.mutex);
+      pool.changed.wait(lock, [&block] { return block.done; });
+    }
+    if (block.failure != nullptr) std::rethrow_exception(block.failure);
+    take(block);
+    ++taken;
+  }
+}
+
+// The masks of a row's four figures, widened by their columns.
+struct DetailMasks {
+  NumberMask bytesOut, cpsOut, bytesIn, cpsIn;
+  size_t nodeWidth = kNodeWidth;
+};
+
+DetailMasks MasksFor(const WideColumns& w) {
+  return {Widened(kMaskBytes, w[1].extra), Widened(kMaskFour, w[2].extra),
+          Widened(kMaskBytes, w[3].extra), Widened(kMaskFour, w[4].extra),
+          kNodeWidth + static_cast<size_t>(w[0].extra)};
+}
+
+// A wide row straight into the text (nothing in it depends on the column).
+void AppendWideDetailRow(std::string& out, const DetailRecord& row, const DetailMasks& m) {
+  out += run.columnBar;
+  out += row.node;
+  if (row.node.size() < m.nodeWidth) out.append(m.nodeWidth - row.node.size(), ' ');
+  out += ' ';
+  out += row.time;
+  out.append(4, ' ');
+  AppendMasked(out, m.bytesOut, row.bytesOut);
+  out.append(4, ' ');
+  AppendMasked(out, m.cpsOut, row.cpsOut);
+  out.append(6, ' ');
+  AppendMasked(out, m.bytesIn, row.bytesIn);
+  out.append(3, ' ');
+  AppendMasked(out, m.cpsIn, row.cpsIn);
+  out.append(3, ' ');
+  out += run.columnBar;
+  out += "\r\n";
+}
+
+// The rows of a block into its text; every row starts in column 1, as it
+// does in the report.
+void FormatBlock(DetailBlock& block, const TextSink& sink, bool wide, const WideColumns& w,
+                 const DetailMasks& masks, bool handOn) {
+  TextSink& text = block.text;
+  text.buffer.clear();
+  text.column = 0;
+  text.width = sink.width;
+  text.consoleFit = sink.consoleFit;
+  block.rows.clear();
+  block.kept.clear();
+  block.count = 0;
+  ForEachLine(block, [&](std::string_view line) {
+    if (handOn && !block.plain) line = block.kept.emplace_back(line);
+    const DetailRecord row = ParseDetailRow(line);
+    ++block.count;
+    if (handOn) block.rows.push_back(row);
+    if (wide && !text.consoleFit) {
+      AppendWideDetailRow(text.buffer, row, masks);
+    } else if (wide) {
+      WriteWideDetailRow(text, row, w);
+    } else {
+      FormatDetailRow(text, row);
+    }
+  });
+}
+
+// Figures never get narrower as they grow away from 0, so a column's width
+// is settled by its largest and its smallest value.
+struct FigureRange {
+  int64_t low = 0;
+  int64_t high = 0;
+  void Take(int64_t v) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+};
+
+void MeasureBlock(DetailBlock& block) {
+  size_t nodeLength = 0;
+  FigureRange figures[4];
+  ForEachLine(block, [&](std::string_view line) {
+    const DetailRecord row = ParseDetailRow(line);
+    nodeLength = std::max(nodeLength, TrimmedLength(row.node));
+    figures[0].Take(row.bytesOut);
+    figures[1].Take(row.cpsOut);
+    figures[2].Take(row.bytesIn);
+    figures[3].Take(row.cpsIn);
+  });
+  WideColumns& w = block.measured;
+  w = DetailColumns();
+  FitText(w, 0, nodeLength, kNodeWidth);
+  const NumberMask masks[] = {kMaskBytes, kMaskFour, kMaskBytes, kMaskFour};
+  for (size_t k = 0; k < std::size(masks); ++k) {
+    FitFigure(w, k + 1, masks[k], figures[k].low);
+    FitFigure(w, k + 1, masks[k], figures[k].high);
+  }
+}
+
+// Puts a block's text behind what the sink holds: a file sink writes it
+// straight from the block's buffer.
+void PassOnText(TextSink& sink, std::string& text) {
+  if (sink.fd < 0 || sink.buffer.size() + text.size() < kFlushAt) {
+    sink.buffer += text;
+    if (sink.fd >= 0 && sink.buffer.size() >= kFlushAt) FlushSink(sink);
+    return;
+  }
+  FlushSink(sink);
+  sink.buffer.swap(text);
+  FlushSink(sink);
+  sink.buffer.swap(text);
+}
+
+WideColumns MeasureDetail(DetailInput& in, size_t blockBytes) {
+  WideColumns w = DetailColumns();
+  ForEachBlock(
+      in, blockBytes, [](DetailBlock& block) { MeasureBlock(block); },
+      [&w](const DetailBlock& block) {
+        for (size_t k = 0; k < w.size(); ++k)
+          w[k].extra = std::max(w[k].extra, block.measured[k].extra);
+      });
+  return w;
+}
+
+int64_t WriteRows(DetailInput& in, size_t blockBytes, TextSink& sink, bool wide,
+                  const WideColumns& w) {
+  const DetailMasks masks = MasksFor(w);
+  const bool handOn = static_cast<bool>(run.rows.row);
+  int64_t written = 0;
+  ForEachBlock(
+      in, blockBytes, [&](DetailBlock& block) { FormatBlock(block, sink, wide, w, masks, handOn); },
+      [&](DetailBlock& block) {
+        PassOnText(sink, block.text.buffer);
+        for (const DetailRecord& row : block.rows) HandOnDetail(row);
+        written += block.count;
+      });
   return written;
 }
 
@@ -221,21 +476,29 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
   HandOnDetail(row);
 }
 
-int64_t WriteDetailRows(TextSource& detail, TextSink& sink) {
-  return WriteRows(detail, sink, false, DetailColumns());
+int64_t WriteDetailRows(std::string_view detail, TextSink& sink, size_t blockBytes) {
+  DetailInput in;
+  in.text = detail;
+  return WriteRows(in, blockBytes, sink, false, DetailColumns());
 }
 
 void WriteMailDetail() {
   TextSink& sink = reportSink;
   if (run.rows.begin) run.rows.begin(Section::kDetail);
   const bool wide = WideLayout();
-  const WideColumns w = wide ? MeasureDetail() : DetailColumns();
+  WideColumns w = DetailColumns();
+  if (wide) {
+    const RawFile file(OpenOwnRead(kDetailTemp));
+    DetailInput in;
+    in.fd = file.fd;
+    w = MeasureDetail(in, kDetailBlockBytes);
+  }
   WriteWideHeading(sink, kDetailHeading, w);
-  TextSource detail;
-  OpenOwnForReading(detail, kDetailTemp);
-  const int64_t written = WriteRows(detail, sink, wide, w);
+  const RawFile file(OpenOwnRead(kDetailTemp));
+  DetailInput in;
+  in.fd = file.fd;
+  const int64_t written = WriteRows(in, kDetailBlockBytes, sink, wide, w);
   if (written == 0) WriteNoRecordsLine(sink);
-  CloseSource(detail);
   WriteSpanningLine(sink, kSectionBottom, TotalExtra(w));
   EndLine(sink);
   if (run.rows.end) run.rows.end(Section::kDetail);

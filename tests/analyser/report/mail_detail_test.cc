@@ -11,6 +11,7 @@
 #include "analyser/run/run_records.h"
 #include "analyser/run/section_rows.h"
 #include "common/number_format.h"
+#include "common/text_source.h"
 #include "tests/support/test_support.h"
 
 namespace tlvx {
@@ -75,21 +76,60 @@ TEST(MailDetail, OneLinePerRecordInFileOrder) {
     all += c.record + "\r\n";
     expected += c.line + "\r\n";
   }
-  TextSource source;
-  OpenMemorySource(source, all);
   TextSink sink;
   OpenMemorySink(sink);
-  EXPECT_EQ(WriteDetailRows(source, sink), 3);
+  EXPECT_EQ(WriteDetailRows(all, sink), 3);
   EXPECT_EQ(sink.buffer, expected);
 }
 
 TEST(MailDetail, EmptyFileWritesNoRow) {
-  TextSource source;
-  OpenMemorySource(source, "");
   TextSink sink;
   OpenMemorySink(sink);
-  EXPECT_EQ(WriteDetailRows(source, sink), 0);
+  EXPECT_EQ(WriteDetailRows("", sink), 0);
   EXPECT_EQ(sink.buffer, "");
+}
+
+// The file is read in blocks cut at line ends: whatever the block size,
+// the rows are those of the lines ReadLine gives, line ends of every kind,
+// NULs, a Ctrl-Z and a last line without its end included.
+TEST(MailDetail, BlocksGiveTheLinesOfReadLine) {
+  ResetRunRecords();
+  const std::string a = "1:100/200      ,10:01:10, 1000 , 300 , 0 , 0 ";
+  const std::string b = "2:5020/10421.170,10:01:21, 0 , 0 , 1500 , 2400 ";
+  const std::string cases[] = {
+      a + "\r\n" + b + "\r\n",
+      a + "\n" + b + "\r" + a,
+      a + "\r\r\n\n" + b + "\n\r",
+      a + "\r\n" + std::string("\0\0", 2) + b.substr(0, 9) + std::string(1, '\0') + b.substr(9) +
+          "\r\n" + std::string("\0", 1),
+      a + "\r\n" + b + "\x1A" + a + "\r\n",
+      a + "\r\n" + b.substr(0, 20) + "\x1A",
+      "\r\n\r\n",
+  };
+  for (const std::string& text : cases) {
+    std::string expected;
+    int64_t lines = 0;
+    {
+      TextSource source;
+      OpenMemorySource(source, text);
+      TextSink sink;
+      OpenMemorySink(sink);
+      std::string line;
+      while (!AtEnd(source)) {
+        ReadLineInto(source, line);
+        if (line.empty()) continue;
+        WriteDetailRow(sink, line);
+        ++lines;
+      }
+      expected = sink.buffer;
+    }
+    for (const size_t block : {size_t{1}, size_t{2}, size_t{5}, size_t{47}, size_t{4096}}) {
+      TextSink sink;
+      OpenMemorySink(sink);
+      EXPECT_EQ(WriteDetailRows(text, sink, block), lines) << block;
+      EXPECT_TRUE(sink.buffer == expected) << "block " << block << " case " << &text - cases;
+    }
+  }
 }
 
 // Many rows, some too wide for their masks, in both layouts: the section
