@@ -84,7 +84,7 @@ void EndVanished(BinkdSession& s, bool killed) {
 }
 
 // Before a new state for `pid`: an older one of the pid, or else the one
-// the table drops for room, ends.
+// the table drops for room, ends.  The pid holds no state afterwards.
 void MakeRoomFor(uint64_t pid) {
   if (BinkdSession* old = FindBinkdSession(pid)) {
     EndVanished(*old, false);
@@ -95,7 +95,7 @@ void MakeRoomFor(uint64_t pid) {
 
 BinkdSession& OpenSession(uint64_t pid, BinkdDirection direction) {
   MakeRoomFor(pid);
-  return StartBinkdSession(pid, direction);
+  return StartNewBinkdSession(pid, direction);
 }
 
 // The state of a pid met in the middle of its session (the log began
@@ -113,7 +113,7 @@ void CallTo(uint64_t pid, string_view node) {
   r.counts = NodeCounters{};
   r.counts.outCalls = 1;
   WriteSessionRecord(r);
-  BinkdSession& s = StartBinkdSession(pid, BinkdDirection::kOutgoing);
+  BinkdSession& s = StartNewBinkdSession(pid, BinkdDirection::kOutgoing);
   SetNodeText(s.totals.node, node);
   s.sawCall = true;
 }

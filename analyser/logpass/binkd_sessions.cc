@@ -3,7 +3,13 @@
 // up), and linked in use order so that the state to drop when the table is
 // full is found at once.  Every line of a session touches its state, so the
 // least recently used state is one whose process ended without a "done"
-// line (a call that never connected, a killed session).  Nothing here
+// line (a call that never connected, a killed session).
+//
+// Nearly every binkd event looks its pid up, so what a lookup reads is kept
+// apart from the states, in small arrays that stay in the cache: the index
+// (which holds the pids) and the use order's links.  A lookup thus touches
+// no state but the one it finds, and the state most recently used (the pid
+// of the line before, often) is found without probing.  Nothing here
 // allocates after ResetBinkdSessions.
 #include "analyser/logpass/binkd_sessions.h"
 
@@ -15,12 +21,26 @@ namespace tlvx {
 
 namespace {
 
+static_assert(kPendingSends <= 16, "the pending sends' bits are held in 16 bits");
+
+struct Links {
+  int32_t newer = -1, older = -1;
+};
+
+// An index entry holds its pid, so that a probe reads the index alone.
+struct Entry {
+  uint64_t pid = 0;
+  int32_t slot = -1;  // -1 where empty
+};
+
 std::vector<BinkdSession> slots;
-std::vector<int32_t> index;  // slot number, -1 where empty
+std::vector<Links> links;  // the use order, through the slots in use
+std::vector<Entry> index;
 std::vector<int32_t> freeSlots;
 size_t indexMask = 0;
 int indexShift = 64;
 int32_t newest = -1, oldest = -1;
+uint64_t newestPid = 0;  // the pid of the newest slot, when there is one
 size_t inUseCount = 0;
 
 size_t Home(uint64_t pid) {
@@ -28,44 +48,47 @@ size_t Home(uint64_t pid) {
 }
 
 void Unlink(int32_t n) {
-  BinkdSession& s = slots[n];
-  if (s.newer >= 0)
-    slots[s.newer].older = s.older;
+  Links& l = links[n];
+  if (l.newer >= 0) {
+    links[l.newer].older = l.older;
+  } else {
+    newest = l.older;
+    if (newest >= 0) newestPid = slots[newest].pid;
+  }
+  if (l.older >= 0)
+    links[l.older].newer = l.newer;
   else
-    newest = s.older;
-  if (s.older >= 0)
-    slots[s.older].newer = s.newer;
-  else
-    oldest = s.newer;
-  s.newer = s.older = -1;
+    oldest = l.newer;
+  l.newer = l.older = -1;
 }
 
-void LinkNewest(int32_t n) {
-  BinkdSession& s = slots[n];
-  s.older = newest;
-  s.newer = -1;
-  if (newest >= 0) slots[newest].newer = n;
+void LinkNewest(int32_t n, uint64_t pid) {
+  Links& l = links[n];
+  l.older = newest;
+  l.newer = -1;
+  if (newest >= 0) links[newest].newer = n;
   newest = n;
+  newestPid = pid;
   if (oldest < 0) oldest = n;
 }
 
 size_t IndexPosition(uint64_t pid) {
   size_t at = Home(pid);
-  while (index[at] >= 0 && slots[index[at]].pid != pid) at = (at + 1) & indexMask;
+  while (index[at].slot >= 0 && index[at].pid != pid) at = (at + 1) & indexMask;
   return at;
 }
 
 void RemoveFromIndex(uint64_t pid) {
   size_t hole = IndexPosition(pid);
-  if (index[hole] < 0) return;
-  index[hole] = -1;
+  if (index[hole].slot < 0) return;
+  index[hole] = Entry{};
   // Entries after the hole that could not sit at their home move back.
-  for (size_t at = (hole + 1) & indexMask; index[at] >= 0; at = (at + 1) & indexMask) {
-    const size_t home = Home(slots[index[at]].pid);
+  for (size_t at = (hole + 1) & indexMask; index[at].slot >= 0; at = (at + 1) & indexMask) {
+    const size_t home = Home(index[at].pid);
     const bool stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
     if (stays) continue;
     index[hole] = index[at];
-    index[at] = -1;
+    index[at] = Entry{};
     hole = at;
   }
 }
@@ -78,8 +101,12 @@ void Clear(BinkdSession& s, uint64_t pid, BinkdDirection direction) {
   SessionAccumulator& t = s.totals;
   SetField(t.node, "Unknown", kNodeWidth);
   t.counts = NodeCounters{};
-  for (PendingSend& p : s.pending) p = PendingSend{};
+  s.pendingUsed = s.pendingMail = 0;
   s.nextPending = 0;
+}
+
+int32_t SlotOf(const BinkdSession& session) {
+  return static_cast<int32_t>(&session - slots.data());
 }
 
 }  // namespace
@@ -87,13 +114,14 @@ void Clear(BinkdSession& s, uint64_t pid, BinkdDirection direction) {
 void ResetBinkdSessions(size_t limit) {
   if (limit < 1) limit = 1;
   slots.assign(limit, BinkdSession{});
+  links.assign(limit, Links{});
   size_t size = 2;
   int bits = 1;
   while (size < 2 * limit) {
     size *= 2;
     ++bits;
   }
-  index.assign(size, -1);
+  index.assign(size, Entry{});
   indexMask = size - 1;
   indexShift = 64 - bits;
   freeSlots.clear();
@@ -108,13 +136,12 @@ void ResetBinkdSessions(size_t limit) {
 }
 
 BinkdSession* FindBinkdSession(uint64_t pid) {
+  if (newest >= 0 && newestPid == pid) return &slots[newest];
   if (index.empty()) return nullptr;
-  const int32_t n = index[IndexPosition(pid)];
+  const int32_t n = index[IndexPosition(pid)].slot;
   if (n < 0) return nullptr;
-  if (n != newest) {
-    Unlink(n);
-    LinkNewest(n);
-  }
+  Unlink(n);
+  LinkNewest(n, pid);
   return &slots[n];
 }
 
@@ -124,24 +151,29 @@ BinkdSession& StartBinkdSession(uint64_t pid, BinkdDirection direction) {
     Clear(*old, pid, direction);
     return *old;
   }
+  return StartNewBinkdSession(pid, direction);
+}
+
+BinkdSession& StartNewBinkdSession(uint64_t pid, BinkdDirection direction) {
+  if (index.empty()) ResetBinkdSessions();
   if (freeSlots.empty()) DropBinkdSession(slots[oldest]);
   const int32_t n = freeSlots.back();
   freeSlots.pop_back();
   BinkdSession& s = slots[n];
   Clear(s, pid, direction);
-  s.inUse = true;
-  index[IndexPosition(pid)] = n;
-  LinkNewest(n);
+  index[IndexPosition(pid)] = Entry{pid, n};
+  LinkNewest(n, pid);
   ++inUseCount;
   return s;
 }
 
 void DropBinkdSession(BinkdSession& session) {
-  if (!session.inUse) return;
-  const int32_t n = static_cast<int32_t>(&session - slots.data());
+  const int32_t n = SlotOf(session);
+  // A slot not in use has no links and is no end of the use order.
+  const bool inUse = links[n].newer >= 0 || links[n].older >= 0 || newest == n;
+  if (!inUse) return;
   RemoveFromIndex(session.pid);
   Unlink(n);
-  session.inUse = false;
   freeSlots.push_back(n);
   --inUseCount;
 }
@@ -155,7 +187,7 @@ BinkdSession* BinkdSessionToMakeRoom() {
 
 void ForEachBinkdSession(void (*visit)(BinkdSession&)) {
   for (int32_t n = oldest; n >= 0;) {
-    const int32_t next = slots[n].newer;
+    const int32_t next = links[n].newer;
     visit(slots[n]);
     n = next;
   }
@@ -163,24 +195,29 @@ void ForEachBinkdSession(void (*visit)(BinkdSession&)) {
 
 void RememberSend(BinkdSession& session, uint64_t hash, bool mail) {
   // The same path announced again (a resend) keeps one entry.
-  for (PendingSend& p : session.pending) {
-    if (p.used && p.pathHash == hash) {
-      p.mail = mail;
-      return;
+  uint32_t at = kPendingSends;
+  for (uint32_t i = 0; i < kPendingSends; ++i) {
+    if ((session.pendingUsed >> i & 1) && session.pendingHash[i] == hash) {
+      at = i;
+      break;
     }
   }
-  PendingSend& p = session.pending[session.nextPending];
-  session.nextPending = (session.nextPending + 1) % kPendingSends;
-  p.pathHash = hash;
-  p.used = true;
-  p.mail = mail;
+  if (at == kPendingSends) {
+    at = session.nextPending;
+    session.nextPending = (session.nextPending + 1) % kPendingSends;
+    session.pendingHash[at] = hash;
+    session.pendingUsed = static_cast<uint16_t>(session.pendingUsed | 1u << at);
+  }
+  const uint16_t bit = static_cast<uint16_t>(1u << at);
+  session.pendingMail =
+      static_cast<uint16_t>(mail ? session.pendingMail | bit : session.pendingMail & ~bit);
 }
 
 bool TakeSend(BinkdSession& session, uint64_t hash, bool& mail) {
-  for (PendingSend& p : session.pending) {
-    if (p.used && p.pathHash == hash) {
-      mail = p.mail;
-      p.used = false;
+  for (uint32_t i = 0; i < kPendingSends; ++i) {
+    if ((session.pendingUsed >> i & 1) && session.pendingHash[i] == hash) {
+      mail = (session.pendingMail >> i & 1) != 0;
+      session.pendingUsed = static_cast<uint16_t>(session.pendingUsed & ~(1u << i));
       return true;
     }
   }

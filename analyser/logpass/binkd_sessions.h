@@ -22,14 +22,6 @@ inline constexpr size_t kPendingSends = 16;
 /// The bytes of a failure's text kept (a system's error text is short).
 inline constexpr size_t kFailureTextLimit = 64;
 
-// What an announced transfer left for its "sent:" line: whether the name
-// it travels under is a mail name, keyed by a hash of the local path.
-struct PendingSend {
-  uint64_t pathHash = 0;
-  bool used = false;
-  bool mail = false;
-};
-
 struct BinkdSession {
   uint64_t pid = 0;
   BinkdDirection direction = BinkdDirection::kUnknown;
@@ -39,11 +31,13 @@ struct BinkdSession {
   bool overload = false;      // we refused the caller: too many servers, its AKA busy
   SessionAccumulator totals;  // node and the mail bytes and seconds
   std::string failure;        // why the call failed so far (failed_calls.h), or empty
-  PendingSend pending[kPendingSends];
+  // The announced transfers ("sending PATH as NAME") not yet sent: a hash
+  // of each local path, with one bit each for "held" and "travels under a
+  // mail name", filled in turn.
+  uint16_t pendingUsed = 0;
+  uint16_t pendingMail = 0;
   uint32_t nextPending = 0;
-  // Internal: the table's use order and free list.
-  int32_t newer = -1, older = -1;
-  bool inUse = false;
+  uint64_t pendingHash[kPendingSends] = {};
 };
 
 /// Empties the table and sets its room aside once (start of a pass).
@@ -52,6 +46,9 @@ void ResetBinkdSessions(size_t limit = kBinkdSessionLimit);
 BinkdSession* FindBinkdSession(uint64_t pid);
 /// A fresh state for `pid` (node "Unknown"), replacing any state of it.
 BinkdSession& StartBinkdSession(uint64_t pid, BinkdDirection direction);
+/// The same for a pid that holds no state now (FindBinkdSession gave
+/// nullptr): no second lookup.
+BinkdSession& StartNewBinkdSession(uint64_t pid, BinkdDirection direction);
 /// Forgets the state.
 void DropBinkdSession(BinkdSession& session);
 /// States held now.

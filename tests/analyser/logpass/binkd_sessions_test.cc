@@ -82,6 +82,32 @@ TEST(BinkdSessions, AFullTableDropsTheLeastRecentlyUsedState) {
   for (uint64_t pid = 10096; pid < 10100; ++pid) EXPECT_NE(FindBinkdSession(pid), nullptr);
 }
 
+TEST(BinkdSessions, TheLastUsedPidIsForgottenWithItsState) {
+  // The state used last is found without a lookup: that shortcut must not
+  // outlive the state, whichever way it goes, nor hide a reused pid's new one.
+  ResetBinkdSessions(4);
+  StartBinkdSession(7, BinkdDirection::kOutgoing);
+  StartBinkdSession(8, BinkdDirection::kOutgoing).totals.counts.bytesOut = 5;
+  DropBinkdSession(*FindBinkdSession(8));
+  EXPECT_EQ(FindBinkdSession(8), nullptr);
+  ASSERT_NE(FindBinkdSession(7), nullptr);
+  DropBinkdSession(*FindBinkdSession(7));
+  EXPECT_EQ(FindBinkdSession(7), nullptr);
+  EXPECT_EQ(BinkdSessionCount(), 0u);
+  BinkdSession& reused = StartNewBinkdSession(8, BinkdDirection::kIncoming);
+  EXPECT_EQ(reused.totals.counts.bytesOut, 0);
+  EXPECT_EQ(FindBinkdSession(8), &reused);
+  // The newest state dropped for room: its pid is gone too.
+  for (uint64_t pid = 20; pid < 24; ++pid) StartNewBinkdSession(pid, BinkdDirection::kOutgoing);
+  EXPECT_EQ(FindBinkdSession(8), nullptr);
+  FindBinkdSession(20);
+  ASSERT_NE(BinkdSessionToMakeRoom(), nullptr);
+  EXPECT_EQ(BinkdSessionToMakeRoom()->pid, 21u);
+  DropBinkdSession(*FindBinkdSession(20));
+  EXPECT_EQ(FindBinkdSession(20), nullptr);
+  EXPECT_NE(FindBinkdSession(23), nullptr);
+}
+
 TEST(BinkdSessions, AnnouncedSendsAreTakenOnceAndTheOldestMakeRoom) {
   ResetBinkdSessions(2);
   BinkdSession& s = StartBinkdSession(1, BinkdDirection::kOutgoing);
