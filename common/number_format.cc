@@ -10,10 +10,12 @@
 // buffers; the only allocation is the caller's string growing.
 #include "common/number_format.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace tlvx {
@@ -282,18 +284,17 @@ void AppendNonFinite(std::string& out, double value) {
   }
 }
 
-// An integer that fits its mask with room to spare for the "%" form: the
-// digits straight into a small buffer, no rounding to do (an integer has no
-// fraction) and one append.  False leaves `out` alone for the general way
-// (the exponential form, or a field too wide for the buffer).
-bool AppendMaskedInteger(std::string& out, const NumberMask& m, int64_t value) {
-  const bool negative = value < 0;
-  uint64_t magnitude = Magnitude(value);
+// A figure in the fixed form: `whole` and the mask's decimals in
+// `fraction`, rounded already; the digits straight into a small buffer and
+// one append.  False leaves `out` alone for the general way (the
+// exponential form, or a field too wide for the buffer).
+bool AppendFixed(std::string& out, const NumberMask& m, bool negative, uint64_t whole,
+                 uint64_t fraction) {
   char digits[20];
   int n = 0;
-  while (magnitude != 0) {
-    digits[19 - n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
+  while (whole != 0) {
+    digits[19 - n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
   }
   const int I = m.integerPositions;
   const int F = m.hasPoint ? m.decimals : 0;
@@ -319,12 +320,35 @@ bool AppendMaskedInteger(std::string& out, const NumberMask& m, int64_t value) {
   }
   if (m.hasPoint) {
     *p++ = '.';
-    std::memset(p, '0', static_cast<size_t>(F));
+    for (int j = F - 1; j >= 0; --j) {
+      p[j] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
     p += F;
   }
   out.append(m.prefix);
   out.append(text, static_cast<size_t>(p - text));
   return true;
+}
+
+// An integer has no fraction to round.
+bool AppendMaskedInteger(std::string& out, const NumberMask& m, int64_t value) {
+  return AppendFixed(out, m, value < 0, Magnitude(value), 0);
+}
+
+// A single real from 0 to below 10^6 through a mask of at most two
+// decimals, rounded in double arithmetic.  A single real lies on a
+// rounding half or farther from one than the 16-digit expansion and the
+// scaled double can move it, so the scaled value rounds as the digit
+// string does.  False for any other value or mask.
+bool AppendMaskedSmallReal(std::string& out, const NumberMask& m, float value) {
+  constexpr double kScale[] = {1, 10, 100};
+  constexpr uint64_t kUnit[] = {1, 10, 100};
+  const int F = m.hasPoint ? m.decimals : 0;
+  if (!(value >= 0.0f && value < 1e6f) || F > 2) return false;
+  const auto scaled =
+      static_cast<uint64_t>(std::floor(static_cast<double>(value) * kScale[F] + 0.5));
+  return AppendFixed(out, m, false, scaled / kUnit[F], scaled % kUnit[F]);
 }
 
 void AppendMaskedReal(std::string& out, const NumberMask& mask, double value, char letter) {
@@ -341,6 +365,10 @@ void AppendMaskedReal(std::string& out, const NumberMask& mask, double value, ch
 }  // namespace
 
 namespace number_format_detail {
+
+void AppendMaskedRealDigits(std::string& out, const NumberMask& mask, float value) {
+  AppendMaskedReal(out, mask, value, 'E');
+}
 
 // std::to_chars rounds the exact binary value to nearest, as printf does,
 // and gives the same text without printf's locale and stream machinery.
@@ -383,6 +411,7 @@ void AppendMasked(std::string& out, const NumberMask& mask, int64_t value) {
 }
 
 void AppendMasked(std::string& out, const NumberMask& mask, float value) {
+  if (AppendMaskedSmallReal(out, mask, value)) return;
   AppendMaskedReal(out, mask, value, 'E');
 }
 
@@ -432,9 +461,42 @@ std::string FormatMasked(std::string_view mask, double value) {
   return s;
 }
 
-NumberMask FittingMask(const NumberMask& mask, int64_t value) { return Fit(mask, value); }
-NumberMask FittingMask(const NumberMask& mask, float value) { return Fit(mask, value); }
-NumberMask FittingMask(const NumberMask& mask, double value) { return Fit(mask, value); }
+// An integer's text is as long whatever the mask: the digits, the commas
+// of grouping and the sign; the mask holds it without the "%" form from
+// that many positions on.
+NumberMask FittingMask(const NumberMask& mask, int64_t value) {
+  constexpr int kMostPositions = 64;
+  // Masks far wider than the report's go the long way.
+  if (mask.integerPositions > 40 || mask.decimals > 40) return Fit(mask, value);
+  int digits = 0;
+  for (uint64_t magnitude = Magnitude(value); magnitude != 0; magnitude /= 10) ++digits;
+  const int needed = digits + (mask.grouping && digits > 0 ? (digits - 1) / 3 : 0) + (value < 0);
+  NumberMask fitting = mask;
+  if (needed > fitting.integerPositions && fitting.integerPositions < kMostPositions)
+    fitting.integerPositions = std::min(needed, kMostPositions);
+  return fitting;
+}
+
+namespace {
+
+// True when a real certainly fits `mask` as it is: no grouping, and its
+// magnitude at most 10^d - 1 for the d digit positions the mask leaves
+// after the sign, which rounding to the decimals cannot carry past.
+bool PlainlyFits(const NumberMask& mask, double value) {
+  constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const int digits = mask.integerPositions - (value < 0 ? 1 : 0);
+  if (mask.grouping || digits < 1 || digits >= static_cast<int>(std::size(kPowers))) return false;
+  return std::fabs(value) <= kPowers[digits] - 1;  // false for NaN
+}
+
+}  // namespace
+
+NumberMask FittingMask(const NumberMask& mask, float value) {
+  return PlainlyFits(mask, value) ? mask : Fit(mask, value);
+}
+NumberMask FittingMask(const NumberMask& mask, double value) {
+  return PlainlyFits(mask, value) ? mask : Fit(mask, value);
+}
 
 int64_t OverflowedFigures() { return overflowedFigures.load(std::memory_order_relaxed); }
 void ResetOverflowedFigures() { overflowedFigures.store(0, std::memory_order_relaxed); }

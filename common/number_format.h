@@ -110,6 +110,10 @@ namespace number_format_detail {
 /// digits, "d.ddddddddddddddde+XX"), written to `out` (room for 32 bytes);
 /// returns its length.  Exposed so that tests can hold it against printf.
 size_t ScientificText(double magnitude, char* out);
+/// A single real through `mask` by its 16-digit expansion alone, without
+/// the shortcut AppendMasked takes for small values; for the tests that
+/// hold the two equal.
+void AppendMaskedRealDigits(std::string& out, const NumberMask& mask, float value);
 }  // namespace number_format_detail
 
 }  // namespace tlvx

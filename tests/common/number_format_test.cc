@@ -248,6 +248,83 @@ TEST(NumberMask, IntegersAgreeWithTheGeneralWay) {
   }
 }
 
+// Single reals below 10^6 through masks of up to two decimals are rounded
+// in double arithmetic instead of through their digit string; the two must
+// give the same text.  A sweep over single reals of every size up to past
+// 10^6 (the reals on either side of each rounding half and of each power
+// of ten among them), through the report's masks and a few narrower and
+// grouped ones whose "%" forms the values reach.
+TEST(MaskedForm, SmallSingleRealsAgreeWithTheDigitWay) {
+  const char* const masks[] = {"###.#", "####.#", "$####.##", "###", "#.##", "##,###.#", "#."};
+  std::vector<float> values = {0.0f,    -0.0f, 0.05f,      0.25f,  12.25f, 999.94f, 999.95f,
+                               999.96f, 1e6f,  999999.94f, -0.25f, 1.005f, 1e-30f};
+  for (int tenth = 0; tenth <= 200000; ++tenth) {
+    for (const double unit : {0.1, 0.01}) {
+      const float half = static_cast<float>((tenth + 0.5) * unit);
+      values.push_back(half);
+      values.push_back(std::nextafter(half, 0.0f));
+      values.push_back(std::nextafter(half, HUGE_VALF));
+    }
+  }
+  for (float power = 1e-6f; power < 2e6f; power *= 10) {
+    values.push_back(power);
+    values.push_back(std::nextafter(power, 0.0f));
+  }
+  std::mt19937 random(26);
+  std::uniform_real_distribution<float> spread(0.0f, 1.2e6f);
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(spread(random) / static_cast<float>(1 << (i % 24)));
+  for (const char* text : masks) {
+    const NumberMask mask = ParseNumberMask(text);
+    for (const float v : values) {
+      std::string quick;
+      AppendMasked(quick, mask, v);
+      std::string digits;
+      number_format_detail::AppendMaskedRealDigits(digits, mask, v);
+      ASSERT_EQ(digits, quick) << text << " " << std::hexfloat << v;
+    }
+  }
+}
+
+// The positions a figure needs, worked out without writing it, must be the
+// fewest at which it is written without the "%" form.
+TEST(NumberMask, FittingMaskIsTheNarrowestWithoutOverflow) {
+  const char* const masks[] = {"###", "####", "###,###,###", "###.#", "####.#", "$###.##", "#"};
+  const auto narrowest = [](NumberMask mask, auto value) {
+    while (FormatMasked(std::string(mask.prefix) + std::string(mask.integerPositions, '#') +
+                            (mask.hasPoint ? "." + std::string(mask.decimals, '#') : ""),
+                        value)[mask.prefix.size()] == '%')
+      ++mask.integerPositions;
+    return mask.integerPositions;
+  };
+  const int64_t integers[] = {0,    5,        -5,        999,       1000,     -99,
+                              -100, 12345678, -12345678, 999999999, 1LL << 40};
+  const float reals[] = {0.0f,     0.04f,  99.94f,   999.94f, 999.96f,
+                         9999.96f, -99.9f, -999.96f, 1e7f,    123456.7f};
+  for (const char* text : masks) {
+    const NumberMask mask = ParseNumberMask(text);
+    if (!mask.grouping) {
+      for (const int64_t v : integers)
+        EXPECT_EQ(narrowest(mask, v), FittingMask(mask, v).integerPositions) << text << " " << v;
+      for (const float v : reals)
+        EXPECT_EQ(narrowest(mask, v), FittingMask(mask, v).integerPositions) << text << " " << v;
+    }
+    // Grouped masks grow by positions the text form above cannot say: the
+    // fitted mask writes the figure plainly, one position less does not.
+    for (const int64_t v : integers) {
+      const NumberMask fitted = FittingMask(mask, v);
+      std::string out;
+      AppendMasked(out, fitted, v);
+      EXPECT_NE('%', out[mask.prefix.size()]) << text << " " << v;
+      if (fitted.integerPositions > mask.integerPositions) {
+        out.clear();
+        AppendMasked(out, Widened(fitted, -1), v);
+        EXPECT_EQ('%', out[mask.prefix.size()]) << text << " " << v;
+      }
+    }
+  }
+}
+
 // Every real goes through the 16-digit scientific text; it must be exactly
 // what printf's "%.15e" writes, for any finite value.  A fixed-seed sweep
 // over random bit patterns (every exponent, subnormals included), over
