@@ -26,7 +26,7 @@ namespace tlvx {
 
 namespace {
 
-constexpr size_t kFlushSize = 64 * 1024;
+constexpr size_t kFlushSize = 256 * 1024;
 
 // Printable bytes (32 and up) in a piece; counted in one pass the compiler
 // can widen.
@@ -49,27 +49,27 @@ void Advance(TextSink& sink, std::string_view bytes) {
   }
 }
 
-// Writes the buffer out and empties it, whether or not that succeeds;
-// returns the errno of a failed write, or 0.
-int WriteBuffer(TextSink& sink) {
-  const char* data = sink.buffer.data();
-  size_t size = sink.buffer.size();
-  int err = 0;
+// Writes `data[0, size)` to the sink's file; returns the errno of a failed
+// write, or 0.
+int WriteAll(const TextSink& sink, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(sink.fd, data, size);
     if (done < 0) {
       if (errno == EINTR) continue;
-      err = errno;
-      break;
+      return errno;
     }
-    if (done == 0) {
-      // A regular file that accepts nothing is full.
-      err = ENOSPC;
-      break;
-    }
+    // A regular file that accepts nothing is full.
+    if (done == 0) return ENOSPC;
     data += done;
     size -= static_cast<size_t>(done);
   }
+  return 0;
+}
+
+// Writes the buffer out and empties it, whether or not that succeeds;
+// returns the errno of a failed write, or 0.
+int WriteBuffer(TextSink& sink) {
+  const int err = WriteAll(sink, sink.buffer.data(), sink.buffer.size());
   sink.buffer.clear();
   return err;
 }
@@ -153,6 +153,14 @@ void OpenMemorySink(TextSink& sink, bool console) {
 
 void WriteText(TextSink& sink, std::string_view text) {
   FitConsole(sink, text.size());
+  if (sink.fd >= 0 && text.size() >= kFlushSize) {
+    // A large piece goes to the file as it is, behind what is buffered.
+    FlushSink(sink);
+    const int err = WriteAll(sink, text.data(), text.size());
+    if (err != 0) RaiseErrno(err, sink.path);
+    Advance(sink, text);
+    return;
+  }
   sink.buffer.append(text);
   Advance(sink, text);
   MaybeFlush(sink);

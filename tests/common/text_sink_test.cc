@@ -194,6 +194,33 @@ TEST_F(FileSinkTest, WritesEverythingAcrossBufferRefills) {
   EXPECT_EQ(expected, testing::ReadFile(path));
 }
 
+// A piece larger than the buffer goes to the file as it stands: behind
+// what was buffered before it, ahead of what follows, the column as if it
+// had been buffered; a full disk fails on it at once.
+TEST_F(FileSinkTest, LargePieceFollowsTheBufferedText) {
+  const std::string path = dir_.File("TLVXRpt.Txt");
+  TextSink sink;
+  OpenForWriting(sink, path);
+  const std::string large = std::string(size_t{1} << 20, 'x') + "\r\nabc";
+  WriteText(sink, "before ");
+  WriteText(sink, large);
+  EXPECT_EQ(3u, sink.column);
+  WriteText(sink, " after");
+  CloseSink(sink);
+  EXPECT_EQ("before " + large + " after", testing::ReadFile(path));
+
+  if (access("/dev/full", W_OK) != 0) return;
+  OpenForWriting(sink, dir_.File("full.txt"));
+  ASSERT_TRUE(testing::WriteToFullDisk(sink.fd));
+  try {
+    WriteText(sink, large);
+    FAIL() << "no failure raised";
+  } catch (const RunFailure& f) {
+    EXPECT_EQ(61, f.number);
+  }
+  AbandonSink(sink);
+}
+
 TEST_F(FileSinkTest, TruncatesAnExistingFile) {
   const std::string path = dir_.Write("old.txt", "a much longer old content");
   TextSink sink;
