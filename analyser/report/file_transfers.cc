@@ -20,6 +20,8 @@
 // after a figure too wide for its mask the edge goes onto a line of its own
 // rather than straight after the figure.
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -48,27 +50,32 @@
 namespace tlvx {
 namespace {
 
-// Bytes a file sink gathers before it writes them out.
-constexpr size_t kFlushAt = 64 * 1024;
-
+// A record as Part II reads it.  The texts are views (into the held
+// store's batch or the lines read from the sorted file, alive while their
+// batch is written), leading blanks skipped; a field reads as at least
+// kNodeWidth / kFileNameWidth characters, the blanks that fill it up to
+// that width left to the writers.
 struct FileRecord {
-  std::string node;
-  std::string fileName;
+  std::string_view node;
+  std::string_view fileName;
   int64_t bytesOut = 0;
   int64_t bytesIn = 0;
   int64_t cps = 0;
 };
 
-// A text field read into at least `width` characters: leading blanks
-// skipped, then padded on the right.
-std::string FixedWidth(std::string_view text, size_t width) {
-  return Padded(TrimLeadingBlanks(text), width);
-}
-
 // The two text fields as a record line holds them.
 void TakeTextFields(FileRecord& row, std::string_view node, std::string_view fileName) {
-  row.node = FixedWidth(node, kNodeWidth);
-  row.fileName = FixedWidth(fileName, kFileNameWidth);
+  row.node = TrimLeadingBlanks(node);
+  row.fileName = TrimLeadingBlanks(fileName);
+}
+
+// A text field as it was read: blank-filled to at least `width`.
+std::string FieldText(std::string_view text, size_t width) { return Padded(text, width); }
+
+// Writes `text` and the blanks that fill it to `width` (never cut).
+void WritePadded(TextSink& sink, std::string_view text, size_t width) {
+  WriteText(sink, text);
+  if (text.size() < width) Spaces(sink, static_cast<int>(width - text.size()));
 }
 
 FileRecord ParseFileRow(std::string_view line) {
@@ -104,14 +111,15 @@ bool AllPrintable(std::string_view text) {
 }
 
 // The usual row: one-byte edges, a node and a file name of printable bytes
-// at their full widths, every figure within its mask.  Then each column is
-// reached with the blanks written here and the row goes out in one piece;
-// anything else takes the tabulations one by one.
-bool WriteUsualFileRow(TextSink& sink, const FileRecord& row, float minutes) {
+// (the classic layout cuts them to their widths), every figure within its
+// mask.  Then each column is reached with the blanks written here and the
+// row goes out in one piece; anything else takes the tabulations one by
+// one.
+bool WriteUsualFileRow(TextSink& sink, std::string_view node, std::string_view fileName,
+                       const FileRecord& row, float minutes) {
   if (sink.consoleFit || sink.column != 0 || run.columnBar.size() != 1 ||
-      static_cast<unsigned char>(run.columnBar[0]) < 32 || row.node.size() != kNodeWidth ||
-      row.fileName.size() != kFileNameWidth || !AllPrintable(row.node) ||
-      !AllPrintable(row.fileName)) {
+      static_cast<unsigned char>(run.columnBar[0]) < 32 || !AllPrintable(node) ||
+      !AllPrintable(fileName)) {
     return false;
   }
   // The row goes straight into the sink's buffer; a figure wider than its
@@ -124,10 +132,10 @@ bool WriteUsualFileRow(TextSink& sink, const FileRecord& row, float minutes) {
     return false;
   };
   out += run.columnBar;
-  out += row.node;
-  out.append(4, ' ');  // to column 21
-  out += row.fileName;
-  out.append(4, ' ');  // to column 37
+  out += node;
+  out.append(kNodeWidth - node.size() + 4, ' ');  // to column 21
+  out += fileName;
+  out.append(kFileNameWidth - fileName.size() + 4, ' ');  // to column 37
   size_t at = out.size();
   AppendMasked(out, kMaskBytes, row.bytesOut);
   if (!fits(at, 11)) return false;
@@ -148,20 +156,16 @@ bool WriteUsualFileRow(TextSink& sink, const FileRecord& row, float minutes) {
   return true;
 }
 
-void WriteFileRow(TextSink& sink, const FileRecord& whole, float minutes) {
-  FileRecord cut;
-  const bool cutting = whole.node.size() != kNodeWidth || whole.fileName.size() != kFileNameWidth;
-  if (cutting) {
-    cut = whole;
-    cut.node = ClassicField(whole.node, kNodeWidth);
-    cut.fileName = ClassicField(whole.fileName, kFileNameWidth);
-  }
-  const FileRecord& row = cutting ? cut : whole;
-  if (WriteUsualFileRow(sink, row, minutes)) return;
+void WriteFileRow(TextSink& sink, const FileRecord& row, float minutes) {
+  // The classic columns hold the first 15 and 12 characters.
+  const std::string_view node = row.node.substr(0, std::min(row.node.size(), kNodeWidth));
+  const std::string_view fileName =
+      row.fileName.substr(0, std::min(row.fileName.size(), kFileNameWidth));
+  if (WriteUsualFileRow(sink, node, fileName, row, minutes)) return;
   WriteText(sink, run.columnBar);
-  WriteText(sink, row.node);
+  WritePadded(sink, node, kNodeWidth);
   TabTo(sink, 21);
-  WriteText(sink, row.fileName);
+  WritePadded(sink, fileName, kFileNameWidth);
   WriteTrafficColumns(sink, row.bytesOut, row.bytesIn, row.cps);
   TabTo(sink, 71);
   WriteMasked(sink, kMaskTenths, minutes);
@@ -186,11 +190,76 @@ WideColumns PartTwoColumns() {
   return {{16, 16}, {32, 37}, {47, 50}, {61, 63}, {68, 70}, {75, 76}};
 }
 
-void WriteWideFileRow(TextSink& sink, const FileRecord& row, float minutes, const WideColumns& w) {
+// Where the wide rows' fields go, worked out once for the section.
+struct WidePlan {
+  size_t nodeWidth = kNodeWidth;
+  int nameAt = 21;  // 1-based columns
+  std::array<NumberMask, 4> masks;
+  std::array<int, 4> figureAt{};
+  int barAt = 76;
+};
+
+WidePlan PlanOf(const WideColumns& w) {
+  WidePlan plan;
+  plan.nodeWidth = kNodeWidth + static_cast<size_t>(w[0].extra);
+  plan.nameAt = WidePosition(w, 21);
+  const NumberMask masks[] = {kMaskBytes, kMaskBytes, kMaskFour, kMaskTenths};
+  for (size_t k = 0; k < plan.masks.size(); ++k) {
+    plan.masks[k] = Widened(masks[k], w[k + 2].extra);
+    plan.figureAt[k] = WideEnd(w, k + 2) - MaskWidth(plan.masks[k]) + 1;
+  }
+  plan.barAt = WidePosition(w, 76);
+  return plan;
+}
+
+// The usual wide row (as WriteUsualFileRow): the tabulations worked out
+// here on the row's own text, as long as none of them has to end the line.
+bool WriteUsualWideRow(TextSink& sink, const FileRecord& row, float minutes, const WidePlan& p) {
+  if (sink.consoleFit || sink.column != 0 || run.columnBar.size() != 1 ||
+      static_cast<unsigned char>(run.columnBar[0]) < 32 || !AllPrintable(row.node) ||
+      !AllPrintable(row.fileName)) {
+    return false;
+  }
+  std::string& out = sink.buffer;
+  const size_t start = out.size();
+  const auto tabTo = [&](int n) {
+    const size_t column = out.size() - start;
+    if (n < 1 || n > sink.width || column > static_cast<size_t>(n - 1)) return false;
+    out.append(static_cast<size_t>(n - 1) - column, ' ');
+    return true;
+  };
+  const auto padded = [&](std::string_view text, size_t width) {
+    out += text;
+    if (text.size() < width) out.append(width - text.size(), ' ');
+  };
+  out += run.columnBar;
+  padded(row.node, p.nodeWidth);
+  bool usual = tabTo(p.nameAt);
+  if (usual) padded(row.fileName, kFileNameWidth);
+  const int64_t counts[] = {row.bytesOut, row.bytesIn, row.cps};
+  for (size_t k = 0; usual && k < 3; ++k) {
+    usual = tabTo(p.figureAt[k]);
+    if (usual) AppendMasked(out, p.masks[k], counts[k]);
+  }
+  usual = usual && tabTo(p.figureAt[3]);
+  if (usual) AppendMasked(out, p.masks[3], minutes);
+  usual = usual && tabTo(p.barAt);
+  if (!usual) {
+    out.resize(start);
+    return false;
+  }
+  out += run.columnBar;
+  EndLine(sink);
+  return true;
+}
+
+void WriteWideFileRow(TextSink& sink, const FileRecord& row, float minutes, const WideColumns& w,
+                      const WidePlan& plan) {
+  if (WriteUsualWideRow(sink, row, minutes, plan)) return;
   WriteText(sink, run.columnBar);
-  WriteText(sink, Padded(row.node, kNodeWidth + static_cast<size_t>(w[0].extra)));
+  WritePadded(sink, row.node, kNodeWidth + static_cast<size_t>(w[0].extra));
   TabTo(sink, WidePosition(w, 21));
-  WriteText(sink, row.fileName);
+  WritePadded(sink, row.fileName, kFileNameWidth);
   WriteFigure(sink, w, 2, kMaskBytes, row.bytesOut);
   WriteFigure(sink, w, 3, kMaskBytes, row.bytesIn);
   WriteFigure(sink, w, 4, kMaskFour, row.cps);
@@ -241,12 +310,13 @@ void FinishTotals(FileTotals& totals) {
 
 // Records are taken in batches, from the held store or the sorted file.
 constexpr size_t kBatchRows = 32768;
-constexpr size_t kRowsPerSlice = 4096;
+constexpr size_t kRowsPerSlice = 1024;
 
 struct RowBatch {
   std::vector<FileRecord> records;
+  std::vector<HeldFileRow> held;   // the store's rows the records point into
+  std::vector<std::string> lines;  // or the sorted file's lines
   std::vector<float> minutes;
-  std::vector<size_t> ends;  // where each row's text ends in its slice's text
   std::vector<TextSink> slices;
 };
 
@@ -257,15 +327,15 @@ void ReadRecords(RowBatch& batch, Take take) {
   batch.records.clear();
   if (FilesHeld()) {
     RewindHeldFiles();
-    std::vector<HeldFileRow> held;
-    while (NextHeldFiles(held, kBatchRows)) {
-      batch.records.resize(held.size());
-      for (size_t i = 0; i < held.size(); ++i) {
+    while (NextHeldFiles(batch.held, kBatchRows)) {
+      batch.records.resize(batch.held.size());
+      for (size_t i = 0; i < batch.held.size(); ++i) {
+        const HeldFileRow& held = batch.held[i];
         FileRecord& row = batch.records[i];
-        TakeTextFields(row, held[i].node, held[i].fileName);
-        row.bytesOut = held[i].bytesOut;
-        row.bytesIn = held[i].bytesIn;
-        row.cps = held[i].cps;
+        TakeTextFields(row, held.node, held.fileName);
+        row.bytesOut = held.bytesOut;
+        row.bytesIn = held.bytesIn;
+        row.cps = held.cps;
       }
       take(batch);
       batch.records.clear();
@@ -274,14 +344,19 @@ void ReadRecords(RowBatch& batch, Take take) {
   }
   TextSource records;
   OpenOwnForReading(records, kFileSorted);
-  std::string line;
+  // Each record points into its own line, which stays as it is until the
+  // batch has been taken.
+  batch.lines.resize(kBatchRows);
+  size_t filled = 0;
   while (!AtEnd(records)) {
+    std::string& line = batch.lines[filled];
     ReadLineInto(records, line);
     if (line.empty()) continue;
     batch.records.push_back(ParseFileRow(line));
-    if (batch.records.size() == kBatchRows) {
+    if (++filled == kBatchRows) {
       take(batch);
       batch.records.clear();
+      filled = 0;
     }
   }
   if (!batch.records.empty()) take(batch);
@@ -291,21 +366,51 @@ void ReadRecords(RowBatch& batch, Take take) {
   CloseSource(records);
 }
 
-// The wide columns for the records of the sorted file and their totals.
-WideColumns MeasureFileRecords() {
+// A batch is cut into slices of kRowsPerSlice rows, which a few of the
+// run's threads take one after another: a thread the machine holds back
+// then holds back only the slice it has.
+constexpr size_t kMostWorkers = 8;
+
+size_t SliceCount(size_t n) { return (n + kRowsPerSlice - 1) / kRowsPerSlice; }
+
+// Calls `work(slice, first, end)` for the slices of a batch of `n` rows.
+template <typename Work>
+void ForEachSlice(size_t n, Work work) {
+  const size_t slices = SliceCount(n);
+  const size_t threads = static_cast<size_t>(std::max(1, RunThreads()));
+  std::atomic<size_t> next{0};
+  RunSlices(std::min({slices, threads, kMostWorkers}), [&](size_t) {
+    for (size_t s = next++; s < slices; s = next++)
+      work(s, s * kRowsPerSlice, std::min(n, (s + 1) * kRowsPerSlice));
+  });
+}
+
+// The wide columns for the records of the sorted file, and their totals.
+// The rows are measured on the run's threads (the widest of each column
+// does not depend on the order); the totals are added up in row order.
+WideColumns MeasureFileRecords(FileTotals& totals) {
   WideColumns w = PartTwoColumns();
-  FileTotals totals;
   RowBatch batch;
+  std::vector<WideColumns> measured;
   ReadRecords(batch, [&](const RowBatch& b) {
-    for (const FileRecord& row : b.records) {
-      const float minutes = AddRecord(totals, row);
-      FitText(w, 0, TrimmedLength(row.node), kNodeWidth);
-      FitText(w, 1, TrimmedLength(row.fileName), kFileNameWidth);
-      FitFigure(w, 2, kMaskBytes, row.bytesOut);
-      FitFigure(w, 3, kMaskBytes, row.bytesIn);
-      FitFigure(w, 4, kMaskFour, row.cps);
-      FitFigure(w, 5, kMaskTenths, minutes);
+    const size_t n = b.records.size();
+    measured.assign(SliceCount(n), w);
+    ForEachSlice(n, [&](size_t slice, size_t first, size_t end) {
+      WideColumns& m = measured[slice];
+      for (size_t i = first; i < end; ++i) {
+        const FileRecord& row = b.records[i];
+        FitText(m, 0, TrimmedLength(row.node), kNodeWidth);
+        FitText(m, 1, TrimmedLength(row.fileName), kFileNameWidth);
+        FitFigure(m, 2, kMaskBytes, row.bytesOut);
+        FitFigure(m, 3, kMaskBytes, row.bytesIn);
+        FitFigure(m, 4, kMaskFour, row.cps);
+        FitFigure(m, 5, kMaskTenths, MinutesOf(row));
+      }
+    });
+    for (const WideColumns& m : measured) {
+      for (size_t k = 0; k < w.size(); ++k) w[k].extra = std::max(w[k].extra, m[k].extra);
     }
+    for (const FileRecord& row : b.records) AddRecord(totals, row);
   });
   FinishTotals(totals);
   FitFigure(w, 2, kMaskBytes, totals.fileBytesOut);
@@ -336,8 +441,10 @@ void WriteTotalsRow(TextSink& sink) {
 
 // The row as the other outputs take it, in the order of kFileFields.
 void HandOn(const FileRecord& row, float minutes) {
-  const FieldValue values[] = {std::string_view(row.node),
-                               std::string_view(row.fileName),
+  const std::string node = FieldText(row.node, kNodeWidth);
+  const std::string fileName = FieldText(row.fileName, kFileNameWidth);
+  const FieldValue values[] = {std::string_view(node),
+                               std::string_view(fileName),
                                row.bytesOut,
                                row.bytesIn,
                                row.cps,
@@ -347,45 +454,42 @@ void HandOn(const FileRecord& row, float minutes) {
 }
 
 // The rows' text is worked out on the run's threads, each slice of a batch
-// into a text of its own; then the rows are added up and written one by
-// one in their order, so the sums (a single real among them) come out as
-// from one thread.
+// into a text of its own; then the rows are added up in their order, so the
+// sums (a single real among them) come out as from one thread, and the
+// slices' texts follow one another into the sink.  `totals` is where the
+// rows are added up: the wide layout has them from its measuring already.
 void WriteBatch(TextSink& sink, RowBatch& batch, void (*rowDone)(TextSink&), bool wide,
-                const WideColumns& w) {
+                const WideColumns& w, const WidePlan& plan, FileTotals* totals) {
   const size_t n = batch.records.size();
   if (n == 0) return;
-  const size_t threads = static_cast<size_t>(std::max(1, RunThreads()));
-  const size_t slices = std::min(threads, (n + kRowsPerSlice - 1) / kRowsPerSlice);
-  const size_t per = (n + slices - 1) / slices;
+  const size_t slices = SliceCount(n);
   batch.minutes.resize(n);
-  batch.ends.resize(n);
   if (batch.slices.size() < slices) batch.slices = std::vector<TextSink>(slices);
-  RunSlices(slices, [&](size_t s) {
-    TextSink& text = batch.slices[s];
+  ForEachSlice(n, [&](size_t slice, size_t first, size_t end) {
+    TextSink& text = batch.slices[slice];
     OpenMemorySink(text);
     text.width = sink.width;
     text.consoleFit = sink.consoleFit;
-    for (size_t i = s * per; i < std::min(n, (s + 1) * per); ++i) {
+    for (size_t i = first; i < end; ++i) {
       const FileRecord& row = batch.records[i];
       batch.minutes[i] = MinutesOf(row);
       if (wide) {
-        WriteWideFileRow(text, row, batch.minutes[i], w);
+        WriteWideFileRow(text, row, batch.minutes[i], w, plan);
       } else {
         WriteFileRow(text, row, batch.minutes[i]);
       }
-      batch.ends[i] = text.buffer.size();
     }
   });
-  for (size_t i = 0; i < n; ++i) {
-    const FileRecord& row = batch.records[i];
-    const float minutes = AddRecord(run.fileTotals, row);
-    const std::string& text = batch.slices[i / per].buffer;
-    const size_t from = i % per == 0 ? 0 : batch.ends[i - 1];
-    // Each row ends with its line end, so the column stays 0.
-    sink.buffer.append(text, from, batch.ends[i] - from);
-    if (sink.fd >= 0 && sink.buffer.size() >= kFlushAt) FlushSink(sink);
-    if (run.rows.row) HandOn(row, minutes);
-    SectionSpin();
+  if (totals != nullptr) {
+    for (const FileRecord& row : batch.records) AddRecord(*totals, row);
+  }
+  if (run.rows.row) {
+    for (size_t i = 0; i < n; ++i) HandOn(batch.records[i], batch.minutes[i]);
+  }
+  SectionSpins(static_cast<int64_t>(n));
+  for (size_t s = 0; s < slices; ++s) {
+    // Each slice ends with a line end, so the column stays 0.
+    WriteText(sink, batch.slices[s].buffer);
     if (rowDone != nullptr) rowDone(sink);
   }
 }
@@ -398,7 +502,8 @@ void WriteFileTransfers(TextSink& sink, void (*rowDone)(TextSink&)) {
   if (run.rows.begin) run.rows.begin(Section::kFiles);
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;33m");
   const bool wide = WideLayout() && run.state.fileRecordsWritten;
-  const WideColumns w = wide ? MeasureFileRecords() : PartTwoColumns();
+  FileTotals measured;
+  const WideColumns w = wide ? MeasureFileRecords(measured) : PartTwoColumns();
   WriteWideHeading(sink, kFilesHeading, w);
   SectionShowSpinner();
 
@@ -411,9 +516,14 @@ void WriteFileTransfers(TextSink& sink, void (*rowDone)(TextSink&)) {
   }
 
   RowBatch batch;
-  ReadRecords(batch, [&](RowBatch& b) { WriteBatch(sink, b, rowDone, wide, w); });
-
-  FinishTotals(run.fileTotals);
+  FileTotals* const totals = wide ? nullptr : &run.fileTotals;
+  const WidePlan plan = PlanOf(w);
+  ReadRecords(batch, [&](RowBatch& b) { WriteBatch(sink, b, rowDone, wide, w, plan, totals); });
+  if (wide) {
+    run.fileTotals = measured;
+  } else {
+    FinishTotals(run.fileTotals);
+  }
 
   const int extra = TotalExtra(w);
   WriteSpanningLine(sink, kTotalsRule, extra);

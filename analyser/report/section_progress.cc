@@ -25,6 +25,16 @@ void SectionSpin() {
   ++deferred->pieces.back().steps;
 }
 
+void SectionSpins(int64_t steps) {
+  if (steps <= 0) return;
+  if (deferred == nullptr) {
+    for (int64_t i = 0; i < steps; ++i) Step();
+    return;
+  }
+  if (deferred->pieces.empty()) deferred->pieces.emplace_back();
+  deferred->pieces.back().steps += steps;
+}
+
 void SectionShowSpinner() {
   if (deferred == nullptr) {
     ShowSpinner(run.spinnerStep, run.progressMargin);

@@ -21,6 +21,8 @@ struct DeferredSpins {
 
 /// One spinner step: run.spinnerStep + 1 and shown (or counted).
 void SectionSpin();
+/// `steps` spinner steps one after the other (a batch of rows).
+void SectionSpins(int64_t steps);
 /// The spinner shown at its current step (or counted).
 void SectionShowSpinner();
 /// From now on this thread's steps go into `into`; nullptr shows them at
