@@ -49,13 +49,12 @@ namespace {
 // bound keeps the memory the same whatever the number of file records.
 constexpr size_t kPartTwoHeld = size_t{8} << 20;
 // After the hand-over Part II goes on to the report in pieces of this size.
-constexpr size_t kPassOnSize = size_t{64} << 10;
+constexpr size_t kPassOnSize = size_t{1} << 20;
 
 // What the two sides tell each other.
 struct Handshake {
   std::mutex mutex;
   std::condition_variable changed;
-  bool messageSortDone = false;
   std::exception_ptr messageSortFailure;
   bool fileSortDone = false;
   bool fileSortFailed = false;
@@ -84,9 +83,7 @@ void MailSide(Handshake& h) {
   bool fileSortFailed = false;
   {
     std::unique_lock<std::mutex> lock(h.mutex);
-    h.messageSortDone = true;
     h.messageSortFailure = sortFailure;
-    h.changed.notify_all();
     if (sortFailure == nullptr) {
       h.changed.wait(lock, [&h] { return h.fileSortDone; });
       fileSortFailed = h.fileSortFailed;
@@ -111,8 +108,9 @@ struct MainSide {
   std::thread mail;
   TextSink partTwo;
   DeferredSpins spins;
+  std::exception_ptr fileSortFailure;
   bool handedOver = false;
-  bool mailFailed = false;
+  bool failed = false;  // the hand-over found a failure: nothing more follows
 
   ~MainSide() {
     // Whatever ended this side early, the mail side must not wait for ever.
@@ -129,21 +127,26 @@ void PassOn(MainSide& m) {
   m.partTwo.buffer.clear();
 }
 
-// Waits for the mail side; when it has written its sections, shows the
-// spinner steps of both sides in order and puts the held Part II behind
-// them.  False when the mail side failed.
-bool HandOver(MainSide& m) {
+// Waits for the mail side.  Then, in the single-thread run's order: a
+// failed message sort ends the run before "Sorting II..." is shown, a
+// failed file sort right after it, a failure of Part I or the detail
+// after that.  Otherwise the spinner steps of both sides are shown in
+// order and the held Part II follows the mail side's sections.  Returns
+// the failure that ends the run, or nullptr.
+std::exception_ptr HandOver(MainSide& m) {
   if (m.mail.joinable()) m.mail.join();
   m.handedOver = true;
   DeferSectionSpins(nullptr);
-  if (m.h.mailSideFailure != nullptr) {
-    m.mailFailed = true;
-    return false;
-  }
+  m.failed = true;
+  if (m.h.messageSortFailure != nullptr) return m.h.messageSortFailure;
+  if (run.state.fileRecordsWritten) ProgressSortLine("Sorting II...");
+  if (m.fileSortFailure != nullptr) return m.fileSortFailure;
+  if (m.h.mailSideFailure != nullptr) return m.h.mailSideFailure;
+  m.failed = false;
   ReplaySectionSpins(m.h.spins);
   ReplaySectionSpins(m.spins);
   PassOn(m);
-  return true;
+  return nullptr;
 }
 
 void AfterPartTwoRow(TextSink& sink) {
@@ -154,36 +157,25 @@ void AfterPartTwoRow(TextSink& sink) {
   }
   if (!m.h.mailSideDone.load(std::memory_order_acquire) && sink.buffer.size() < kPartTwoHeld)
     return;
-  if (!HandOver(m)) std::rethrow_exception(m.h.mailSideFailure);
+  if (const std::exception_ptr failure = HandOver(m)) std::rethrow_exception(failure);
 }
 
 void SortAndWriteInParallel() {
   Handshake h;
   if (run.state.messageRecordsWritten) ProgressSortLine("Sorting I...");
-  MainSide m{h, {}, {}, {}};
+  MainSide m{h, {}, {}, {}, {}};
   m.mail = std::thread(MailSide, std::ref(h));
 
-  std::exception_ptr fileSortFailure;
   try {
     if (run.state.fileRecordsWritten) SortFileRecordsSilently();
   } catch (...) {
-    fileSortFailure = std::current_exception();
+    m.fileSortFailure = std::current_exception();
   }
-  SignalFileSort(h, fileSortFailure != nullptr);
-  {
-    std::unique_lock<std::mutex> lock(h.mutex);
-    h.changed.wait(lock, [&h] { return h.messageSortDone; });
-  }
-  if (h.messageSortFailure != nullptr) {
-    m.mail.join();
-    std::rethrow_exception(h.messageSortFailure);
-  }
-  if (run.state.fileRecordsWritten) ProgressSortLine("Sorting II...");
-  if (fileSortFailure != nullptr) {
-    m.mail.join();
-    std::rethrow_exception(fileSortFailure);
-  }
+  SignalFileSort(h, m.fileSortFailure != nullptr);
+  if (m.fileSortFailure != nullptr) std::rethrow_exception(HandOver(m));
 
+  // Part II goes into memory while the mail side sorts and writes; what it
+  // holds follows in the report once the mail side is done.
   OpenMemorySink(m.partTwo);
   active = &m;
   DeferSectionSpins(&m.spins);
@@ -192,15 +184,19 @@ void SortAndWriteInParallel() {
   } catch (...) {
     DeferSectionSpins(nullptr);
     active = nullptr;
-    // The single-thread run fails in the mail side's sections first, and
-    // then never starts Part II.
-    if (!m.handedOver && !HandOver(m)) std::rethrow_exception(h.mailSideFailure);
-    if (!m.mailFailed) PassOn(m);
+    // The single-thread run fails in the sorts or the mail side's sections
+    // first, and then never starts Part II.
+    if (!m.handedOver) {
+      if (const std::exception_ptr failure = HandOver(m)) std::rethrow_exception(failure);
+    }
+    if (!m.failed) PassOn(m);
     throw;
   }
   DeferSectionSpins(nullptr);
   active = nullptr;
-  if (!m.handedOver && !HandOver(m)) std::rethrow_exception(h.mailSideFailure);
+  if (!m.handedOver) {
+    if (const std::exception_ptr failure = HandOver(m)) std::rethrow_exception(failure);
+  }
   PassOn(m);
   WriteClosingSections();
 }
