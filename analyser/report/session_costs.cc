@@ -4,7 +4,11 @@
 // the heading and the "no records" row here.  The wide layout takes the
 // rows back apart and lays them out again with node and cost columns as
 // wide as their widest value.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +22,8 @@
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
 #include "analyser/screens/console_screens.h"
+#include "common/failure.h"
+#include "common/files.h"
 #include "common/number_format.h"
 #include "common/output_files.h"
 #include "common/text_source.h"
@@ -100,6 +106,59 @@ void WriteWideCosts(TextSink& sink, const std::vector<std::string>& lines) {
   WriteSpanningLine(sink, kSectionBottom, TotalExtra(w));
 }
 
+constexpr size_t kCopyBlock = size_t{1} << 20;
+
+// The cost file's lines when it holds complete lines only, each ended by
+// CR LF, with no NUL, Ctrl-Z, lone CR or lone LF: then the lines read one
+// by one and written each with CR LF are the file's bytes as they stand.
+// -1 for any other file.
+int64_t PlainLineCount(int fd) {
+  std::vector<char> block(kCopyBlock);
+  int64_t crs = 0;
+  int64_t lfs = 0;
+  char last = '\n';  // an empty file is plain
+  for (;;) {
+    const size_t got = ReadSome(fd, block.data(), block.size());
+    if (got == 0) break;
+    const char* const data = block.data();
+    const char* const end = data + got;
+    // The LF of a CR that ended the block before is this block's first byte.
+    if (last == '\r' && data[0] != '\n') return -1;
+    if (std::memchr(data, 0, got) != nullptr || std::memchr(data, 26, got) != nullptr) return -1;
+    for (const char* cr = data;
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<size_t>(end - cr))));
+         ++cr) {
+      if (cr + 1 < end && cr[1] != '\n') return -1;
+      ++crs;
+    }
+    lfs += std::count(data, end, '\n');
+    last = end[-1];
+  }
+  // Every CR has its LF; as many LFs as CRs leave none alone.
+  return last == '\n' && crs == lfs ? lfs : -1;
+}
+
+// Copies the cost file into the report when it is plain (above), in large
+// blocks; false (nothing written) otherwise.
+bool CopyPlainCosts(TextSink& sink) {
+  const RawFile file(OpenOwnRead(kCostTemp));
+  const int64_t lines = PlainLineCount(file.fd);
+  if (lines < 0) return false;
+  if (::lseek(file.fd, 0, SEEK_SET) != 0) RaiseErrno(errno, kCostTemp);
+  EndLine(sink);
+  std::string block(kCopyBlock, '\0');
+  for (;;) {
+    const size_t got = ReadSome(file.fd, block.data(), block.size());
+    if (got == 0) break;
+    WriteText(sink, std::string_view(block.data(), got));
+  }
+  for (int64_t i = 0; i < lines; ++i) {
+    ++run.spinnerStep;
+    ShowSpinner(run.spinnerStep, run.progressMargin);
+  }
+  return true;
+}
+
 }  // namespace
 
 void WriteSessionCosts() {
@@ -107,7 +166,11 @@ void WriteSessionCosts() {
   if (run.rows.begin) run.rows.begin(Section::kCosts);
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;36m");
 
-  if (run.state.costRecordsWritten) {
+  // The classic report copies the cost file as it stands when nothing
+  // takes its rows one by one.
+  const bool copied =
+      run.state.costRecordsWritten && !WideLayout() && !run.rows.costLine && CopyPlainCosts(sink);
+  if (run.state.costRecordsWritten && !copied) {
     TextSource costs;
     OpenOwnForReading(costs, kCostTemp);
     EndLine(sink);
@@ -137,7 +200,7 @@ void WriteSessionCosts() {
       if (run.rows.end) run.rows.end(Section::kCosts);
       return;
     }
-  } else {
+  } else if (!run.state.costRecordsWritten) {
     EndLine(sink);
     for (int i = 0; i < kHeadingLines; ++i) {
       WriteText(sink, run.texts.lines[kCostsHeading + i]);

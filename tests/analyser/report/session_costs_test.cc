@@ -61,6 +61,40 @@ TEST_F(PartThreeTest, LastLineWithoutLineEndGetsOne) {
             "\r\nHEAD\r\nROW\r\n" + run.texts.lines[kSectionBottom] + "\r\n\r\n");
 }
 
+// A cost file of CR LF lines alone is copied in large blocks; any other is
+// read line by line, with the line reader's rules.  Both must give what
+// the line reader gives, a CR LF split between two blocks included.
+TEST_F(PartThreeTest, CostFileReadAsLinesWhateverItsBytes) {
+  const std::string longLine(size_t{1} << 20, 'x');
+  struct Case {
+    std::string file;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"A\r\nB\r\n", "A\r\nB\r\n"},
+      {"A\rB\r\n", "A\r\nB\r\n"},            // a CR alone ends a line
+      {"A\nB\r\nC\r\n", "A\r\nB\r\nC\r\n"},  // so does an LF alone
+      {"A\r\n\n\r\nB\r\n", "A\r\n\r\n\r\nB\r\n"},
+      {std::string("A\r\nB\0C\r\n", 8), "A\r\nBC\r\n"},
+      {"A\r\nB\x1A"
+       "C\r\n",
+       "A\r\nB\r\n"},
+      {"A\r\nB\r", "A\r\nB\r\n"},
+      // The first line's CR is a block's last byte, its LF the next one's first.
+      {longLine.substr(1) + "\r\nX\r\n", longLine.substr(1) + "\r\nX\r\n"},
+      {longLine.substr(1) + "\rX\r\n", longLine.substr(1) + "\r\nX\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(kCostTemp, c.file);
+    run.state.costRecordsWritten = true;
+    OpenMemorySink(reportSink);
+    WriteSessionCosts();
+    EXPECT_EQ(reportSink.buffer, "\r\n" + c.copied + run.texts.lines[kSectionBottom] + "\r\n\r\n")
+        << ::testing::PrintToString(c.file.substr(0, 40));
+  }
+}
+
 TEST_F(PartThreeTest, MissingCostFileIsAFailure) {
   run.state.costRecordsWritten = true;
   try {
