@@ -2,9 +2,9 @@
 // straight in its sink's buffer (numbers through AppendNumber, so they come
 // out in the default form); a record ends with CR LF, so the sink's column
 // is 0 after it as if the bytes had gone through WriteText, and the buffer
-// is written out in large blocks.  Cost rows are laid out with the sink's
-// tabulation, since a long node token must push the rest of its row onto a
-// new line.
+// is written out in large blocks.  Cost rows follow the sink's tabulation
+// rules, since a long node token must push the rest of its row onto a new
+// line.
 #include "analyser/logpass/record_files.h"
 
 #include <cstring>
@@ -25,7 +25,8 @@ TextSink messageFile;
 TextSink fileFile;
 TextSink costFile;
 TextSink detailFile;
-std::string line;  // a piece of a cost row being built; its capacity is kept
+std::string nodeField;  // a cleaned node field; its capacity is kept
+std::string nameField;  // a file-name field
 
 constexpr size_t kRecordFlushSize = 256 * 1024;
 
@@ -53,10 +54,38 @@ std::string_view Piece(std::string_view text, size_t from, size_t count) {
   return text.substr(from - 1, count);
 }
 
-void WriteCleanText(TextSink& sink, std::string_view text) {
-  line.clear();
-  AppendCleanText(line, text, false);
-  WriteText(sink, line);
+// A cost row is laid out straight in the sink's buffer as WriteText and
+// TabTo would lay it, with the column kept here: the texts are cleaned, so
+// every byte counts one column.
+struct CostRow {
+  std::string& out;
+  unsigned column;
+  int width;
+};
+
+void PutClean(CostRow& row, std::string_view text) {
+  AppendCleanText(row.out, text, false);
+  row.column = (row.column + static_cast<unsigned>(text.size())) & 255u;
+}
+
+// A fixed text (the column bar, blanks): only its printable bytes count.
+void PutPrintable(CostRow& row, std::string_view text) {
+  row.out.append(text);
+  for (const char c : text)
+    row.column = (row.column + (static_cast<unsigned char>(c) >= 32)) & 255u;
+}
+
+void TabTo(CostRow& row, int n) {
+  const int target = (n - 1 < 0 ? 0 : n - 1) % row.width;
+  if (static_cast<int>(row.column) > target) {
+    row.out += "\r\n";
+    row.column = 0;
+  }
+  const int blanks = target - static_cast<int>(row.column);
+  if (blanks > 0) {
+    row.out.append(static_cast<size_t>(blanks), ' ');
+    row.column += static_cast<unsigned>(blanks);
+  }
 }
 
 void CloseIfOpen(TextSink& sink) {
@@ -129,6 +158,15 @@ void AppendWholeField(std::string& out, std::string_view text, size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
+std::string_view WholeField(std::string_view text, size_t width, std::string& scratch) {
+  bool unclean = text.size() < width;
+  for (const char c : text) unclean |= NeedsCleaning(c, true);
+  if (!unclean) return text;
+  scratch.clear();
+  AppendWholeField(scratch, text, width);
+  return scratch;
+}
+
 void CreateRecordFiles() {
   // Nobody sees the message file without -KTF and an external sort: its
   // records stay in memory, unless there are too many of them.
@@ -152,11 +190,8 @@ void CreateRecordFiles() {
 
 void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
   if (MessagesHeld()) {
-    std::string& field = line;
-    field.clear();
-    AppendWholeField(field, node, kNodeWidth);
     SetHeldMessageLimit(HeldMessageBudget());
-    if (HoldMessage(field, c)) return;
+    if (HoldMessage(WholeField(node, kNodeWidth, nodeField), c)) return;
     SpillHeldMessages();
   }
   std::string& out = StartRecord(messageFile);
@@ -169,12 +204,8 @@ void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t b
                      int64_t bytesIn, int64_t cps) {
   ++fileRecordCount;
   if (FilesHeld()) {
-    line.clear();
-    AppendWholeField(line, node, kNodeWidth);
-    const size_t nodeEnd = line.size();
-    AppendWholeField(line, fileName, kFileNameWidth);
-    HoldFile(std::string_view(line).substr(0, nodeEnd), std::string_view(line).substr(nodeEnd),
-             bytesOut, bytesIn, cps);
+    HoldFile(WholeField(node, kNodeWidth, nodeField),
+             WholeField(fileName, kFileNameWidth, nameField), bytesOut, bytesIn, cps);
     return;
   }
   std::string& out = StartRecord(fileFile);
@@ -189,28 +220,29 @@ void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t b
 
 void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,
                    std::string_view timeOfDay, std::string_view duration, double cost) {
-  TextSink& sink = costFile;
-  WriteText(sink, run.columnBar);
-  WriteCleanText(sink, node);
-  TabTo(sink, 18);
-  line.clear();
-  AppendCleanText(line, day, false);
-  line += "  ";
-  AppendCleanText(line, month, false);
-  WriteText(sink, line);
-  TabTo(sink, 27);
-  WriteCleanText(sink, timeOfDay);
-  TabTo(sink, 43);
-  WriteCleanText(sink, Piece(duration, 1, 2));
-  TabTo(sink, 50);
-  WriteCleanText(sink, Piece(duration, 4, 2));
-  TabTo(sink, 57);
-  WriteCleanText(sink, Piece(duration, 7, 2));
-  TabTo(sink, 66);
-  WriteMasked(sink, "$###.##", cost);
-  TabTo(sink, 76);
-  WriteText(sink, run.columnBar);
-  EndLine(sink);
+  static constexpr NumberMask kCostMask = ParseNumberMask("$###.##");
+  CostRow row{costFile.buffer, costFile.column, costFile.width};
+  PutPrintable(row, run.columnBar);
+  PutClean(row, node);
+  TabTo(row, 18);
+  PutClean(row, day);
+  PutPrintable(row, "  ");
+  PutClean(row, month);
+  TabTo(row, 27);
+  PutClean(row, timeOfDay);
+  TabTo(row, 43);
+  PutClean(row, Piece(duration, 1, 2));
+  TabTo(row, 50);
+  PutClean(row, Piece(duration, 4, 2));
+  TabTo(row, 57);
+  PutClean(row, Piece(duration, 7, 2));
+  TabTo(row, 66);
+  const size_t before = row.out.size();
+  AppendMasked(row.out, kCostMask, cost);
+  row.column = (row.column + static_cast<unsigned>(row.out.size() - before)) & 255u;
+  TabTo(row, 76);
+  PutPrintable(row, run.columnBar);
+  FinishRecord(costFile);
 }
 
 void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,

@@ -46,6 +46,9 @@ void AppendCleanField(std::string& out, std::string_view text, size_t width, boo
 /// `text` whole, cleaned as in the comma-separated files, blank-filled to
 /// at least `width`: a node or a file name of a record.
 void AppendWholeField(std::string& out, std::string_view text, size_t width);
+/// The field AppendWholeField would make of `text`: `text` itself when it
+/// needs no cleaning or filling, else made in `scratch`.
+std::string_view WholeField(std::string_view text, size_t width, std::string& scratch);
 /// The same without a fixed width.
 void AppendCleanText(std::string& out, std::string_view text, bool commaSeparated);
 

@@ -35,14 +35,8 @@ void UseTimeoutNodeForUnknown(std::string& node) {
 // The node as the record files hold it, so that the activity tables key
 // their nodes exactly as the report's sections group them.
 std::string_view RecordNode(std::string_view node) {
-  int unclean = node.size() < kNodeWidth;
-  for (const char c : node)
-    unclean |= (static_cast<unsigned char>(c) < 32) | (c == ',') | (c == '"');
-  if (!unclean) return node;
   static std::string cleaned;
-  cleaned.clear();
-  AppendWholeField(cleaned, node, kNodeWidth);
-  return cleaned;
+  return WholeField(node, kNodeWidth, cleaned);
 }
 
 void UpperCase(std::string& text) {

@@ -1,11 +1,9 @@
 // Counting happens once per written record, not per line: the day the last
 // record fell on is tried first (the next one almost always falls on it
-// too), and the node is found in a small open-addressing table by a hash
-// of its text taken a word at a time.
+// too), and the node is found through a text index (the last one first).
 #include "analyser/run/activity.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/ascii.h"
 #include "common/clamped_sum.h"
@@ -36,48 +34,13 @@ ActivityDay& DayOf(ActivityTables& tables, std::string_view day, int year) {
   return tables.days.back();
 }
 
-uint64_t HashOf(std::string_view text) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
-  if (text.size() >= 8) {
-    // The first and the last eight bytes (overlapping for the usual 15).
-    uint64_t first, last;
-    std::memcpy(&first, text.data(), 8);
-    std::memcpy(&last, text.data() + text.size() - 8, 8);
-    h ^= first * 0xC2B2AE3D27D4EB4Full;
-    h = (h ^ (h >> 31)) + last * 0x165667B19E3779F9ull;
-    for (size_t i = 8; i + 8 < text.size(); i += 8) {  // the middle of a longer text
-      uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + word;
-    }
-  } else {
-    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-  }
-  h ^= h >> 32;
-  return h * 0xD6E8FEB86659FD93ull;
-}
-
-void Rehash(ActivityTables& tables) {
-  tables.nodeSlots.assign(std::max<size_t>(64, tables.nodeSlots.size() * 2), -1);
-  const size_t mask = tables.nodeSlots.size() - 1;
-  for (size_t i = 0; i < tables.nodes.size(); ++i) {
-    size_t slot = HashOf(tables.nodes[i].node) >> 7 & mask;
-    while (tables.nodeSlots[slot] >= 0) slot = (slot + 1) & mask;
-    tables.nodeSlots[slot] = static_cast<int32_t>(i);
-  }
-}
-
 NodeActivity& NodeOf(ActivityTables& tables, std::string_view node) {
-  if (tables.nodeSlots.empty()) Rehash(tables);
-  const size_t mask = tables.nodeSlots.size() - 1;
-  size_t slot = HashOf(node) >> 7 & mask;
-  for (int32_t at; (at = tables.nodeSlots[slot]) >= 0; slot = (slot + 1) & mask)
-    if (tables.nodes[at].node == node) return tables.nodes[at];
-  tables.nodeSlots[slot] = static_cast<int32_t>(tables.nodes.size());
-  tables.nodes.push_back(NodeActivity{});
-  tables.nodes.back().node = std::string(node);
-  if (tables.nodes.size() * 2 > tables.nodeSlots.size()) Rehash(tables);
-  return tables.nodes.back();
+  const uint32_t at = AddText(tables.nodeIndex, node);
+  if (at == tables.nodes.size()) {
+    tables.nodes.push_back(NodeActivity{});
+    tables.nodes.back().node = std::string(node);
+  }
+  return tables.nodes[at];
 }
 
 void Count(ActivityTables& tables, const EventStamp& stamp, std::string_view node,

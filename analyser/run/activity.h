@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analyser/run/node_counters.h"
+#include "analyser/run/text_index.h"
 
 namespace tlvx {
 
@@ -63,7 +64,7 @@ struct ActivityTables {
   std::array<ActivityCounts, 24> hours{};
   std::vector<ActivityDay> days;
   std::vector<NodeActivity> nodes;  // in the order first seen
-  std::vector<int32_t> nodeSlots;   // open-addressing index into `nodes`; -1 is free
+  TextIndex nodeIndex;              // node text -> place in `nodes`
   size_t lastDay = 0;               // the day the last event fell on, tried first
   ActivityCounts unstamped;
   std::vector<LogRead> logs;

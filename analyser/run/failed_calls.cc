@@ -1,5 +1,5 @@
 // A few rows per link at most, so the rows stay in one vector found through
-// a hash of their key, and are put in order only when an output asks.
+// a text index of their key, and are put in order only when an output asks.
 #include "analyser/run/failed_calls.h"
 
 #include <algorithm>
@@ -12,12 +12,11 @@ void CountFailedCalls(FailedCallTable& table, std::string_view node, std::string
                       int64_t calls) {
   const size_t end = node.find_last_not_of(' ');
   node = end == std::string_view::npos ? std::string_view{} : node.substr(0, end + 1);
-  std::string key;
-  key.reserve(node.size() + 1 + reason.size());
-  key.append(node).push_back('\0');
+  std::string& key = table.key;
+  key.assign(node).push_back('\0');
   key.append(reason);
-  const auto [at, added] = table.index.try_emplace(std::move(key), table.rows.size());
-  if (added) {
+  const uint32_t at = AddText(table.index, key);
+  if (at == table.rows.size()) {
     table.rows.push_back(FailedCallRow{std::string(node), std::string(reason), 0});
     FailedCallRow& row = table.rows.back();
     // Both come from log lines: no control byte reaches a report line.
@@ -25,7 +24,7 @@ void CountFailedCalls(FailedCallTable& table, std::string_view node, std::string
       for (char& c : *text)
         if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   }
-  AddTo(table.rows[at->second].calls, calls);
+  AddTo(table.rows[at].calls, calls);
 }
 
 std::vector<const FailedCallRow*> FailedCallsInOrder(const FailedCallTable& table) {

@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "analyser/run/text_index.h"
 
 namespace tlvx {
 
@@ -37,8 +38,9 @@ struct FailedCallRow {
 };
 
 struct FailedCallTable {
-  std::vector<FailedCallRow> rows;                // in the order first counted
-  std::unordered_map<std::string, size_t> index;  // node, NUL, reason -> row
+  std::vector<FailedCallRow> rows;  // in the order first counted
+  TextIndex index;                  // node, NUL, reason -> row
+  std::string key;                  // the key being looked up; its capacity is kept
 };
 
 /// Adds `calls` failed calls of `node` (padding blanks are dropped) for `reason`.

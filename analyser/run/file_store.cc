@@ -21,11 +21,11 @@
 #include <memory>
 #include <new>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "analyser/run/run_records.h"
 #include "analyser/run/run_threads.h"
+#include "analyser/run/text_index.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/number_format.h"
@@ -91,9 +91,7 @@ struct FileStore {
   int64_t taken = 0;
   size_t heldBytes = 0;
   std::vector<NodeFiles> nodes;
-  std::unordered_map<std::string, uint32_t> nodeIndex;
-  uint32_t lastNode = 0;
-  bool haveLast = false;
+  TextIndex nodeIndex;  // node field -> place in `nodes`
   std::string names;
   std::vector<WideFile> wideFiles;
 
@@ -384,17 +382,10 @@ size_t HeldFileRuns() { return store.runs.size(); }
 void HoldFile(std::string_view node, std::string_view fileName, int64_t bytesOut, int64_t bytesIn,
               int64_t cps) {
   try {
-    if (!store.haveLast || store.nodes[store.lastNode].node != node) {
-      auto found = store.nodeIndex.find(std::string(node));
-      if (found == store.nodeIndex.end()) {
-        found =
-            store.nodeIndex.emplace(std::string(node), static_cast<uint32_t>(store.nodes.size()))
-                .first;
-        store.nodes.push_back({std::string(node), {}});
-        store.heldBytes += sizeof(NodeFiles) + 2 * node.size() + 64;
-      }
-      store.lastNode = found->second;
-      store.haveLast = true;
+    const uint32_t at = AddText(store.nodeIndex, node);
+    if (at == store.nodes.size()) {
+      store.nodes.push_back({std::string(node), {}});
+      store.heldBytes += sizeof(NodeFiles) + 2 * node.size() + 64;
     }
     if (store.names.size() + fileName.size() > std::numeric_limits<uint32_t>::max())
       RaiseFailure(kOutOfMemory);
@@ -419,7 +410,7 @@ void HoldFile(std::string_view node, std::string_view fileName, int64_t bytesOut
           {bytesOut, bytesIn, cps, name, static_cast<uint32_t>(fileName.size())});
       store.heldBytes += (store.wideFiles.capacity() - wideBefore) * sizeof(WideFile);
     }
-    std::vector<PackedFile>& records = store.nodes[store.lastNode].records;
+    std::vector<PackedFile>& records = store.nodes[at].records;
     const size_t recordsBefore = records.capacity();
     records.push_back(p);
     store.heldBytes += (records.capacity() - recordsBefore) * sizeof(PackedFile);

@@ -1,4 +1,4 @@
-// The nodes are found again by a hash table over their fields; a run
+// The nodes are found again through a text index over their fields; a run
 // sees a few hundred of them, the records number millions.
 #include "analyser/run/message_store.h"
 
@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "analyser/run/text_index.h"
 #include "common/ascii.h"
 
 namespace tlvx {
@@ -41,8 +42,7 @@ struct MessageStore {
   size_t limit = 0;
   std::deque<PackedMessage> records;  // grows in blocks, never by copying all
   std::vector<NodeCounters> wideCounters;
-  std::vector<NodeFieldBytes> nodes;
-  std::unordered_map<std::string, uint16_t> nodeIndex;
+  TextIndex nodes;  // the node fields, numbered
   std::vector<HeldRun> runs;
 };
 
@@ -100,14 +100,10 @@ bool MessagesHeld() { return store.held; }
 bool MessageFileSpared() { return store.spared; }
 
 int32_t HeldNodeIndex(std::string_view node) {
-  std::string key(node);
-  auto found = store.nodeIndex.find(key);
-  if (found == store.nodeIndex.end()) {
-    if (store.nodes.size() > std::numeric_limits<uint16_t>::max()) return -1;
-    found = store.nodeIndex.emplace(key, static_cast<uint16_t>(store.nodes.size())).first;
-    store.nodes.push_back(std::move(key));
-  }
-  return found->second;
+  const int32_t found = FindText(store.nodes, node);
+  if (found >= 0) return found;
+  if (store.nodes.texts.size() > std::numeric_limits<uint16_t>::max()) return -1;
+  return static_cast<int32_t>(AddText(store.nodes, node));
 }
 
 bool HoldMessage(std::string_view node, const NodeCounters& c) {
@@ -153,7 +149,7 @@ NodeCounters HeldMessageCounters(size_t i) {
   return c;
 }
 
-const std::vector<NodeFieldBytes>& HeldMessageNodes() { return store.nodes; }
+const std::vector<NodeFieldBytes>& HeldMessageNodes() { return store.nodes.texts; }
 
 // True when no counter is negative or anywhere near the ends of the range,
 // so that no sum is held at an end and the order of the additions cannot
@@ -168,7 +164,7 @@ bool PlainCounters(const NodeCounters& c) {
 }
 
 void GroupSortedMessages(const std::vector<uint64_t>& sorted) {
-  std::vector<NodeCounters> totals(store.nodes.size());
+  std::vector<NodeCounters> totals(store.nodes.texts.size());
   bool plain = true;
   for (size_t i = 0; i < store.records.size(); ++i) {
     const NodeCounters c = HeldMessageCounters(i);
@@ -200,12 +196,12 @@ void GroupSortedWords(const std::vector<NodeCounters>& totals, bool plain,
   // Each node field once as the reader takes it, and one number for all
   // fields that read the same.
   const size_t width = kNodeWidth;
-  const size_t nodeCount = store.nodes.size();
+  const size_t nodeCount = store.nodes.texts.size();
   std::vector<std::string> names(nodeCount);
   std::vector<uint32_t> sameAs(nodeCount);
   std::unordered_map<std::string, uint32_t> first;
   for (size_t n = 0; n < nodeCount; ++n) {
-    names[n] = std::string(TrimLeadingBlanks(store.nodes[n]));
+    names[n] = std::string(TrimLeadingBlanks(store.nodes.texts[n]));
     if (names[n].size() < width) names[n].resize(width, ' ');
     sameAs[n] = first.emplace(names[n], static_cast<uint32_t>(n)).first->second;
   }
