@@ -7,6 +7,8 @@
 // line.
 #include "analyser/logpass/record_files.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "analyser/run/file_store.h"
@@ -73,6 +75,35 @@ void PutPrintable(CostRow& row, std::string_view text) {
   row.out.append(text);
   for (const char c : text)
     row.column = (row.column + (static_cast<unsigned char>(c) >= 32)) & 255u;
+}
+
+// The cost under the mask "$###.##".  Sessions cost a few distinct amounts,
+// so the texts made are kept by the amount's bits; a text in the overflow
+// form is made again each time, as each one is counted.
+void PutCost(CostRow& row, double cost) {
+  static constexpr NumberMask kCostMask = ParseNumberMask("$###.##");
+  struct Made {
+    uint64_t bits = 0;
+    uint8_t size = 0;  // 0: nothing kept
+    char text[15];
+  };
+  static std::array<Made, 64> made;
+  uint64_t bits;
+  std::memcpy(&bits, &cost, sizeof bits);
+  Made& m = made[(bits * 0x9E3779B97F4A7C15ull) >> 58];
+  const size_t before = row.out.size();
+  if (m.size != 0 && m.bits == bits) {
+    row.out.append(m.text, m.size);
+  } else {
+    AppendMasked(row.out, kCostMask, cost);
+    const std::string_view text = std::string_view(row.out).substr(before);
+    if (text.size() <= sizeof m.text && text.find('%') == std::string_view::npos) {
+      m.bits = bits;
+      m.size = static_cast<uint8_t>(text.size());
+      std::memcpy(m.text, text.data(), text.size());
+    }
+  }
+  row.column = (row.column + static_cast<unsigned>(row.out.size() - before)) & 255u;
 }
 
 void TabTo(CostRow& row, int n) {
@@ -220,7 +251,6 @@ void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t b
 
 void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,
                    std::string_view timeOfDay, std::string_view duration, double cost) {
-  static constexpr NumberMask kCostMask = ParseNumberMask("$###.##");
   CostRow row{costFile.buffer, costFile.column, costFile.width};
   PutPrintable(row, run.columnBar);
   PutClean(row, node);
@@ -237,9 +267,7 @@ void WriteCostLine(std::string_view node, std::string_view day, std::string_view
   TabTo(row, 57);
   PutClean(row, Piece(duration, 7, 2));
   TabTo(row, 66);
-  const size_t before = row.out.size();
-  AppendMasked(row.out, kCostMask, cost);
-  row.column = (row.column + static_cast<unsigned>(row.out.size() - before)) & 255u;
+  PutCost(row, cost);
   TabTo(row, 76);
   PutPrintable(row, run.columnBar);
   FinishRecord(costFile);

@@ -52,10 +52,8 @@ void SetField(std::string& field, std::string_view text, size_t width) {
 }
 
 bool NodeIsUnknown() {
-  std::string_view node = passState.session.node;
-  const size_t last = node.find_last_not_of(' ');
-  node = last == std::string_view::npos ? std::string_view() : node.substr(0, last + 1);
-  return node == "Unknown";
+  const std::string_view node = passState.session.node;
+  return node.starts_with("Unknown") && node.find_first_not_of(' ', 7) == std::string_view::npos;
 }
 
 void ResetSession() {

@@ -5,8 +5,8 @@
 #include <malloc.h>
 
 #include <cstring>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -36,11 +36,29 @@ constexpr uint8_t kConnects = 1;
 constexpr uint8_t kInCalls = 2;
 constexpr uint8_t kWide = 4;
 
+// The records in blocks of 4096 (64 KiB): growing never copies what is
+// held, and a block is one allocation (a deque's are 512 bytes).
+struct RecordBlocks {
+  static constexpr size_t kShift = 12;
+  static constexpr size_t kBlock = size_t{1} << kShift;
+  std::vector<std::unique_ptr<PackedMessage[]>> blocks;
+  size_t count = 0;
+
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const PackedMessage& operator[](size_t i) const { return blocks[i >> kShift][i & (kBlock - 1)]; }
+  void push_back(const PackedMessage& p) {
+    if ((count & (kBlock - 1)) == 0) blocks.push_back(std::make_unique<PackedMessage[]>(kBlock));
+    blocks.back()[count & (kBlock - 1)] = p;
+    ++count;
+  }
+};
+
 struct MessageStore {
   bool held = false;
   bool spared = false;
   size_t limit = 0;
-  std::deque<PackedMessage> records;  // grows in blocks, never by copying all
+  RecordBlocks records;
   std::vector<NodeCounters> wideCounters;
   TextIndex nodes;  // the node fields, numbered
   std::vector<HeldRun> runs;
@@ -72,7 +90,7 @@ void SetHeldMessageLimit(size_t limit) { store.limit = limit; }
 
 namespace {
 
-// The records come and go in small blocks, which the allocator keeps in its
+// The records come and go in blocks, which the allocator keeps in its
 // heap after they are freed; the pages are given back here, so that the
 // memory the run holds afterwards (the sort's words) does not come on top.
 void GiveBackFreedMemory() {
