@@ -47,7 +47,13 @@ namespace {
 
 // Part II held in memory at most while Part I is still being written; the
 // bound keeps the memory the same whatever the number of file records.
+// Behind a mail detail, which takes long to write and has blocks of its
+// own in memory meanwhile, less is held.
 constexpr size_t kPartTwoHeld = size_t{8} << 20;
+constexpr size_t kPartTwoHeldBehindDetail = size_t{2} << 20;
+
+size_t PartTwoHeld() { return run.options.mailDetail ? kPartTwoHeldBehindDetail : kPartTwoHeld; }
+
 // After the hand-over Part II goes on to the report in pieces of this size.
 constexpr size_t kPassOnSize = size_t{1} << 20;
 
@@ -155,7 +161,7 @@ void AfterPartTwoRow(TextSink& sink) {
     if (sink.buffer.size() >= kPassOnSize) PassOn(m);
     return;
   }
-  if (!m.h.mailSideDone.load(std::memory_order_acquire) && sink.buffer.size() < kPartTwoHeld)
+  if (!m.h.mailSideDone.load(std::memory_order_acquire) && sink.buffer.size() < PartTwoHeld())
     return;
   if (const std::exception_ptr failure = HandOver(m)) std::rethrow_exception(failure);
 }
@@ -205,7 +211,7 @@ void SortAndWriteInParallel() {
 // they hold is known from the record counts: the message sort 28 bytes a
 // held record (record, word, place), or 8 bytes a line and its copy window
 // for the file; the file sort the file and 32 bytes a line (at most a
-// line per 40 bytes); Part II kPartTwoHeld more.  Only when that stays
+// line per 40 bytes); Part II PartTwoHeld() more.  Only when that stays
 // within 64 MiB and 16 bytes a file record do they run side by side.
 bool SortsFitSideBySide() {
   constexpr int64_t kMiB = int64_t{1} << 20;
@@ -227,7 +233,7 @@ bool SortsFitSideBySide() {
   const int64_t fileLines = held ? HeldFileCount() : fileBytes / 40;
   const int64_t sortedLines = held ? 0 : fileLines;
   const int64_t together =
-      messageSide + fileBytes + sortedLines * 32 + static_cast<int64_t>(kPartTwoHeld);
+      messageSide + fileBytes + sortedLines * 32 + static_cast<int64_t>(PartTwoHeld());
   return together <= 64 * kMiB + 16 * fileLines;
 }
 
