@@ -61,6 +61,7 @@ constexpr size_t kPassOnSize = size_t{1} << 20;
 struct Handshake {
   std::mutex mutex;
   std::condition_variable changed;
+  bool messageSortDone = false;
   std::exception_ptr messageSortFailure;
   bool fileSortDone = false;
   bool fileSortFailed = false;
@@ -89,7 +90,9 @@ void MailSide(Handshake& h) {
   bool fileSortFailed = false;
   {
     std::unique_lock<std::mutex> lock(h.mutex);
+    h.messageSortDone = true;
     h.messageSortFailure = sortFailure;
+    h.changed.notify_all();
     if (sortFailure == nullptr) {
       h.changed.wait(lock, [&h] { return h.fileSortDone; });
       fileSortFailed = h.fileSortFailed;
@@ -166,7 +169,32 @@ void AfterPartTwoRow(TextSink& sink) {
   if (const std::exception_ptr failure = HandOver(m)) std::rethrow_exception(failure);
 }
 
+constexpr int64_t kMiB = int64_t{1} << 20;
+
+// The bytes the message sort holds while it runs.
+int64_t MessageSideBytes() {
+  if (MessagesHeld()) return static_cast<int64_t>(HeldMessageCount()) * 28;
+  // Grouped from the spilled file on 32-bit words (message_sort).
+  if (run.state.messageRecordsWritten && run.options.holdRecords)
+    return run.passTotals.messageRecordCount * 4 + 2 * kMiB;
+  if (run.state.messageRecordsWritten) return run.passTotals.messageRecordCount * 8 + 13 * kMiB;
+  return 0;
+}
+
+// Part II starts before the message sort is done only when the sort holds
+// little: its records, the held Part II (kPartTwoHeld) and Part II's
+// batches (kPartTwoBatches) then stay within half of the bound's 64 MiB,
+// which leaves the rest of the run's memory its room.  Otherwise Part II
+// waits, and the run's peak stays where the sorts alone put it.
+constexpr int64_t kPartTwoBatches = 8 * kMiB;
+
+bool PartTwoBesideMessageSort() {
+  return MessageSideBytes() + static_cast<int64_t>(kPartTwoHeld) + kPartTwoBatches <= 32 * kMiB;
+}
+
 void SortAndWriteInParallel() {
+  // Asked before the mail side changes the message store.
+  const bool beside = PartTwoBesideMessageSort();
   Handshake h;
   if (run.state.messageRecordsWritten) ProgressSortLine("Sorting I...");
   MainSide m{h, {}, {}, {}, {}};
@@ -179,9 +207,16 @@ void SortAndWriteInParallel() {
   }
   SignalFileSort(h, m.fileSortFailure != nullptr);
   if (m.fileSortFailure != nullptr) std::rethrow_exception(HandOver(m));
+  if (!beside) {
+    {
+      std::unique_lock<std::mutex> lock(h.mutex);
+      h.changed.wait(lock, [&h] { return h.messageSortDone; });
+    }
+    if (h.messageSortFailure != nullptr) std::rethrow_exception(HandOver(m));
+  }
 
-  // Part II goes into memory while the mail side sorts and writes; what it
-  // holds follows in the report once the mail side is done.
+  // Part II goes into memory while the mail side writes (and sorts); what
+  // it holds follows in the report once the mail side is done.
   OpenMemorySink(m.partTwo);
   active = &m;
   DeferSectionSpins(&m.spins);
@@ -214,16 +249,7 @@ void SortAndWriteInParallel() {
 // line per 40 bytes); Part II PartTwoHeld() more.  Only when that stays
 // within 64 MiB and 16 bytes a file record do they run side by side.
 bool SortsFitSideBySide() {
-  constexpr int64_t kMiB = int64_t{1} << 20;
-  int64_t messageSide = 0;
-  if (MessagesHeld()) {
-    messageSide = static_cast<int64_t>(HeldMessageCount()) * 28;
-  } else if (run.state.messageRecordsWritten && run.options.holdRecords) {
-    // Grouped from the spilled file on 32-bit words (message_sort).
-    messageSide = run.passTotals.messageRecordCount * 4 + 2 * kMiB;
-  } else if (run.state.messageRecordsWritten) {
-    messageSide = run.passTotals.messageRecordCount * 8 + 13 * kMiB;
-  }
+  const int64_t messageSide = MessageSideBytes();
   int64_t fileBytes = 0;
   struct stat st {};
   if (run.state.fileRecordsWritten && ::stat(kFileTemp, &st) == 0) fileBytes = st.st_size;
