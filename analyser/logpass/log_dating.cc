@@ -74,7 +74,7 @@ LineDate DateLogLine(LogDating& dating, std::string_view line, LocalSeconds& at)
   return DateLogLineStamp(dating, shape, stamp, at);
 }
 
-LineDate DateLogStampApart(LogDating& dating, PackedStamp packed, LocalSeconds& at) {
+LineDate DateLogStamp(LogDating& dating, PackedStamp packed, LocalSeconds& at) {
   LineStamp stamp;
   const StampShape shape = UnpackStamp(packed, stamp);
   return DateLogLineStamp(dating, shape, stamp, at);

@@ -36,13 +36,9 @@ LocalSeconds AnchorOfLog(const std::string& path);
 void BeginLogDating(LogDating& dating, LocalSeconds anchor, const std::string& plainFile);
 /// Dates the log's next line.
 LineDate DateLogLine(LogDating& dating, std::string_view line, LocalSeconds& at);
-/// The same for the line's stamp read beforehand (PackLineStamp).
-LineDate DateLogStampApart(LogDating& dating, PackedStamp stamp, LocalSeconds& at);
-inline LineDate DateLogStamp(LogDating& dating, PackedStamp stamp, LocalSeconds& at) {
-  if (!OnDatedDay(dating.dater, stamp)) return DateLogStampApart(dating, stamp, at);
-  at = DateOnDatedDay(dating.dater, stamp);
-  return LineDate::kDated;
-}
+/// The same for the line's stamp read beforehand (PackLineStamp); a line
+/// OnDatedDay may be dated by DateOnDatedDay instead, at less cost.
+LineDate DateLogStamp(LogDating& dating, PackedStamp stamp, LocalSeconds& at);
 /// Whether the log's dates ran past its anchor (a log dated from its first
 /// line that spans more than a year).
 bool DatedPastAnchor(const LogDating& dating);

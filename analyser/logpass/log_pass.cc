@@ -87,7 +87,7 @@ void ApplyChunk(const PassTables& tables, const std::string& name, ParsedChunk& 
     for (const LineEvent& event : p.events) {
       if (!TakeWindowLines(piece, static_cast<size_t>(event.lineStart - bytes))) continue;
       ApplyEvent(tables, event);
-      WindowLineHandled(event.line());
+      WindowLineHandled(piece, event.line());
     }
     EndWindowPiece(piece);
   }

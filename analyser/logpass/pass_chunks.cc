@@ -47,7 +47,7 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
     CheckLogLine(p.check, line);
     if (dating) {
       const PackedStamp stamp = PackLineStamp(line);
-      if (!IsUnstamped(stamp))
+      if (stamp != kNoStamp)
         p.stamps.push_back({stamp, static_cast<uint32_t>(line.data() - c.buffer.data())});
     }
     if (watchStart && !p.startsPeriod && GivesPeriodStart(line, format)) {

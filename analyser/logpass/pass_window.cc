@@ -40,6 +40,9 @@ std::string_view StampText(std::string_view line) {
 // no line has, when none can.
 std::string startSought;
 PackedStamp startStamp = UINT32_MAX;
+// The same for ENDLG (EndStamp).
+std::string endSought;
+PackedStamp endStamp = UINT32_MAX;
 
 // The day of the last line dated, so that a line of the same day only
 // moves the hour.
@@ -69,6 +72,8 @@ void StartPassWindow() {
   datedDay = -1;
   startSought.clear();
   startStamp = UINT32_MAX;
+  endSought.clear();
+  endStamp = UINT32_MAX;
   w.windowed = IsWindowed(run.options.window);
   w.dating = w.windowed || run.activity.counting;
   w.inside = !run.options.window.hasSince;
@@ -108,6 +113,19 @@ PackedStamp StartStamp() {
   return startStamp;
 }
 
+// The same for ENDLG, which the pass changes as it goes: a line can have
+// its text only when the line's stamp packs as ENDLG does (kNoStamp for a
+// text of no stamp's shape, and for a line without a stamp).
+PackedStamp EndStamp() {
+  const std::string& text = run.texts.endlg;
+  if (text == endSought) return endStamp;
+  endSought = text;
+  endStamp = UINT32_MAX;
+  if (text.size() == kStampWidth)
+    endStamp = PackLineStamp(std::string(OffsetOf(kStampColumn), ' ') + text);
+  return endStamp;
+}
+
 std::string_view StampAt(const WindowPiece& piece, size_t i) {
   return piece.bytes.substr((*piece.lines)[i].start + OffsetOf(kStampColumn), kStampWidth);
 }
@@ -118,38 +136,53 @@ bool TakeWindowLines(WindowPiece& piece, size_t upTo) {
   if (!w.dating) return true;
   const std::vector<StampedLine>& lines = *piece.lines;
   size_t i = piece.next;
-  if (i >= lines.size() || lines[i].start > upTo) return w.inside;
-  PackedStamp start = StartStamp();
-  bool dated = false;
-  for (; i < lines.size() && lines[i].start <= upTo; ++i) {
-    LocalSeconds at = 0;
-    if (DateLogStamp(w.log, lines[i].stamp, at) != LineDate::kDated) continue;
-    dated = true;
-    w.lineAt = at;
-    if (w.windowed) {
-      w.inside = InWindow(run.options.window, at);
-      if (w.inside) {
-        if (!w.anyInside) {
-          w.anyInside = true;
-          piece.firstInside = i;
-          w.firstAt = at;
+  if (i < lines.size() && lines[i].start <= upTo) {
+    PackedStamp start = StartStamp();
+    bool dated = false;
+    bool apart = false;  // a line dated on another day than the one before
+    PackedStamp last = 0;
+    for (; i < lines.size() && lines[i].start <= upTo; ++i) {
+      const PackedStamp stamp = lines[i].stamp;
+      LocalSeconds at = 0;
+      if (OnDatedDay(w.log.dater, stamp))
+        at = DateOnDatedDay(w.log.dater, stamp);
+      else if (DateLogStamp(w.log, stamp, at) == LineDate::kDated)
+        apart = true;
+      else
+        continue;
+      dated = true;
+      last = stamp;
+      w.lineAt = at;
+      if (w.windowed) {
+        w.inside = InWindow(run.options.window, at);
+        if (w.inside) {
+          if (!w.anyInside) {
+            w.anyInside = true;
+            piece.firstInside = i;
+            w.firstAt = at;
+          }
+          piece.lastInside = i;
+          w.lastAt = at;
         }
-        piece.lastInside = i;
-        w.lastAt = at;
+      }
+      // The period start the first log gave, now with its year.
+      if (stamp == start && StampAt(piece, i) == run.texts.strlg) {
+        run.periodDates.startKnown = true;
+        run.periodDates.start = at;
+        start = UINT32_MAX;
       }
     }
-    // The period start the first log gave, now with its year.
-    if (lines[i].stamp == start && StampAt(piece, i) == run.texts.strlg) {
-      run.periodDates.startKnown = true;
-      run.periodDates.start = at;
-      start = UINT32_MAX;
+    piece.next = i;
+    if (dated) {
+      w.lineDated = true;
+      // Lines all of the day dated before move only the hour.
+      if (apart)
+        SetLineDate(w.lineAt);
+      else
+        run.activity.lineHour = static_cast<int>((last & ((uint32_t{1} << kDayShift) - 1)) / 3600);
     }
   }
-  piece.next = i;
-  if (dated) {
-    w.lineDated = true;
-    SetLineDate(w.lineAt);
-  }
+  piece.lineStamp = i > 0 && lines[i - 1].start == upTo ? lines[i - 1].stamp : kNoStamp;
   return w.inside;
 }
 
@@ -166,8 +199,12 @@ void EndWindowPiece(WindowPiece& piece) {
   }
 }
 
-void WindowLineHandled(std::string_view line) {
+void WindowLineHandled(const WindowPiece& piece, std::string_view line) {
   if (!w.dating || !w.lineDated || line.size() < kStampColumn + kStampWidth - 1) return;
+  // Only a line with ENDLG's stamp can have its text: the line's bytes,
+  // far from this thread's cache, are read only then.
+  const PackedStamp end = EndStamp();
+  if (end == UINT32_MAX || piece.lineStamp != end) return;
   if (StampText(line) == run.texts.endlg) {
     run.periodDates.endKnown = true;
     run.periodDates.end = w.lineAt;

@@ -31,6 +31,9 @@ struct WindowPiece {
   std::string_view bytes;
   const std::vector<StampedLine>* lines = nullptr;
   size_t next = 0;  // the first stamped line not yet dated
+  // The stamp of the line TakeWindowLines was last asked about, or the
+  // form of no stamp.
+  PackedStamp lineStamp = 0;
   // The piece's first and last lines inside the window, when the period
   // is taken from them (their texts are read when the piece ends).
   size_t firstInside = SIZE_MAX;
@@ -43,8 +46,8 @@ bool TakeWindowLines(WindowPiece& piece, size_t upTo);
 /// Dates the piece's remaining lines; takes what the window keeps of their
 /// texts, before the bytes go.
 void EndWindowPiece(WindowPiece& piece);
-/// After the pass has handled a line TakeWindowLines let through.
-void WindowLineHandled(std::string_view line);
+/// After the pass has handled the line TakeWindowLines let through last.
+void WindowLineHandled(const WindowPiece& piece, std::string_view line);
 /// After the log `name`: warns when its dates cannot be trusted.
 void EndLogWindow(std::string_view name);
 /// After the last log: the period texts of a windowed run and the one

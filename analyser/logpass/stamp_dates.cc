@@ -16,12 +16,43 @@ uint32_t DayBits(StampShape shape, const LineStamp& s) {
   return form << 9 | static_cast<uint32_t>(s.month) << 5 | static_cast<uint32_t>(s.day);
 }
 
+constexpr uint32_t Key(const char* name) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(name[2]));
+}
+
+// The month of a stamp's three letters, 0 for none; a switch rather than
+// twelve compares, since every line of a dated pass asks.
 int MonthOf(std::string_view name) {
-  static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int i = 0; i < 12; ++i)
-    if (kMonths[i] == name) return i + 1;
-  return 0;
+  switch (Key(name.data())) {
+    case Key("Jan"):
+      return 1;
+    case Key("Feb"):
+      return 2;
+    case Key("Mar"):
+      return 3;
+    case Key("Apr"):
+      return 4;
+    case Key("May"):
+      return 5;
+    case Key("Jun"):
+      return 6;
+    case Key("Jul"):
+      return 7;
+    case Key("Aug"):
+      return 8;
+    case Key("Sep"):
+      return 9;
+    case Key("Oct"):
+      return 10;
+    case Key("Nov"):
+      return 11;
+    case Key("Dec"):
+      return 12;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ inline constexpr int kDayShift = 17;
 PackedStamp PackLineStamp(std::string_view line);
 /// A PackedStamp's shape and, unless kNone, its fields.
 StampShape UnpackStamp(PackedStamp packed, LineStamp& stamp);
-/// Whether `packed` is of a line without a stamp (kNone).
-inline bool IsUnstamped(PackedStamp packed) { return packed >> (kDayShift + 9) == 1; }
+/// The PackedStamp of a line without a stamp (kNone).
+inline constexpr PackedStamp kNoStamp = PackedStamp{1} << (kDayShift + 9);
 
 /// A line with a stamp's shape, among the lines of a piece of a log: its
 /// stamp and where the line starts in the piece's bytes.
