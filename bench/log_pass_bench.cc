@@ -3,14 +3,17 @@
 // line mix held in memory, and the complete pass over a warm log file.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analyser/logpass/binkd_events.h"
+#include "analyser/logpass/log_chunks.h"
 #include "analyser/logpass/log_pass.h"
 #include "analyser/logpass/mailer_parse.h"
 #include "analyser/logpass/mailer_tables.h"
 #include "analyser/logpass/numeric_value.h"
+#include "analyser/logpass/pass_chunks.h"
 #include "analyser/logpass/pass_events.h"
 #include "analyser/logpass/pattern_search.h"
 #include "analyser/logpass/record_files.h"
@@ -173,6 +176,37 @@ void BM_HandleBinkdLineMix(benchmark::State& state) {
       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HandleBinkdLineMix)->Unit(benchmark::kMillisecond);
+
+// The line work alone, as the workers do it: a warm 64 MiB log (Binkley, or
+// binkd with an argument of 1) cut into chunks held in memory, each chunk's
+// lines parsed into events (ParseChunk), nothing applied.
+void BM_ParseChunks(benchmark::State& state) {
+  FreshRun();
+  const bool binkd = state.range(0) == 1;
+  state.SetLabel(binkd ? "binkd" : "binkley");
+  const std::string log = GeneratedLog(64 << 20, "", binkd ? "binkd" : "binkley");
+  ChunkReader reader;
+  OpenChunkReader(reader, log);
+  std::vector<std::unique_ptr<ParsedChunk>> chunks;
+  for (;;) {
+    auto parsed = std::make_unique<ParsedChunk>();
+    if (!ReadChunk(reader, parsed->chunk)) break;
+    chunks.push_back(std::move(parsed));
+  }
+  PassTables tables;
+  BuildPassTables(tables);
+  int64_t lines = 0;
+  for (auto _ : state) {
+    for (auto& parsed : chunks) {
+      ParseChunk(tables, *parsed, false, false);
+      lines += parsed->lines;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * FileBytes(log));
+  state.counters["lines"] =
+      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseChunks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole pass over a warm 64 MiB log (Binkley, or binkd with a first
 // argument of 1): reading, format detection, tests and record files; with a

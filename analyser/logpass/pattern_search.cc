@@ -128,6 +128,38 @@ bool AnyPlaceFrom(const PatternTable& t, std::string_view text, size_t from) {
   return FindPlace(t, text, from) != std::string_view::npos;
 }
 
+// Whether a place other than the one at column 19 begins anywhere in the
+// line, which is at least kFrom + tag + 1 bytes long.  One pass over the
+// whole line, the lane of column 19 left out.
+bool AnyOtherPlace(const PatternTable& t, std::string_view text) {
+  const size_t k = t.tagSize;
+  const char* const base = text.data();
+  const char* const last = base + text.size() - k - 1;
+#if defined(__SSE2__)
+  if (last - base >= 15) {
+    const __m128i first = _mm_set1_epi8(t.tagFirst);
+    const __m128i blank = _mm_set1_epi8(' ');
+    auto lanes = [&](const char* block) {
+      const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+      const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+      unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, blank))));
+      const size_t offset = static_cast<size_t>(block - base);
+      if (offset <= kFrom && kFrom < offset + 16) hits &= ~(1u << (kFrom - offset));
+      return hits;
+    };
+    unsigned any = 0;
+    const char* p = base;
+    for (; last - p >= 15; p += 16) any |= lanes(p);
+    if (p <= last) any |= lanes(last - 15);  // overlaps the piece before
+    if (any == 0) return false;
+  }
+#endif
+  for (const char* p = base; p <= last; ++p)
+    if (p != base + kFrom && *p == t.tagFirst && p[k] == ' ' && TagAt(t, p)) return true;
+  return false;
+}
+
 // memchr for the first byte, then the rest compared: on the short texts
 // of log lines this beats the general substring searches.
 size_t Find(std::string_view text, std::string_view what, size_t from) {
@@ -245,12 +277,39 @@ bool ScanLine(const PatternTable& t, std::string_view line, uint32_t& out) {
       }
     }
   }
-  if (t.wholePatterns != 0) {
-    for (int p = 0; p < kPatternCount; ++p)
-      if ((t.wholePatterns >> p) & 1u && Find(line, t.text[p], kFrom) != std::string_view::npos)
-        found |= 1u << p;
+  for (uint32_t whole = t.wholePatterns; whole != 0; whole &= whole - 1) {
+    const int p = std::countr_zero(whole);
+    if (Find(line, t.text[p], kFrom) != std::string_view::npos) found |= 1u << p;
   }
   out = found;
+  return true;
+}
+
+bool ScanLineEverywhere(const PatternTable& t, std::string_view line, uint32_t& found,
+                        uint32_t& anywhere) {
+  const size_t k = t.tagSize;
+  // The usual line: its tag at column 19 and a blank after it, and no other
+  // place in it.  Anything else is answered by the general scans.
+  if (k == 0 || line.size() < kFrom + k + 1 || !TagAt(t, line.data() + kFrom) ||
+      line[kFrom + k] != ' ' || AnyOtherPlace(t, line)) {
+    if (!ScanLine(t, line, found)) {
+      anywhere = 0;
+      return false;
+    }
+    anywhere = FoundAnywhere(t, line, found);
+    return true;
+  }
+  uint32_t from19 = MatchesAt(t, line, kFrom + k + 1);
+  uint32_t all = from19;
+  for (uint32_t whole = t.wholePatterns; whole != 0; whole &= whole - 1) {
+    const int p = std::countr_zero(whole);
+    const size_t at = Find(line, t.text[p], 0);
+    if (at == std::string_view::npos) continue;
+    all |= 1u << p;
+    if (at >= kFrom || Find(line, t.text[p], kFrom) != std::string_view::npos) from19 |= 1u << p;
+  }
+  found = from19;
+  anywhere = all;
   return true;
 }
 
@@ -259,10 +318,10 @@ uint32_t FoundAnywhere(const PatternTable& t, std::string_view line, uint32_t fo
   if (!t.tag.empty())
     for (size_t place = FindPlace(t, line, 0); place < kFrom; place = FindPlace(t, line, place + 1))
       all |= MatchesAt(t, line, place + t.tagSize + 1) & ~t.wholePatterns;
-  for (int p = 0; p < kPatternCount; ++p)
-    if ((t.wholePatterns >> p) & 1u && !((all >> p) & 1u) &&
-        Find(line, t.text[p], 0) != std::string_view::npos)
-      all |= 1u << p;
+  for (uint32_t whole = t.wholePatterns & ~all; whole != 0; whole &= whole - 1) {
+    const int p = std::countr_zero(whole);
+    if (Find(line, t.text[p], 0) != std::string_view::npos) all |= 1u << p;
+  }
   return all;
 }
 

@@ -57,6 +57,11 @@ bool ScanLine(const PatternTable& table, std::string_view line, uint32_t& found)
 /// from ScanLine for the same line.
 uint32_t FoundAnywhere(const PatternTable& table, std::string_view line, uint32_t found);
 
+/// ScanLine and FoundAnywhere at once: `found` from column 19 and
+/// `anywhere` (every pattern found anywhere, `found` among them).
+bool ScanLineEverywhere(const PatternTable& table, std::string_view line, uint32_t& found,
+                        uint32_t& anywhere);
+
 /// Whether bit `p` is set in a set of found patterns.
 inline bool Has(uint32_t found, Pattern p) { return (found >> p) & 1u; }
 

@@ -19,10 +19,15 @@ void ExpectSameAsPlainSearch(const std::vector<std::string>& lines, const std::s
   BuildPatternTable(table, tag, run.patterns.text);
   for (const std::string& line : lines) {
     const bool tagged = line.find(tag, 18) != std::string::npos;
-    uint32_t found = 0;
+    uint32_t found = 0, unused = 0;
     ASSERT_EQ(ScanLine(table, line, found), tagged) << line;
+    ASSERT_EQ(ScanLineEverywhere(table, line, unused, unused), tagged) << line;
     if (!tagged) continue;
     const uint32_t anywhere = FoundAnywhere(table, line, found);
+    uint32_t foundAtOnce = 0, anywhereAtOnce = 0;
+    ASSERT_TRUE(ScanLineEverywhere(table, line, foundAtOnce, anywhereAtOnce)) << line;
+    EXPECT_EQ(foundAtOnce, found) << line;
+    EXPECT_EQ(anywhereAtOnce, anywhere) << line;
     for (int p = 0; p < kPatternCount; ++p) {
       const std::string& text = run.patterns.text[p];
       const Pattern pattern = static_cast<Pattern>(p);
@@ -68,6 +73,14 @@ std::vector<std::string> AwkwardLines(const std::string& tag) {
     lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, 'x') + t + "end");
     lines.push_back("+ 14 Mar 18:47:01 " + t + std::string(gap, tag.empty() ? 'x' : tag[0]) + t +
                     "Timeout");
+  }
+  // A place at every column before 19, with and without the tag at 19.
+  for (size_t at = 0; at < 18; ++at) {
+    std::string head = std::string(at, 'x') + t + "End of EMSI";
+    lines.push_back(head + " " + t + "x");
+    head.resize(18, 'y');
+    lines.push_back(head + t + "Connect 2400");
+    lines.push_back(head + t + "CPS: 12 (34 bytes) " + t + "Sent");
   }
   lines.push_back("+ 14 Mar 18:47:01 " + tag + t + "No Carrier");
   lines.push_back("+ 14 Mar 18:47:01 " + tag + tag + tag + t + "Connect 2400");
