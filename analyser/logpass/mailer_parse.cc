@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "analyser/logpass/log_columns.h"
@@ -37,6 +38,31 @@ std::string_view FromColumn(std::string_view line, size_t column) {
 std::string_view UpTo(std::string_view text, char stop) {
   const size_t at = text.find(stop);
   return at == kNpos ? text : text.substr(0, at);
+}
+
+// NextToken(position, line, " ") for the short words of a log line: a
+// byte loop, which on words of a few bytes beats a call to memchr.
+inline std::string_view Word(int& position, std::string_view text) {
+  const size_t n = text.size();
+  const size_t q = position > 1 ? static_cast<size_t>(position - 1) : 0;
+  if (q >= n) {
+    position = static_cast<int>(q);
+    return {};
+  }
+  const char* const s = text.data();
+  size_t i = q;
+  while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\0')) ++i;
+  if (i == n) {
+    position = static_cast<int>(n);
+    return text.substr(q);
+  }
+  while (i < n && s[i] != ' ') ++i;
+  if (i == n) {
+    position = static_cast<int>(n) + 1;
+    return text.substr(q);
+  }
+  position = static_cast<int>(i) + 2;
+  return text.substr(q, i - q);
 }
 
 // Everything after the last occurrence of `mark`, or nothing when absent.
@@ -80,15 +106,15 @@ ModemWord ModemWordOf(std::string_view tag, std::string_view line) {
 }  // namespace
 
 int64_t CountValue(std::string_view text) {
-  return std::clamp(RoundToInteger(NumericValue(text)), -kLargestCount, kLargestCount);
+  return std::clamp(RoundedValue(text), -kLargestCount, kLargestCount);
 }
 
-bool IsMailFile(std::string_view line) {
-  const size_t dot = line.rfind('.');
-  if (dot == kNpos) return false;
-  const std::string_view ext = line.substr(dot + 1, 2);
-  if (ext.size() != 2) return false;
-  char a = ext[0], b = ext[1];
+namespace {
+
+// IsMailFile with the last "." at `dot` (or none).
+bool IsMailExtension(std::string_view line, size_t dot) {
+  if (dot == kNpos || dot + 3 > line.size()) return false;
+  char a = line[dot + 1], b = line[dot + 2];
   if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
   if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
   static constexpr const char* kMail[] = {"MO", "TU", "WE", "TH", "FR", "SA",
@@ -98,10 +124,14 @@ bool IsMailFile(std::string_view line) {
   return false;
 }
 
+}  // namespace
+
+bool IsMailFile(std::string_view line) { return IsMailExtension(line, line.rfind('.')); }
+
 SessionCostText CutSessionCost(const MailerTables& tables, std::string_view line) {
   std::string_view word[kSessionWords + 1];
   int position = kStampColumn;
-  for (int i = 1; i <= kSessionWords; ++i) word[i] = NextToken(position, line, " ");
+  for (int i = 1; i <= kSessionWords; ++i) word[i] = Word(position, line);
   const std::string_view cost = word[kSessionCost];
   // While the node is unknown the line names it: the text after the
   // pattern and its blank, up to the next blank.
@@ -147,35 +177,50 @@ int64_t ParseResumeOffset(std::string_view line) {
 CpsParts ParseCps(std::string_view line) {
   // "CPS: <rate> (<bytes> bytes) ...", after the tag and its blank.
   int position = kMessageColumn;
-  NextToken(position, line, " ");  // "CPS:"
-  const std::string_view rate = NextToken(position, line, " ");
+  Word(position, line);  // "CPS:"
+  const std::string_view rate = Word(position, line);
   position += 1;  // the "(" before the byte count
-  const std::string_view count = NextToken(position, line, " ");
-  return {RoundToInteger(NumericValue(rate)), CountValue(count)};
+  const std::string_view count = Word(position, line);
+  return {RoundedValue(rate), CountValue(count)};
 }
 
 TransferParts ParseTransfer(std::string_view line) {
   TransferParts parts{};
-  parts.mail = IsMailFile(line);
+  // One walk over the dots finds the last one and ".RSP" and ".req".
+  const char* const base = line.data();
+  const size_t n = line.size();
+  size_t lastDot = kNpos;
+  bool rsp = false;
+  for (size_t at = 0; at < n;) {
+    const void* dot = memchr(base + at, '.', n - at);
+    if (dot == nullptr) break;
+    at = static_cast<size_t>(static_cast<const char*>(dot) - base);
+    lastDot = at;
+    if (at + 4 <= n) {
+      rsp |= memcmp(base + at + 1, "RSP", 3) == 0;
+      parts.req |= memcmp(base + at + 1, "req", 3) == 0;
+    }
+    ++at;
+  }
+  parts.mail = IsMailExtension(line, lastDot);
   std::string_view rest;
   if ((parts.hasBackslash = AfterLast(line, '\\', rest))) parts.afterBackslash = SpanOf(line, rest);
-  if (line.find(".RSP") != kNpos && AfterLast(line, ' ', rest)) {
+  if (rsp && AfterLast(line, ' ', rest)) {
     parts.hasRspBlank = true;
     parts.afterBlank = SpanOf(line, rest);
   }
-  parts.req = line.find(".req") != kNpos;
   return parts;
 }
 
 void ParseMailerLine(const MailerTables& tables, std::string_view line, LineEvent& event) {
   MailerParts& m = event.mailer;
-  event.event = ScanLine(tables.patterns, line, m.found);
+  uint32_t anywhere;
+  event.event = ScanLineEverywhere(tables.patterns, line, m.found, anywhere);
   if (!event.event) return;
   const uint32_t found = m.found;
   m.modemWord = found == 0 ? ModemWordOf(tables.patterns.tag, line) : ModemWord::kNone;
-  m.endAnywhere = (found & kSessionEnds) != 0;
-  if (!m.endAnywhere && (found & kAlwaysDone) == 0)
-    m.endAnywhere = (FoundAnywhere(tables.patterns, line, found) & kSessionEnds) != 0;
+  m.endAnywhere =
+      (found & kSessionEnds) != 0 || ((found & kAlwaysDone) == 0 && (anywhere & kSessionEnds) != 0);
   m.parenCaller = false;
   m.callerNode = {0, 0};
   if (line.back() == ')') {
