@@ -28,7 +28,6 @@
 #include "analyser/run/text_index.h"
 #include "common/failure.h"
 #include "common/files.h"
-#include "common/number_format.h"
 #include "common/output_files.h"
 #include "common/text_sink.h"
 
@@ -111,15 +110,6 @@ struct FileStore {
 
 FileStore store;
 
-int CompareBytes(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  if (n > 0) {
-    const int c = std::memcmp(a.data(), b.data(), n);
-    if (c != 0) return c;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 // Compares two fields each followed by its comma.
 int CompareField(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
@@ -135,16 +125,35 @@ int CompareField(std::string_view a, std::string_view b) {
   return aShorter == shorterFirst ? -1 : 1;
 }
 
-// Compares two numbers as their default forms.
+uint64_t MagnitudeOf(int64_t value) {
+  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+int DigitsOf(uint64_t magnitude) {
+  int digits = 1;
+  for (uint64_t bound = 10; digits < 20 && magnitude >= bound; bound *= 10) ++digits;
+  return digits;
+}
+
+// Compares two numbers as their default forms, " DIGITS " or "-DIGITS ",
+// without making them: a negative one after every other ("-" after the
+// blank), else the digit strings as texts, in which a string that begins
+// the other (followed by its blank) comes first.  The shorter string is
+// scaled to the other's length to compare them as numbers (at most 19
+// digits, so that fits).
 int CompareNumberText(int64_t a, int64_t b) {
   if (a == b) return 0;
-  thread_local std::string ta;
-  thread_local std::string tb;
-  ta.clear();
-  tb.clear();
-  AppendNumber(ta, a);
-  AppendNumber(tb, b);
-  return CompareBytes(ta, tb);
+  if ((a < 0) != (b < 0)) return a < 0 ? 1 : -1;
+  uint64_t ma = MagnitudeOf(a);
+  uint64_t mb = MagnitudeOf(b);
+  const int da = DigitsOf(ma);
+  const int db = DigitsOf(mb);
+  int shorterFirst = 0;
+  for (int d = da; d < db; ++d) ma *= 10;
+  for (int d = db; d < da; ++d) mb *= 10;
+  if (da != db) shorterFirst = da < db ? -1 : 1;
+  if (ma != mb) return ma < mb ? -1 : 1;
+  return shorterFirst;
 }
 
 int CompareAfterNode(const HeldFileRow& a, const HeldFileRow& b) {

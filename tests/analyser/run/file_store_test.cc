@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,9 +64,12 @@ std::vector<Record> MixedRecords(size_t count, unsigned seed) {
                                           "UNKNOWN     ",
                                           "X.PKT       ",
                                           "LONG-FILE-NAME-OF-A-WIDE-LAYOUT.TAR.GZ"};
-  const std::vector<int64_t> numbers = {0,       1,     5,   12,         120000,
-                                        9999999, -1,    -12, 4294967295, 4294967296,
-                                        65535,   65536, -5,  100000000,  99};
+  const std::vector<int64_t> numbers = {0, 1, 5, 12, 120000, 9999999, -1, -12, 4294967295,
+                                        4294967296, 65535, 65536, -5, 100000000, 99,
+                                        // the ends of the range and a prefix of one
+                                        std::numeric_limits<int64_t>::max(),
+                                        std::numeric_limits<int64_t>::min(), 922337203685477580,
+                                        -922337203685477580};
   std::mt19937 random(seed);
   const auto pick = [&random](const auto& list) { return list[random() % list.size()]; };
   std::vector<Record> records;
