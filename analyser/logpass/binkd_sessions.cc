@@ -7,12 +7,13 @@
 //
 // Nearly every binkd event looks its pid up, so what a lookup reads is kept
 // apart from the states, in small arrays that stay in the cache: the index
-// (which holds the pids) and the use order's links.  A lookup thus touches
-// no state but the one it finds, and the state most recently used (the pid
-// of the line before, often) is found without probing.  Nothing here
+// (which holds the pids) and the use order's links; the few sessions
+// running at a time are found before that through a direct table by the
+// pid's low bits, whose slot is checked against the pid.  Nothing here
 // allocates after ResetBinkdSessions.
 #include "analyser/logpass/binkd_sessions.h"
 
+#include <bit>
 #include <vector>
 
 #include "common/field_widths.h"
@@ -36,11 +37,12 @@ struct Entry {
 std::vector<BinkdSession> slots;
 std::vector<Links> links;  // the use order, through the slots in use
 std::vector<Entry> index;
+std::vector<int32_t> recent;  // by the pid's low bits: a slot in use, or -1
+constexpr size_t kRecentSize = 512;
 std::vector<int32_t> freeSlots;
 size_t indexMask = 0;
 int indexShift = 64;
 int32_t newest = -1, oldest = -1;
-uint64_t newestPid = 0;  // the pid of the newest slot, when there is one
 size_t inUseCount = 0;
 
 size_t Home(uint64_t pid) {
@@ -49,12 +51,10 @@ size_t Home(uint64_t pid) {
 
 void Unlink(int32_t n) {
   Links& l = links[n];
-  if (l.newer >= 0) {
+  if (l.newer >= 0)
     links[l.newer].older = l.older;
-  } else {
+  else
     newest = l.older;
-    if (newest >= 0) newestPid = slots[newest].pid;
-  }
   if (l.older >= 0)
     links[l.older].newer = l.newer;
   else
@@ -62,13 +62,12 @@ void Unlink(int32_t n) {
   l.newer = l.older = -1;
 }
 
-void LinkNewest(int32_t n, uint64_t pid) {
+void LinkNewest(int32_t n) {
   Links& l = links[n];
   l.older = newest;
   l.newer = -1;
   if (newest >= 0) links[newest].newer = n;
   newest = n;
-  newestPid = pid;
   if (oldest < 0) oldest = n;
 }
 
@@ -105,6 +104,8 @@ void Clear(BinkdSession& s, uint64_t pid, BinkdDirection direction) {
   s.nextPending = 0;
 }
 
+int32_t& RecentOf(uint64_t pid) { return recent[pid & (kRecentSize - 1)]; }
+
 int32_t SlotOf(const BinkdSession& session) {
   return static_cast<int32_t>(&session - slots.data());
 }
@@ -122,6 +123,7 @@ void ResetBinkdSessions(size_t limit) {
     ++bits;
   }
   index.assign(size, Entry{});
+  recent.assign(kRecentSize, -1);
   indexMask = size - 1;
   indexShift = 64 - bits;
   freeSlots.clear();
@@ -136,12 +138,18 @@ void ResetBinkdSessions(size_t limit) {
 }
 
 BinkdSession* FindBinkdSession(uint64_t pid) {
-  if (newest >= 0 && newestPid == pid) return &slots[newest];
   if (index.empty()) return nullptr;
-  const int32_t n = index[IndexPosition(pid)].slot;
-  if (n < 0) return nullptr;
-  Unlink(n);
-  LinkNewest(n, pid);
+  int32_t& hint = RecentOf(pid);
+  int32_t n = hint;
+  if (n < 0 || slots[n].pid != pid) {
+    n = index[IndexPosition(pid)].slot;
+    if (n < 0) return nullptr;
+    hint = n;
+  }
+  if (n != newest) {
+    Unlink(n);
+    LinkNewest(n);
+  }
   return &slots[n];
 }
 
@@ -162,7 +170,8 @@ BinkdSession& StartNewBinkdSession(uint64_t pid, BinkdDirection direction) {
   BinkdSession& s = slots[n];
   Clear(s, pid, direction);
   index[IndexPosition(pid)] = Entry{pid, n};
-  LinkNewest(n, pid);
+  RecentOf(pid) = n;
+  LinkNewest(n);
   ++inUseCount;
   return s;
 }
@@ -173,6 +182,7 @@ void DropBinkdSession(BinkdSession& session) {
   const bool inUse = links[n].newer >= 0 || links[n].older >= 0 || newest == n;
   if (!inUse) return;
   RemoveFromIndex(session.pid);
+  if (RecentOf(session.pid) == n) RecentOf(session.pid) = -1;
   Unlink(n);
   freeSlots.push_back(n);
   --inUseCount;
@@ -196,8 +206,9 @@ void ForEachBinkdSession(void (*visit)(BinkdSession&)) {
 void RememberSend(BinkdSession& session, uint64_t hash, bool mail) {
   // The same path announced again (a resend) keeps one entry.
   uint32_t at = kPendingSends;
-  for (uint32_t i = 0; i < kPendingSends; ++i) {
-    if ((session.pendingUsed >> i & 1) && session.pendingHash[i] == hash) {
+  for (uint32_t held = session.pendingUsed; held != 0; held &= held - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(held));
+    if (session.pendingHash[i] == hash) {
       at = i;
       break;
     }
@@ -214,8 +225,9 @@ void RememberSend(BinkdSession& session, uint64_t hash, bool mail) {
 }
 
 bool TakeSend(BinkdSession& session, uint64_t hash, bool& mail) {
-  for (uint32_t i = 0; i < kPendingSends; ++i) {
-    if ((session.pendingUsed >> i & 1) && session.pendingHash[i] == hash) {
+  for (uint32_t held = session.pendingUsed; held != 0; held &= held - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(held));
+    if (session.pendingHash[i] == hash) {
       mail = (session.pendingMail >> i & 1) != 0;
       session.pendingUsed = static_cast<uint16_t>(session.pendingUsed & ~(1u << i));
       return true;
