@@ -200,9 +200,18 @@ TransferParts TransferOf(const LineEvent& e) {
   return e.mailer.payload == MailerPayload::kTransfer ? e.mailer.transfer : ParseTransfer(e.line());
 }
 
-}  // namespace
+void TakeCps(const LineEvent& e) {
+  passState.cps = CpsOf(e);
+  passState.cpsLineSeen = true;
+}
 
-void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
+void KeepConnectLine(std::string_view line) {
+  passState.connectLine.assign(line);
+  passState.connectLineHoldsConnect = true;
+}
+
+// The checks in their order, for any line.
+void ApplyAnyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   PassState& s = passState;
   NodeCounters& c = s.session.counts;
   const std::string_view line = e.line();
@@ -289,8 +298,7 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   }
   // "Connect": the modem's connect line, kept for the BBS hand-over.
   if (lineHolds(kConnect)) {
-    s.connectLine.assign(line);
-    s.connectLineHoldsConnect = true;
+    KeepConnectLine(line);
     return;
   }
   // A line ending in ")" after a connect, outside a call: an incoming
@@ -306,8 +314,7 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
   }
   // "CPS:": the statistics of the transfer whose line follows.
   if (lineHolds(kCps)) {
-    s.cps = CpsOf(e);
-    s.cpsLineSeen = true;
+    TakeCps(e);
     return;
   }
   // "Sent", once a CPS line was seen: a file or mail packet went out.
@@ -349,6 +356,31 @@ void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
     s.callFailure = "No Answer";
   }
   // Any other line is ignored.
+}
+
+}  // namespace
+
+// Most lines hold one pattern, and for the commonest of them the checks
+// before theirs cannot apply: every one of those needs another pattern, or
+// (the incoming caller's) a line that names itself in parentheses.  Such a
+// line goes straight to its own check; any other takes them all in turn.
+void ApplyMailerEvent(const MailerTables& tables, const LineEvent& e) {
+  PassState& s = passState;
+  const uint32_t found = e.mailer.found;
+  if (found == (1u << kCps) && !e.mailer.parenCaller) {
+    TakeCps(e);
+    return;
+  }
+  if (s.cpsLineSeen && !e.mailer.parenCaller &&
+      (found == (1u << kSent) || found == (1u << kReceived))) {
+    Transfer(e.line(), TransferOf(e), found == (1u << kSent));
+    return;
+  }
+  if (found == (1u << kConnect)) {
+    KeepConnectLine(e.line());
+    return;
+  }
+  ApplyAnyMailerEvent(tables, e);
 }
 
 }  // namespace tlvx

@@ -27,8 +27,6 @@ TextSink messageFile;
 TextSink fileFile;
 TextSink costFile;
 TextSink detailFile;
-std::string nodeField;  // a cleaned node field; its capacity is kept
-std::string nameField;  // a file-name field
 
 constexpr size_t kRecordFlushSize = 256 * 1024;
 
@@ -222,11 +220,11 @@ void CreateRecordFiles() {
 void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
   if (MessagesHeld()) {
     SetHeldMessageLimit(HeldMessageBudget());
-    if (HoldMessage(WholeField(node, kNodeWidth, nodeField), c)) return;
+    if (HoldMessage(node, c)) return;
     SpillHeldMessages();
   }
   std::string& out = StartRecord(messageFile);
-  AppendWholeField(out, node, kNodeWidth);
+  out += node;
   AppendMessageFields(out, c);
   FinishRecord(messageFile);
 }
@@ -235,14 +233,13 @@ void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t b
                      int64_t bytesIn, int64_t cps) {
   ++fileRecordCount;
   if (FilesHeld()) {
-    HoldFile(WholeField(node, kNodeWidth, nodeField),
-             WholeField(fileName, kFileNameWidth, nameField), bytesOut, bytesIn, cps);
+    HoldFile(node, fileName, bytesOut, bytesIn, cps);
     return;
   }
   std::string& out = StartRecord(fileFile);
-  AppendWholeField(out, node, kNodeWidth);
+  out += node;
   out += ',';
-  AppendWholeField(out, fileName, kFileNameWidth);
+  out += fileName;
   AppendField(out, bytesOut);
   AppendField(out, bytesIn);
   AppendField(out, cps);

@@ -23,6 +23,7 @@ namespace tlvx {
 /// detail file when run.options.mailDetail; writes the cost heading RPT15..RPT20.
 void CreateRecordFiles();
 
+/// `node` and `fileName` are the record's fields, as WholeField makes them.
 void WriteMessageRecord(std::string_view node, const NodeCounters& counts);
 void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
                      int64_t bytesIn, int64_t cps);

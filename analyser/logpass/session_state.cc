@@ -39,9 +39,15 @@ std::string_view RecordNode(std::string_view node) {
   return WholeField(node, kNodeWidth, cleaned);
 }
 
+std::string_view RecordFileName(std::string_view name) {
+  static std::string cleaned;
+  return WholeField(name, kFileNameWidth, cleaned);
+}
+
+// Without a branch per letter, so that the loop can be widened.
 void UpperCase(std::string& text) {
   for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
 }
 
 }  // namespace
@@ -95,10 +101,10 @@ void WriteSessionRecord(SessionAccumulator& s) {
   if (IsExcluded(s.node)) return;
   run.state.messageRecordsWritten = true;
   run.passTotals.messageRecordCount += 1;
-  WriteMessageRecord(s.node, s.counts);
+  const std::string_view node = RecordNode(s.node);
+  WriteMessageRecord(node, s.counts);
   if (run.activity.counting)
-    CountSession(run.activity, RecordStampOf(run.activity, passState.line), RecordNode(s.node),
-                 s.counts);
+    CountSession(run.activity, RecordStampOf(run.activity, passState.line), node, s.counts);
 }
 
 bool WriteTransferRecord(std::string& node, FileTransfer& t) {
@@ -106,9 +112,11 @@ bool WriteTransferRecord(std::string& node, FileTransfer& t) {
   UpperCase(t.fileName);
   if (IsExcluded(node) || IsSuppressed(t.fileName)) return false;
   run.state.fileRecordsWritten = true;
-  WriteFileRecord(node, t.fileName, t.transferBytesOut, t.transferBytesIn, t.transferCps);
+  const std::string_view nodeField = RecordNode(node);
+  WriteFileRecord(nodeField, RecordFileName(t.fileName), t.transferBytesOut, t.transferBytesIn,
+                  t.transferCps);
   if (run.activity.counting)
-    CountFile(run.activity, RecordStampOf(run.activity, passState.line), RecordNode(node),
+    CountFile(run.activity, RecordStampOf(run.activity, passState.line), nodeField,
               t.transferBytesOut, t.transferBytesIn);
   return true;
 }
