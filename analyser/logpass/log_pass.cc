@@ -82,14 +82,12 @@ void ApplyChunk(const PassTables& tables, const std::string& name, ParsedChunk& 
   } else {
     // Every line is dated in log order, from the stamps the parsing read;
     // the events of the lines outside the window are left out.
-    WindowPiece piece{p.chunk.bytes(), &p.stamps};
-    const char* const bytes = p.chunk.buffer.data();
-    for (const LineEvent& event : p.events) {
-      if (!TakeWindowLines(piece, static_cast<size_t>(event.lineStart - bytes))) continue;
-      ApplyEvent(tables, event);
-      WindowLineHandled(piece, event.line());
-    }
-    EndWindowPiece(piece);
+    ApplyWindowEvents(
+        p.chunk.bytes(), p.stamps, p.events,
+        [](const void* t, const LineEvent& e) {
+          ApplyEvent(*static_cast<const PassTables*>(t), e);
+        },
+        &tables);
   }
   passState.line = {};  // the chunk's bytes go back to the reader
   passState.taggedLines += p.tagged;

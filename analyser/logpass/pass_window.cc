@@ -3,6 +3,7 @@
 #include "analyser/logpass/pass_window.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/log_dating.h"
@@ -99,6 +100,20 @@ bool WindowSkipsLog(const std::string& path) {
 
 namespace {
 
+// The lines of a piece of the log, read on: its bytes and its stamped
+// lines (the others go with the line before and change nothing).
+struct WindowPiece {
+  std::string_view bytes;
+  const std::vector<StampedLine>* lines = nullptr;
+  size_t next = 0;  // the first stamped line not yet dated
+  // The stamp of the line DateUpTo was last asked about, or kNoStamp.
+  PackedStamp lineStamp = 0;
+  // The piece's first and last lines inside the window, when the period
+  // is taken from them (their texts are read when the piece ends).
+  size_t firstInside = SIZE_MAX;
+  size_t lastInside = SIZE_MAX;
+};
+
 PackedStamp StartStamp() {
   if (run.periodDates.startKnown) return UINT32_MAX;
   const std::string& text = run.texts.strlg;
@@ -118,6 +133,10 @@ PackedStamp StartStamp() {
 // text of no stamp's shape, and for a line without a stamp).
 PackedStamp EndStamp() {
   const std::string& text = run.texts.endlg;
+  // Asked after every event: a stamp's width compared without a call.
+  if (text.size() == kStampWidth && endSought.size() == kStampWidth &&
+      std::memcmp(text.data(), endSought.data(), kStampWidth) == 0)
+    return endStamp;
   if (text == endSought) return endStamp;
   endSought = text;
   endStamp = UINT32_MAX;
@@ -130,10 +149,9 @@ std::string_view StampAt(const WindowPiece& piece, size_t i) {
   return piece.bytes.substr((*piece.lines)[i].start + OffsetOf(kStampColumn), kStampWidth);
 }
 
-}  // namespace
-
-bool TakeWindowLines(WindowPiece& piece, size_t upTo) {
-  if (!w.dating) return true;
+// Dates, in order, the lines of `piece` that start at or before `upTo`
+// (an offset into its bytes); whether the pass reads the line there.
+inline bool DateUpTo(WindowPiece& piece, size_t upTo) {
   const std::vector<StampedLine>& lines = *piece.lines;
   size_t i = piece.next;
   if (i < lines.size() && lines[i].start <= upTo) {
@@ -186,9 +204,10 @@ bool TakeWindowLines(WindowPiece& piece, size_t upTo) {
   return w.inside;
 }
 
+// Dates the piece's remaining lines; takes what the window keeps of their
+// texts.
 void EndWindowPiece(WindowPiece& piece) {
-  if (!w.dating) return;
-  TakeWindowLines(piece, SIZE_MAX);
+  DateUpTo(piece, SIZE_MAX);
   if (piece.firstInside != SIZE_MAX) {
     w.firstStamp.clear();
     AppendCleanText(w.firstStamp, StampAt(piece, piece.firstInside), false);
@@ -199,8 +218,9 @@ void EndWindowPiece(WindowPiece& piece) {
   }
 }
 
-void WindowLineHandled(const WindowPiece& piece, std::string_view line) {
-  if (!w.dating || !w.lineDated || line.size() < kStampColumn + kStampWidth - 1) return;
+// After the pass has handled the line DateUpTo let through last.
+inline void LineHandled(const WindowPiece& piece, std::string_view line) {
+  if (!w.lineDated || line.size() < kStampColumn + kStampWidth - 1) return;
   // Only a line with ENDLG's stamp can have its text: the line's bytes,
   // far from this thread's cache, are read only then.
   const PackedStamp end = EndStamp();
@@ -209,6 +229,24 @@ void WindowLineHandled(const WindowPiece& piece, std::string_view line) {
     run.periodDates.endKnown = true;
     run.periodDates.end = w.lineAt;
   }
+}
+
+}  // namespace
+
+void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& stamped,
+                       const std::vector<LineEvent>& events, EventApplier apply,
+                       const void* context) {
+  if (!w.dating) {
+    for (const LineEvent& event : events) apply(context, event);
+    return;
+  }
+  WindowPiece piece{bytes, &stamped};
+  for (const LineEvent& event : events) {
+    if (!DateUpTo(piece, static_cast<size_t>(event.lineStart - bytes.data()))) continue;
+    apply(context, event);
+    LineHandled(piece, event.line());
+  }
+  EndWindowPiece(piece);
 }
 
 void EndLogWindow(std::string_view name) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analyser/logpass/line_event.h"
 #include "analyser/logpass/stamp_dates.h"
 
 namespace tlvx {
@@ -25,29 +26,17 @@ bool WindowDatesLines();
 /// Before a log is read; `path` as it is opened.  True when the log lies
 /// wholly outside the window and is not read at all.
 bool WindowSkipsLog(const std::string& path);
-/// The lines of a piece of the log, read on: its bytes and its stamped
-/// lines (the others go with the line before and change nothing).
-struct WindowPiece {
-  std::string_view bytes;
-  const std::vector<StampedLine>* lines = nullptr;
-  size_t next = 0;  // the first stamped line not yet dated
-  // The stamp of the line TakeWindowLines was last asked about, or the
-  // form of no stamp.
-  PackedStamp lineStamp = 0;
-  // The piece's first and last lines inside the window, when the period
-  // is taken from them (their texts are read when the piece ends).
-  size_t firstInside = SIZE_MAX;
-  size_t lastInside = SIZE_MAX;
-};
+/// Applies an event of the pass (log_pass.cc hands ApplyEvent on).
+using EventApplier = void (*)(const void* context, const LineEvent& event);
 
-/// Dates, in order, the lines of `piece` that start at or before `upTo`
-/// (an offset into its bytes); whether the pass reads the line there.
-bool TakeWindowLines(WindowPiece& piece, size_t upTo);
-/// Dates the piece's remaining lines; takes what the window keeps of their
-/// texts, before the bytes go.
-void EndWindowPiece(WindowPiece& piece);
-/// After the pass has handled the line TakeWindowLines let through last.
-void WindowLineHandled(const WindowPiece& piece, std::string_view line);
+/// Dates, in order, the lines of a piece of the log read on (`bytes`,
+/// with its lines that have a stamp, `stamped`; the others go with the
+/// line before and change nothing) and calls `apply(context, event)` for
+/// each of `events` (the piece's, in order) whose line the pass reads.
+/// Takes what the window keeps of the lines' texts before the bytes go.
+void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& stamped,
+                       const std::vector<LineEvent>& events, EventApplier apply,
+                       const void* context);
 /// After the log `name`: warns when its dates cannot be trusted.
 void EndLogWindow(std::string_view name);
 /// After the last log: the period texts of a windowed run and the one
