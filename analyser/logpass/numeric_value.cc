@@ -60,6 +60,26 @@ double NumericValue(std::string_view text) {
       return negative ? -value : value;
     }
   }
+  // A short decimal: its digits as an integer divided by a power of ten,
+  // both exact, is the nearest double to it, as from_chars gives it.
+  {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int64_t whole = 0;
+    size_t j = i, digits = 0, decimals = 0;
+    for (; j < n && IsDigit(text[j]) && digits < 16; ++j, ++digits)
+      whole = whole * 10 + (text[j] - '0');
+    if (j < n && text[j] == '.') {
+      for (++j; j < n && IsDigit(text[j]) && digits < 16; ++j, ++digits, ++decimals)
+        whole = whole * 10 + (text[j] - '0');
+    }
+    if (digits > 0 && digits <= 15 &&
+        (j == n || !(IsDigit(text[j]) || text[j] == 'E' || text[j] == 'e' || text[j] == 'D' ||
+                     text[j] == 'd'))) {
+      const double value = static_cast<double>(whole) / kTens[decimals];
+      return negative ? -value : value;
+    }
+  }
   size_t digits = 0;
   while (i < n && IsDigit(text[i])) ++i, ++digits;
   if (i < n && text[i] == '.') {
