@@ -4,6 +4,7 @@
 // foreign text) has no event.
 #include "analyser/logpass/binkd_parse.h"
 
+#include <cstring>
 #include <string>
 
 #include "analyser/logpass/binkd_line.h"
@@ -331,12 +332,27 @@ bool IsBinkdMailName(string_view name) {
 }
 
 uint64_t SendPathHash(string_view path) {
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (char c : path) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001B3ull;
+  // Eight bytes at a time, each word mixed in by a multiply and a shift,
+  // the length too: a path of a few dozen bytes costs a few multiplies.
+  auto mix = [](uint64_t x) {
+    x *= 0xBF58476D1CE4E5B9ull;
+    return x ^ (x >> 31);
+  };
+  const char* p = path.data();
+  const size_t n = path.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    h = mix(h ^ word);
   }
-  return h;
+  if (i < n) {
+    uint64_t word = 0;
+    std::memcpy(&word, p + i, n - i);
+    h = mix(h ^ word);
+  }
+  return mix(h ^ (h >> 29));
 }
 
 void ParseBinkdEvent(string_view line, LineEvent& event) {
