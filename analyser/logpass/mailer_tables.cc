@@ -24,17 +24,4 @@ void BuildPassTables(PassTables& tables) {
   BuildMailerTables(tables.milq, MailerTagOf(LogFormat::kMilq));
 }
 
-const MailerTables* TablesFor(const PassTables& tables, LogFormat format) {
-  switch (format) {
-    case LogFormat::kBinkley:
-      return &tables.binkley;
-    case LogFormat::kMilq:
-      return &tables.milq;
-    case LogFormat::kBinkd:
-    case LogFormat::kAuto:
-      return nullptr;
-  }
-  return nullptr;
-}
-
 }  // namespace tlvx

@@ -34,6 +34,17 @@ void BuildMailerTables(MailerTables& tables, std::string_view mailerTag);
 /// Builds both mailers' tables (start of a pass).
 void BuildPassTables(PassTables& tables);
 /// The tables a Binkley or MilqueToast log is read with; nullptr for binkd.
-const MailerTables* TablesFor(const PassTables& tables, LogFormat format);
+inline const MailerTables* TablesFor(const PassTables& tables, LogFormat format) {
+  switch (format) {
+    case LogFormat::kBinkley:
+      return &tables.binkley;
+    case LogFormat::kMilq:
+      return &tables.milq;
+    case LogFormat::kBinkd:
+    case LogFormat::kAuto:
+      return nullptr;
+  }
+  return nullptr;
+}
 
 }  // namespace tlvx

@@ -128,38 +128,6 @@ bool AnyPlaceFrom(const PatternTable& t, std::string_view text, size_t from) {
   return FindPlace(t, text, from) != std::string_view::npos;
 }
 
-// Whether a place other than the one at column 19 begins anywhere in the
-// line, which is at least kFrom + tag + 1 bytes long.  One pass over the
-// whole line, the lane of column 19 left out.
-bool AnyOtherPlace(const PatternTable& t, std::string_view text) {
-  const size_t k = t.tagSize;
-  const char* const base = text.data();
-  const char* const last = base + text.size() - k - 1;
-#if defined(__SSE2__)
-  if (last - base >= 15) {
-    const __m128i first = _mm_set1_epi8(t.tagFirst);
-    const __m128i blank = _mm_set1_epi8(' ');
-    auto lanes = [&](const char* block) {
-      const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-      const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
-      unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, blank))));
-      const size_t offset = static_cast<size_t>(block - base);
-      if (offset <= kFrom && kFrom < offset + 16) hits &= ~(1u << (kFrom - offset));
-      return hits;
-    };
-    unsigned any = 0;
-    const char* p = base;
-    for (; last - p >= 15; p += 16) any |= lanes(p);
-    if (p <= last) any |= lanes(last - 15);  // overlaps the piece before
-    if (any == 0) return false;
-  }
-#endif
-  for (const char* p = base; p <= last; ++p)
-    if (p != base + kFrom && *p == t.tagFirst && p[k] == ' ' && TagAt(t, p)) return true;
-  return false;
-}
-
 // memchr for the first byte, then the rest compared: on the short texts
 // of log lines this beats the general substring searches.
 size_t Find(std::string_view text, std::string_view what, size_t from) {
@@ -190,7 +158,8 @@ uint64_t LoadHead(const char* from, size_t room) {
 }
 
 // The patterns whose message follows the tag and blank ending just before `at`.
-uint32_t MatchesAt(const PatternTable& t, std::string_view line, size_t at) {
+[[gnu::always_inline]] inline uint32_t MatchesAt(const PatternTable& t, std::string_view line,
+                                                 size_t at) {
   uint32_t found = t.emptyMessages;
   if (at >= line.size()) return found;
   const char* rest = line.data() + at;
@@ -199,12 +168,54 @@ uint32_t MatchesAt(const PatternTable& t, std::string_view line, size_t at) {
   const int count = t.groupCount[first];
   if (count == 0) return found;
   const uint64_t head = LoadHead(rest, room);
+  const uint64_t next = room > 8 ? LoadHead(rest + 8, room - 8) : 0;
   const Candidate* c = &t.candidates[t.groupStart[first]];
   for (const Candidate* const end = c + count; c != end; ++c) {
-    if (c->size > room || (head & c->headMask) != c->headWord) continue;
-    if (c->size <= 8 || memcmp(rest + 8, c->text + 8, c->size - 8) == 0) found |= c->bit;
+    if (((head & c->headMask) ^ c->headWord) | ((next & c->nextMask) ^ c->nextWord)) continue;
+    if (c->size > room) continue;
+    if (c->size <= 16 || memcmp(rest + 16, c->text + 16, c->size - 16) == 0) found |= c->bit;
   }
   return found;
+}
+
+// Whether the line, whose tag and blank stand at column 19, has any other
+// place.  The starts of the first 32 bytes are gathered in one mask (column
+// 19's lane then cleared), the rest sixteen at a time.
+[[gnu::always_inline]] inline bool AnyOtherPlace(const PatternTable& t, std::string_view text) {
+  const size_t k = t.tagSize;
+  const char* const base = text.data();
+  const char* const last = base + text.size() - k - 1;  // the last start with room
+#if defined(__SSE2__)
+  if (last - base >= 15) {
+    const __m128i first = _mm_set1_epi8(t.tagFirst);
+    const __m128i blank = _mm_set1_epi8(' ');
+    auto lanes = [&](const char* block) {
+      const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+      const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+      return static_cast<uint32_t>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, blank))));
+    };
+    constexpr uint32_t kOthers = ~(uint32_t{1} << kFrom);
+    uint32_t any;
+    if (last - base < 31) {
+      // Two pieces, the second overlapping the first, cover every start.
+      const char* block = last - 15;
+      any = (lanes(base) | lanes(block) << (block - base)) & kOthers;
+    } else {
+      any = (lanes(base) | lanes(base + 16) << 16) & kOthers;
+      const char* p = base + 32;
+      for (; last - p >= 15; p += 16) any |= lanes(p);
+      if (p <= last) {
+        const char* block = last - 15;  // overlaps the piece before: its earlier lanes are done
+        any |= lanes(block) >> (p - block);
+      }
+    }
+    if (any == 0) return false;
+  }
+#endif
+  for (const char* p = base; p <= last; ++p)
+    if (p != base + kFrom && *p == t.tagFirst && p[k] == ' ' && TagAt(t, p)) return true;
+  return false;
 }
 
 }  // namespace
@@ -250,6 +261,10 @@ void BuildPatternTable(PatternTable& t, std::string_view mailerTag,
     c.headWord = LoadHead(m.data(), n);
     c.headMask = 0;
     memset(&c.headMask, 0xFF, n);
+    const size_t more = m.size() < 16 ? m.size() - n : 8;
+    c.nextWord = more > 0 ? LoadHead(m.data() + 8, more) : 0;
+    c.nextMask = 0;
+    memset(&c.nextMask, 0xFF, more);
     c.text = m.data();
     c.size = static_cast<uint32_t>(m.size());
     c.bit = 1u << p;
@@ -285,31 +300,30 @@ bool ScanLine(const PatternTable& t, std::string_view line, uint32_t& out) {
   return true;
 }
 
+namespace {
+
+// Every line that is not the usual one: the general scans.
+[[gnu::noinline]] bool ScanEverywhereSlowly(const PatternTable& t, std::string_view line,
+                                            uint32_t& found, uint32_t& anywhere) {
+  if (!ScanLine(t, line, found)) {
+    anywhere = 0;
+    return false;
+  }
+  anywhere = FoundAnywhere(t, line, found);
+  return true;
+}
+
+}  // namespace
+
 bool ScanLineEverywhere(const PatternTable& t, std::string_view line, uint32_t& found,
                         uint32_t& anywhere) {
   const size_t k = t.tagSize;
-  // The usual line: its tag at column 19 and a blank after it, and no other
-  // place in it.  Anything else is answered by the general scans.
+  // The usual line: its tag at column 19 and a blank after it, no other
+  // place in it, and patterns all made of tag, blank and message.
   if (k == 0 || line.size() < kFrom + k + 1 || !TagAt(t, line.data() + kFrom) ||
-      line[kFrom + k] != ' ' || AnyOtherPlace(t, line)) {
-    if (!ScanLine(t, line, found)) {
-      anywhere = 0;
-      return false;
-    }
-    anywhere = FoundAnywhere(t, line, found);
-    return true;
-  }
-  uint32_t from19 = MatchesAt(t, line, kFrom + k + 1);
-  uint32_t all = from19;
-  for (uint32_t whole = t.wholePatterns; whole != 0; whole &= whole - 1) {
-    const int p = std::countr_zero(whole);
-    const size_t at = Find(line, t.text[p], 0);
-    if (at == std::string_view::npos) continue;
-    all |= 1u << p;
-    if (at >= kFrom || Find(line, t.text[p], kFrom) != std::string_view::npos) from19 |= 1u << p;
-  }
-  found = from19;
-  anywhere = all;
+      line[kFrom + k] != ' ' || t.wholePatterns != 0 || AnyOtherPlace(t, line))
+    return ScanEverywhereSlowly(t, line, found, anywhere);
+  found = anywhere = MatchesAt(t, line, kFrom + k + 1);
   return true;
 }
 

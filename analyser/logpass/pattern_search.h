@@ -19,12 +19,14 @@ namespace tlvx {
 /// The search tables of one mailer's patterns.  Not copyable: the
 /// candidates point into the table's own texts.
 struct PatternTable {
-  // A message that may follow a place: its first (up to) eight bytes as a
-  // word with the mask of the bytes that count, so that most comparisons are
-  // one load and one check, and the rest for the longer ones.
+  // A message that may follow a place: its first (up to) sixteen bytes as
+  // two words with the masks of the bytes that count, so that most
+  // comparisons are two loads and two checks, and the rest for the longer ones.
   struct Candidate {
     uint64_t headWord;
     uint64_t headMask;
+    uint64_t nextWord;  // bytes 8 to 15
+    uint64_t nextMask;
     const char* text;  // the whole message
     uint32_t size;
     uint32_t bit;  // 1 << pattern
