@@ -139,39 +139,42 @@ void FormatDetailRow(TextSink& sink, const DetailRecord& row) {
   EndLine(sink);
 }
 
-// The detail file is read a block of whole lines at a time.  Workers (up to
-// kMostWorkers, the run's threads less this one) parse and lay out (or
-// measure) a block each into a text of its own, while this thread reads
-// the next blocks and writes the finished ones to the report in their
-// order; a few blocks are in flight, so no thread waits for the slowest of
-// a batch.  On one thread this thread does each block itself.  The lines
-// are the ones ReadLine gives: the bytes before a Ctrl-Z, cut at every CR
-// and at every LF, without their NULs; an empty line makes no row.
+// The detail file is cut into blocks of kDetailBlockBytes by the places
+// where lines start.  Workers (up to kMostWorkers, the run's threads less
+// this one) each read a block and the end of its last line, and parse and
+// lay out (or measure) its lines into a text of their own, while this
+// thread writes the finished blocks to the report in their order; a few
+// blocks are in flight, so no thread waits for the slowest of a batch.  On
+// one thread this thread does each block itself.  The lines are the ones
+// ReadLine gives: the bytes before the first Ctrl-Z, cut at every CR and
+// at every LF, without their NULs; an empty line makes no row.
 constexpr size_t kMostWorkers = 4;
 constexpr size_t kBlocksPerWorker = 2;  // in flight
 constexpr size_t kFlushAt = 64 * 1024;  // what a file sink gathers before writing
+constexpr size_t kLineEndLook = 4096;   // read past a block for its last line's end
 
-// Where the detail bytes come from: the file, or a text (ReadMore copies
-// at most `count` bytes of it a call, as a read would).
+// Where the detail bytes come from: the file, or a text.
 struct DetailInput {
   int fd = -1;
   std::string_view text;
-  size_t done = 0;
+  size_t length = 0;
 
-  size_t ReadMore(char* into, size_t count) {
-    if (fd >= 0) return ReadSome(fd, into, count);
-    const size_t n = std::min(count, text.size() - done);
-    std::memcpy(into, text.data() + done, n);
-    done += n;
+  // Up to `count` bytes from `offset`, fewer only at the end.
+  size_t ReadAt(char* into, size_t count, size_t offset) const {
+    if (fd >= 0) return tlvx::ReadAt(fd, into, count, static_cast<int64_t>(offset));
+    const size_t n = offset < text.size() ? std::min(count, text.size() - offset) : 0;
+    std::memcpy(into, text.data() + offset, n);
     return n;
   }
 };
 
-// One block of whole lines and what a worker made of it.
+// One block and what a worker made of it.
 struct DetailBlock {
+  size_t index = 0;
   std::vector<char> data;
-  size_t size = 0;
-  bool plain = true;  // no NUL in data[0, size)
+  std::string_view lines;  // its whole lines, in `data`
+  bool plain = true;       // no NUL in `lines`
+  bool ends = false;       // a Ctrl-Z ends the input within it
   TextSink text;
   std::vector<DetailRecord> rows;  // kept only to be handed on
   std::deque<std::string> kept;    // their lines, when NULs were taken out
@@ -184,54 +187,50 @@ struct DetailBlock {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// Cuts the input into blocks of whole lines.
-struct DetailReader {
-  DetailInput& in;
-  size_t blockBytes;
-  std::vector<char> carry;  // the start of a line the last block cut off
-  bool ended = false;       // the input (or a Ctrl-Z) has ended
-
-  // Fills `block` with the next whole lines; false when none is left.
-  bool Next(DetailBlock& block) {
-    std::vector<char>& d = block.data;
-    if (d.size() < std::max(blockBytes, carry.size() + 1))
-      d.resize(std::max(blockBytes, 2 * carry.size()));
-    size_t size = carry.size();
-    std::memcpy(d.data(), carry.data(), size);
-    size_t cut = 0;
-    for (;;) {
-      const size_t from = size;
-      while (!ended && size < d.size()) {
-        const size_t got = in.ReadMore(d.data() + size, d.size() - size);
-        if (got == 0) ended = true;
-        size += got;
-      }
-      const void* stop = std::memchr(d.data() + from, '\x1A', size - from);
-      if (stop != nullptr) {
-        size = static_cast<size_t>(static_cast<const char*>(stop) - d.data());
-        ended = true;
-      }
-      if (ended) {
-        cut = size;
-        break;
-      }
-      cut = size;
-      while (cut > 0 && !IsLineEnd(d[cut - 1])) --cut;
-      if (cut > 0) break;
-      d.resize(d.size() * 2);  // a line longer than the block
-    }
-    carry.assign(d.data() + cut, d.data() + size);
-    block.size = cut;
-    block.plain = std::memchr(d.data(), '\0', cut) == nullptr;
-    return cut > 0;
+// Reads the lines that start in block `block.index` of `blockBytes`: from
+// the first line start in it to the end of the last line that starts in it.
+void ReadBlock(const DetailInput& in, size_t blockBytes, DetailBlock& block) {
+  const size_t from = block.index * blockBytes;  // block.index * blockBytes < in.length
+  const size_t to = std::min(in.length, from + blockBytes);
+  // The byte before the block tells whether a line starts at its first one.
+  const size_t readFrom = from == 0 ? 0 : from - 1;
+  size_t want = to - readFrom + kLineEndLook;
+  std::vector<char>& d = block.data;
+  size_t size = 0;
+  bool atEnd = false;
+  // The last line that starts in the block ends at the first line end at
+  // or after the block's last byte.
+  size_t at = to - 1 - readFrom;
+  for (;;) {
+    if (d.size() < want) d.resize(want);
+    const size_t got = in.ReadAt(d.data() + size, want - size, readFrom + size);
+    atEnd = got < want - size;
+    size += got;
+    while (at < size && !IsLineEnd(d[at])) ++at;
+    if (at < size || atEnd) break;
+    want *= 2;  // a line longer than what was read
   }
-};
+  size_t end = std::min(at + 1, size);  // just past that line end
+  size_t start = from - readFrom;
+  if (from > 0 && size > 0 && !IsLineEnd(d[0])) {
+    // The first bytes finish a line that started before the block.
+    while (start < end && !IsLineEnd(d[start])) ++start;
+    start = std::min(end, start + 1);
+  }
+  start = std::min(start, end);
+  if (start >= to - readFrom) start = end;  // no line starts in the block
+  const void* stop = std::memchr(d.data() + start, '\x1A', end - start);
+  block.ends = stop != nullptr;
+  if (block.ends) end = static_cast<size_t>(static_cast<const char*>(stop) - d.data());
+  block.lines = std::string_view(d.data() + start, end - start);
+  block.plain = std::memchr(block.lines.data(), '\0', block.lines.size()) == nullptr;
+}
 
 // Calls `row(line)` for every non-empty line of the block.
 template <typename Row>
 void ForEachLine(DetailBlock& block, Row row) {
-  const char* p = block.data.data();
-  const char* const end = p + block.size;
+  const char* p = block.lines.data();
+  const char* const end = p + block.lines.size();
   while (p < end) {
     const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - p));
     const char* limit = cr != nullptr ? static_cast<const char*>(cr) : end;
@@ -250,17 +249,24 @@ void ForEachLine(DetailBlock& block, Row row) {
   }
 }
 
-// Runs `work(block)` for every block of `in` on the workers and then
-// `take(block)` on this thread, in the blocks' order.
+// Runs `work(block)` for every block of `in` on the workers (reading it
+// first) and then `take(block)` on this thread, in the blocks' order, up to
+// the block that a Ctrl-Z ends.
 template <typename Work, typename Take>
-void ForEachBlock(DetailInput& in, size_t blockBytes, Work work, Take take) {
-  DetailReader reader{in, blockBytes, {}, false};
+void ForEachBlock(const DetailInput& in, size_t blockBytes, Work work, Take take) {
+  const size_t blocksInInput = (in.length + blockBytes - 1) / blockBytes;
+  const auto readAndWork = [&](DetailBlock& block) {
+    ReadBlock(in, blockBytes, block);
+    work(block);
+  };
   const size_t workers = std::min(kMostWorkers, static_cast<size_t>(std::max(1, RunThreads())) - 1);
   if (workers == 0) {
     DetailBlock block;
-    while (reader.Next(block)) {
-      work(block);
+    for (size_t k = 0; k < blocksInInput; ++k) {
+      block.index = k;
+      readAndWork(block);
       take(block);
+      if (block.ends) break;
     }
     return;
   }
@@ -280,7 +286,7 @@ void ForEachBlock(DetailInput& in, size_t blockBytes, Work work, Take take) {
       for (std::thread& t : threads) t.join();
     }
   } pool;
-  const auto serve = [&pool, &work] {
+  const auto serve = [&pool, &readAndWork] {
     std::unique_lock<std::mutex> lock(pool.mutex);
     for (;;) {
       pool.changed.wait(lock, [&pool] { return pool.stop || !pool.waiting.empty(); });
@@ -289,7 +295,7 @@ void ForEachBlock(DetailInput& in, size_t blockBytes, Work work, Take take) {
       pool.waiting.pop_front();
       lock.unlock();
       try {
-        work(block);
+        readAndWork(block);
       } catch (...) {
         block.failure = std::current_exception();
       }
@@ -305,27 +311,24 @@ void ForEachBlock(DetailInput& in, size_t blockBytes, Work work, Take take) {
       break;  // fewer workers; with none this thread does every block
     }
   }
-  size_t readCount = 0;
-  size_t taken = 0;
-  bool more = true;
-  for (;;) {
-    while (more && readCount - taken < blocks.size()) {
-      DetailBlock& block = blocks[readCount % blocks.size()];
-      more = reader.Next(block);
-      if (!more) break;
+  size_t handed = 0;
+  for (size_t taken = 0; taken < blocksInInput; ++taken) {
+    for (; handed < blocksInInput && handed - taken < blocks.size(); ++handed) {
+      DetailBlock& block = blocks[handed % blocks.size()];
+      block.index = handed;
       block.done = false;
       block.failure = nullptr;
       if (pool.threads.empty()) {
-        work(block);
+        readAndWork(block);
         block.done = true;
-      } else {
+        continue;
+      }
+      {
         const std::lock_guard<std::mutex> lock(pool.mutex);
         pool.waiting.push_back(&block);
       }
       pool.changed.notify_one();
-      ++readCount;
     }
-    if (taken == readCount) break;
     DetailBlock& block = blocks[taken % blocks.size()];
     {
       std::unique_lock<std::mutex> lock(pool.mutex);
@@ -333,7 +336,7 @@ void ForEachBlock(DetailInput& in, size_t blockBytes, Work work, Take take) {
     }
     if (block.failure != nullptr) std::rethrow_exception(block.failure);
     take(block);
-    ++taken;
+    if (block.ends) break;
   }
 }
 
@@ -442,7 +445,7 @@ void PassOnText(TextSink& sink, std::string& text) {
   sink.buffer.swap(text);
 }
 
-WideColumns MeasureDetail(DetailInput& in, size_t blockBytes) {
+WideColumns MeasureDetail(const DetailInput& in, size_t blockBytes) {
   WideColumns w = DetailColumns();
   ForEachBlock(
       in, blockBytes, [](DetailBlock& block) { MeasureBlock(block); },
@@ -453,7 +456,7 @@ WideColumns MeasureDetail(DetailInput& in, size_t blockBytes) {
   return w;
 }
 
-int64_t WriteRows(DetailInput& in, size_t blockBytes, TextSink& sink, bool wide,
+int64_t WriteRows(const DetailInput& in, size_t blockBytes, TextSink& sink, bool wide,
                   const WideColumns& w) {
   const DetailMasks masks = MasksFor(w);
   const bool handOn = static_cast<bool>(run.rows.row);
@@ -479,6 +482,7 @@ void WriteDetailRow(TextSink& sink, std::string_view record) {
 int64_t WriteDetailRows(std::string_view detail, TextSink& sink, size_t blockBytes) {
   DetailInput in;
   in.text = detail;
+  in.length = detail.size();
   return WriteRows(in, blockBytes, sink, false, DetailColumns());
 }
 
@@ -491,12 +495,14 @@ void WriteMailDetail() {
     const RawFile file(OpenOwnRead(kDetailTemp));
     DetailInput in;
     in.fd = file.fd;
+    in.length = static_cast<size_t>(FileLength(file.fd));
     w = MeasureDetail(in, kDetailBlockBytes);
   }
   WriteWideHeading(sink, kDetailHeading, w);
   const RawFile file(OpenOwnRead(kDetailTemp));
   DetailInput in;
   in.fd = file.fd;
+  in.length = static_cast<size_t>(FileLength(file.fd));
   const int64_t written = WriteRows(in, kDetailBlockBytes, sink, wide, w);
   if (written == 0) WriteNoRecordsLine(sink);
   WriteSpanningLine(sink, kSectionBottom, TotalExtra(w));

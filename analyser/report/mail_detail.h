@@ -10,13 +10,14 @@
 
 namespace tlvx {
 
-/// The detail file is read this many bytes at a time (more for a longer line).
+/// The detail file is cut into blocks of this many bytes (by where lines
+/// start; a block reads on to the end of its last line).
 inline constexpr size_t kDetailBlockBytes = size_t{256} << 10;
 
 /// Writes the line of one detail record, with its line end.
 void WriteDetailRow(TextSink& sink, std::string_view record);
 /// Writes a line for every record line of `detail`, the bytes of a detail
-/// file, taken `blockBytes` at a time; returns how many were written.
+/// file, cut into blocks of `blockBytes`; returns how many were written.
 int64_t WriteDetailRows(std::string_view detail, TextSink& sink,
                         size_t blockBytes = kDetailBlockBytes);
 

@@ -105,6 +105,9 @@ TEST(MailDetail, BlocksGiveTheLinesOfReadLine) {
       a + "\r\n" + b + "\x1A" + a + "\r\n",
       a + "\r\n" + b.substr(0, 20) + "\x1A",
       "\r\n\r\n",
+      // Lines longer than what a block reads ahead for its last line's end.
+      a + "\r\n" + std::string(9000, '7') + b + "\r\n" + b,
+      b + "\n" + std::string(6000, 'x') + "\x1A" + std::string(6000, 'y') + "\r\n" + a,
   };
   for (const std::string& text : cases) {
     std::string expected;
