@@ -49,9 +49,14 @@ void Advance(TextSink& sink, std::string_view bytes) {
   }
 }
 
+// An output is put on disk before it is put in place; its writing back is
+// started every kWriteBackStep bytes, so that the sync at its close has
+// little left to wait for.
+constexpr int64_t kWriteBackStep = int64_t{8} << 20;
+
 // Writes `data[0, size)` to the sink's file; returns the errno of a failed
 // write, or 0.
-int WriteAll(const TextSink& sink, const char* data, size_t size) {
+int WriteAll(TextSink& sink, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(sink.fd, data, size);
     if (done < 0) {
@@ -62,6 +67,13 @@ int WriteAll(const TextSink& sink, const char* data, size_t size) {
     if (done == 0) return ENOSPC;
     data += done;
     size -= static_cast<size_t>(done);
+    sink.written += done;
+  }
+  if (sink.syncOnClose && sink.written - sink.writingBack >= kWriteBackStep) {
+    // Only a request: whatever goes wrong shows at the sync.
+    ::sync_file_range(sink.fd, sink.writingBack, sink.written - sink.writingBack,
+                      SYNC_FILE_RANGE_WRITE);
+    sink.writingBack = sink.written;
   }
   return 0;
 }

@@ -22,6 +22,8 @@ struct TextSink {
   int width = 255;           // tabulation width: 255 for a disk file, 80 for the console
   bool consoleFit = false;   // apply the console fit rule (80 columns)
   bool syncOnClose = false;  // an output: on disk before it is put in place
+  int64_t written = 0;       // bytes written to the file so far
+  int64_t writingBack = 0;   // of those, bytes the system was told to write back
   std::string buffer;        // pending bytes (file) or the collected text (memory)
 
   TextSink() = default;
