@@ -20,6 +20,7 @@
 #include "analyser/sort/message_sort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -32,6 +33,7 @@
 
 #include "analyser/run/message_store.h"
 #include "analyser/run/run_records.h"
+#include "analyser/run/run_threads.h"
 #include "analyser/screens/console_screens.h"
 #include "analyser/sort/crc16.h"
 #include "common/failure.h"
@@ -374,19 +376,17 @@ void SortByKey(std::span<KeyedLine> lines) {
 
 namespace {
 
+// One pass of SortByKey over the chains [firstChain, endChain) of `gap`:
+// chain c holds the words c, c + gap, c + 2 gap ...  Each exchange there
+// moves the inserted record one gap down past a strictly greater key; here
+// the greater words move up and the record is put where the exchanges
+// would leave it, which gives the same order with one store per step.
 template <typename Word>
-void SortWordsByKey(std::span<Word> entries) {
-  // The same passes as SortByKey.  Each exchange there moves the inserted
-  // record one gap down past a strictly greater key; here the greater words
-  // move up and the record is put where the exchanges would leave it, which
-  // gives the same order with one store per step.
+void InsertChains(Word* word, size_t count, size_t gap, size_t firstChain, size_t endChain) {
   constexpr int kShift = static_cast<int>(sizeof(Word) * 8) - 16;
-  Word* word = entries.data();
-  const size_t count = entries.size();
-  size_t gap = count;
-  while (gap > 1) {
-    gap /= 2;
-    for (size_t i = gap; i < count; ++i) {
+  for (size_t row = gap; row + firstChain < count; row += gap) {
+    const size_t end = std::min(count, row + endChain);
+    for (size_t i = row + firstChain; i < end; ++i) {
       const Word moving = word[i];
       const Word key = moving >> kShift;
       size_t j = i;
@@ -396,6 +396,35 @@ void SortWordsByKey(std::span<Word> entries) {
       }
       word[j] = moving;
     }
+  }
+}
+
+// The chains of a pass never meet, so a pass of many chains is shared out
+// in bands of neighbouring chains (at least kBandWords of them, so that two
+// threads seldom write one cache line) to a few of the run's threads; each
+// chain sees the same insertions in the same order as on one thread.
+constexpr size_t kBandWords = 64;
+constexpr size_t kMostSortWorkers = 8;
+
+template <typename Word>
+void SortWordsByKey(std::span<Word> entries) {
+  // The passes of SortByKey: the gap halves down to 1.
+  Word* word = entries.data();
+  const size_t count = entries.size();
+  const size_t workers = std::min(kMostSortWorkers, static_cast<size_t>(std::max(1, RunThreads())));
+  size_t gap = count;
+  while (gap > 1) {
+    gap /= 2;
+    const size_t bands = std::min(gap / kBandWords, 4 * workers);
+    if (workers < 2 || bands < 2) {
+      InsertChains(word, count, gap, 0, gap);
+      continue;
+    }
+    std::atomic<size_t> next{0};
+    RunSlices(std::min(workers, bands), [&](size_t) {
+      for (size_t b = next++; b < bands; b = next++)
+        InsertChains(word, count, gap, gap * b / bands, gap * (b + 1) / bands);
+    });
   }
 }
 

@@ -68,6 +68,34 @@ TEST(SortPackedByKey, GivesTheOrderOfTheRecordPairSort) {
   }
 }
 
+// Passes of many chains are shared out to threads in bands; the order must
+// stay the record-pair sort's on any number of threads, for counts whose
+// gaps are all odd or all even (a power of two) and with few keys (long
+// runs of equal ones) or many.
+TEST(SortPackedByKey, SameOrderOnEveryThreadCount) {
+  std::mt19937 random(11);
+  const int savedThreads = run.options.threads;
+  for (const size_t size : {size_t{70001}, size_t{131072}}) {
+    for (const uint32_t distinct : {3u, 600u}) {
+      std::vector<uint16_t> keys;
+      for (size_t i = 0; i < size; ++i)
+        keys.push_back(static_cast<uint16_t>(random() % distinct * 97));
+      const std::vector<int64_t> expected = OrderAfterSort(keys);
+      for (const int threads : {1, 2, 6}) {
+        run.options.threads = threads;
+        std::vector<uint64_t> words;
+        for (size_t i = 0; i < keys.size(); ++i) words.push_back((uint64_t{keys[i]} << 48) | i);
+        SortPackedByKey(words);
+        std::vector<int64_t> order;
+        for (const uint64_t word : words) order.push_back(static_cast<int64_t>(word & 0xFFFFFFFF));
+        EXPECT_EQ(expected, order)
+            << size << " records, " << distinct << " keys, " << threads << " threads";
+      }
+    }
+  }
+  run.options.threads = savedThreads;
+}
+
 TEST(SortByKey, EndMarkerLine) {
   EXPECT_EQ(std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ",
             std::string(kSortedEndMarker));
