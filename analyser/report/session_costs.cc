@@ -108,55 +108,57 @@ void WriteWideCosts(TextSink& sink, const std::vector<std::string>& lines) {
 
 constexpr size_t kCopyBlock = size_t{1} << 20;
 
-// The cost file's lines when it holds complete lines only, each ended by
-// CR LF, with no NUL, Ctrl-Z, lone CR or lone LF: then the lines read one
-// by one and written each with CR LF are the file's bytes as they stand.
-// -1 for any other file.
-int64_t PlainLineCount(int fd) {
-  std::vector<char> block(kCopyBlock);
+// The lines of `data[0, size)` (which ends with an LF) when all are plain:
+// ended by CR LF, with no NUL, Ctrl-Z, lone CR or lone LF, so that read
+// one by one and written each with CR LF they are the bytes as they stand.
+// -1 otherwise.
+int64_t PlainLines(const char* data, size_t size) {
+  const char* const end = data + size;
+  if (std::memchr(data, 0, size) != nullptr || std::memchr(data, 26, size) != nullptr) return -1;
   int64_t crs = 0;
-  int64_t lfs = 0;
-  char last = '\n';  // an empty file is plain
-  for (;;) {
-    const size_t got = ReadSome(fd, block.data(), block.size());
-    if (got == 0) break;
-    const char* const data = block.data();
-    const char* const end = data + got;
-    // The LF of a CR that ended the block before is this block's first byte.
-    if (last == '\r' && data[0] != '\n') return -1;
-    if (std::memchr(data, 0, got) != nullptr || std::memchr(data, 26, got) != nullptr) return -1;
-    for (const char* cr = data;
-         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<size_t>(end - cr))));
-         ++cr) {
-      if (cr + 1 < end && cr[1] != '\n') return -1;
-      ++crs;
-    }
-    lfs += std::count(data, end, '\n');
-    last = end[-1];
+  for (const char* cr = data;
+       (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<size_t>(end - cr))));
+       ++cr) {
+    if (cr[1] != '\n') return -1;  // the data ends with an LF, so cr[1] is there
+    ++crs;
   }
   // Every CR has its LF; as many LFs as CRs leave none alone.
-  return last == '\n' && crs == lfs ? lfs : -1;
+  const int64_t lfs = std::count(data, end, '\n');
+  return lfs == crs ? lfs : -1;
 }
 
-// Copies the cost file into the report when it is plain (above), in large
-// blocks; false (nothing written) otherwise.
-bool CopyPlainCosts(TextSink& sink) {
+// Opens the cost file, ends the report's line before the section and
+// copies the file's plain lines (above) in large blocks, up to its end or
+// to the first block that is not plain.  Returns how many lines it copied;
+// `whole` tells whether that was the whole file.
+int64_t CopyPlainLines(TextSink& sink, bool& whole) {
   const RawFile file(OpenOwnRead(kCostTemp));
-  const int64_t lines = PlainLineCount(file.fd);
-  if (lines < 0) return false;
-  if (::lseek(file.fd, 0, SEEK_SET) != 0) RaiseErrno(errno, kCostTemp);
   EndLine(sink);
-  std::string block(kCopyBlock, '\0');
+  std::vector<char> buffer(kCopyBlock);
+  size_t held = 0;  // the start of a line the block before ended in
+  int64_t lines = 0;
   for (;;) {
-    const size_t got = ReadSome(file.fd, block.data(), block.size());
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);
+    const size_t got = ReadSome(file.fd, buffer.data() + held, buffer.size() - held);
     if (got == 0) break;
-    WriteText(sink, std::string_view(block.data(), got));
+    const size_t size = held + got;
+    const char* const data = buffer.data();
+    const auto* lastLineFeed = static_cast<const char*>(memrchr(data, '\n', size));
+    const size_t lineEnds =
+        lastLineFeed == nullptr ? 0 : static_cast<size_t>(lastLineFeed + 1 - data);
+    const int64_t plain = PlainLines(data, lineEnds);
+    if (plain < 0) {
+      whole = false;
+      return lines;
+    }
+    WriteText(sink, std::string_view(data, lineEnds));
+    lines += plain;
+    held = size - lineEnds;
+    std::memmove(buffer.data(), data + lineEnds, held);
   }
-  for (int64_t i = 0; i < lines; ++i) {
-    ++run.spinnerStep;
-    ShowSpinner(run.spinnerStep, run.progressMargin);
-  }
-  return true;
+  // A last line without its line end is the line reader's.
+  whole = held == 0;
+  return lines;
 }
 
 }  // namespace
@@ -167,15 +169,25 @@ void WriteSessionCosts() {
   if (run.options.bbsReport) WriteColourLine(sink, "\x1B[1;36m");
 
   // The classic report copies the cost file as it stands when nothing
-  // takes its rows one by one.
-  const bool copied =
-      run.state.costRecordsWritten && !WideLayout() && !run.rows.costLine && CopyPlainCosts(sink);
-  if (run.state.costRecordsWritten && !copied) {
+  // takes its rows one by one; the line reader takes over where the file
+  // is not plain, or for the wide layout and the exports.
+  int64_t copied = 0;
+  bool whole = false;
+  const bool copying = run.state.costRecordsWritten && !WideLayout() && !run.rows.costLine;
+  if (copying) {
+    copied = CopyPlainLines(sink, whole);
+    for (int64_t i = 0; i < copied; ++i) {
+      ++run.spinnerStep;
+      ShowSpinner(run.spinnerStep, run.progressMargin);
+    }
+  }
+  if (run.state.costRecordsWritten && !whole) {
     TextSource costs;
     OpenOwnForReading(costs, kCostTemp);
-    EndLine(sink);
+    if (!copying) EndLine(sink);
     std::string line;
-    int lineNumber = 0;
+    for (int64_t i = 0; i < copied && !AtEnd(costs); ++i) ReadLineInto(costs, line);
+    int64_t lineNumber = copied;
     std::vector<std::string> wideLines;  // the rows' lines, for the wide layout
     while (!AtEnd(costs)) {
       ReadLineInto(costs, line);

@@ -61,9 +61,10 @@ TEST_F(PartThreeTest, LastLineWithoutLineEndGetsOne) {
             "\r\nHEAD\r\nROW\r\n" + run.texts.lines[kSectionBottom] + "\r\n\r\n");
 }
 
-// A cost file of CR LF lines alone is copied in large blocks; any other is
-// read line by line, with the line reader's rules.  Both must give what
-// the line reader gives, a CR LF split between two blocks included.
+// A cost file of CR LF lines alone is copied in large blocks; where it is
+// not, the line reader takes over from the last whole line copied.  Either
+// way the section is what the line reader gives, a CR LF split between two
+// blocks included.
 TEST_F(PartThreeTest, CostFileReadAsLinesWhateverItsBytes) {
   const std::string longLine(size_t{1} << 20, 'x');
   struct Case {
@@ -84,6 +85,10 @@ TEST_F(PartThreeTest, CostFileReadAsLinesWhateverItsBytes) {
       // The first line's CR is a block's last byte, its LF the next one's first.
       {longLine.substr(1) + "\r\nX\r\n", longLine.substr(1) + "\r\nX\r\n"},
       {longLine.substr(1) + "\rX\r\n", longLine.substr(1) + "\r\nX\r\n"},
+      // Plain lines in the first block, the line reader's after them.
+      {longLine.substr(9) + "\r\nA\r\nB\rC\r\n", longLine.substr(9) + "\r\nA\r\nB\r\nC\r\n"},
+      {longLine.substr(9) + "\r\nA\r\n" + std::string("B\0C\r\nD", 7),
+       longLine.substr(9) + "\r\nA\r\nBC\r\nD\r\n"},
   };
   for (const Case& c : cases) {
     WriteFile(kCostTemp, c.file);
