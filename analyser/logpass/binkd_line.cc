@@ -1,8 +1,14 @@
 // The month must be one of the twelve English abbreviations: binkd never
 // sets a locale, and the strict check keeps foreign text from passing as a
 // binkd line.  A pid of more than 18 digits is no pid binkd writes.
+//
+// Every line of a binkd log is read here first, so the prefix is checked
+// eight bytes at a time: each byte position of a word is tested against
+// what it must hold, a blank, a colon or a digit.
 #include "analyser/logpass/binkd_line.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "analyser/logpass/log_columns.h"
@@ -22,11 +28,65 @@ bool StampShape(const char* p) {
          IsDigit(p[12]) && IsDigit(p[13]) && p[14] == ':' && IsDigit(p[15]) && IsDigit(p[16]);
 }
 
+// Eight bytes from `p`, the first in the lowest place.
+uint64_t Word(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// A word of `byte` in the positions a pattern such as "b..bb" names.
+constexpr uint64_t Lanes(const char (&pattern)[9], char which, unsigned char byte) {
+  uint64_t word = 0;
+  for (int i = 0; i < 8; ++i)
+    if (pattern[i] == which) word |= uint64_t{byte} << (8 * i);
+  return word;
+}
+
+// Whether `word` matches `pattern`: "0" a digit, " " and ":" themselves,
+// "." any byte.
+template <const char (&pattern)[9]>
+bool Matches(uint64_t word) {
+  constexpr uint64_t digitHigh = Lanes(pattern, '0', 0xF0);
+  constexpr uint64_t digitLow = Lanes(pattern, '0', 0x0F);
+  constexpr uint64_t exact = Lanes(pattern, ' ', 0xFF) | Lanes(pattern, ':', 0xFF);
+  constexpr uint64_t expected = Lanes(pattern, ' ', ' ') | Lanes(pattern, ':', ':');
+  // A digit is 0x30-0x39: its high half 3, its low half at most 9 (so that
+  // adding 6 carries nothing into the high half).
+  const bool digits = (word & digitHigh) == Lanes(pattern, '0', 0x30) &&
+                      (((word & digitLow) + Lanes(pattern, '0', 0x06)) & digitHigh) == 0;
+  return digits && (word & exact) == expected;
+}
+
+// Columns 2-9 and 10-17: " DD Mon " and "HH:MM:SS".
+constexpr char kDayAndMonth[9] = " 00 ... ";
+constexpr char kTimeOfDay[9] = "00:00:00";
+
+constexpr uint32_t Packed(const char* m) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(m[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(m[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(m[2])) << 16;
+}
+
 bool EnglishMonth(const char* m) {
-  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  for (int i = 0; i < 12; ++i)
-    if (std::memcmp(m, kMonths + 3 * i, 3) == 0) return true;
-  return false;
+  switch (Packed(m)) {
+    case Packed("Jan"):
+    case Packed("Feb"):
+    case Packed("Mar"):
+    case Packed("Apr"):
+    case Packed("May"):
+    case Packed("Jun"):
+    case Packed("Jul"):
+    case Packed("Aug"):
+    case Packed("Sep"):
+    case Packed("Oct"):
+    case Packed("Nov"):
+    case Packed("Dec"):
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsMark(char c) { return c == '!' || c == '?' || c == '+' || c == '-' || c == ' '; }
@@ -41,12 +101,14 @@ bool ReadBinkdLine(std::string_view line, BinkdLine& out) {
   if (line.size() < kShortestLine) return false;
   const char* p = line.data();
   constexpr size_t open = OffsetOf(kTagColumn);  // the "[" of the pid, where others have a tag
-  if (!IsMark(p[0]) || p[1] != ' ' || !StampShape(p) || p[open - 1] != ' ' || p[open] != '[')
+  if (!IsMark(p[0]) || !Matches<kDayAndMonth>(Word(p + 1)) ||
+      !Matches<kTimeOfDay>(Word(p + OffsetOf(kTimeColumn))) || p[open - 1] != ' ' ||
+      p[open] != '[' || !EnglishMonth(p + 5))
     return false;
-  if (!EnglishMonth(p + 5)) return false;
   size_t i = open + 1;
+  const size_t digitsEnd = std::min(line.size(), open + 1 + kLongestPid);
   uint64_t pid = 0;
-  while (i < line.size() && IsDigit(p[i]) && i - open <= kLongestPid) {
+  while (i < digitsEnd && IsDigit(p[i])) {
     pid = pid * 10 + static_cast<uint64_t>(p[i] - '0');
     ++i;
   }
