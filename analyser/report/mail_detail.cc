@@ -50,12 +50,25 @@ struct DetailRecord {
   int64_t cpsIn = 0;
 };
 
+// A figure field as the log pass writes it (sign position, digits, one
+// blank) is read here; any other text the general way.
+int64_t FigureValue(std::string_view field) {
+  const size_t n = field.size();
+  if (n >= 3 && n <= 20 && (field[0] == ' ' || field[0] == '-') && field[n - 1] == ' ') {
+    int64_t value = 0;
+    size_t i = 1;
+    while (i + 1 < n && field[i] >= '0' && field[i] <= '9') value = value * 10 + (field[i++] - '0');
+    if (i + 1 == n && i > 1) return field[0] == '-' ? -value : value;
+  }
+  return IntegerValue(field);
+}
+
 DetailRecord ParseDetailRow(std::string_view record) {
   std::array<std::string_view, 6> fields;  // node, time and four figures
   SplitFields(record, fields);
   return DetailRecord{TrimLeadingBlanks(fields[0]), TrimLeadingBlanks(fields[1]),
-                      IntegerValue(fields[2]),      IntegerValue(fields[3]),
-                      IntegerValue(fields[4]),      IntegerValue(fields[5])};
+                      FigureValue(fields[2]),       FigureValue(fields[3]),
+                      FigureValue(fields[4]),       FigureValue(fields[5])};
 }
 
 // The detail's columns: node, bytes out, CPS out, bytes in, CPS in (the
@@ -340,35 +353,111 @@ void ForEachBlock(const DetailInput& in, size_t blockBytes, Work work, Take take
   }
 }
 
-// The masks of a row's four figures, widened by their columns.
+// The masks of a row's four figures, widened by their columns, and the
+// largest figure each holds without the "%" form (-1 when a mask is not
+// one that PutFigure writes).
 struct DetailMasks {
-  NumberMask bytesOut, cpsOut, bytesIn, cpsIn;
+  NumberMask masks[4];
+  int64_t fits[4];
   size_t nodeWidth = kNodeWidth;
+  bool cutNode = true;
 };
 
-DetailMasks MasksFor(const WideColumns& w) {
-  return {Widened(kMaskBytes, w[1].extra), Widened(kMaskFour, w[2].extra),
-          Widened(kMaskBytes, w[3].extra), Widened(kMaskFour, w[4].extra),
-          kNodeWidth + static_cast<size_t>(w[0].extra)};
+// The largest value a mask of `positions` writes whole.
+int64_t LargestFitting(const NumberMask& m) {
+  if (!m.prefix.empty() || m.hasPoint || m.integerPositions < 1) return -1;
+  int digits = 0;
+  while (digits < 18 && digits + 1 + (m.grouping ? digits / 3 : 0) <= m.integerPositions) ++digits;
+  int64_t largest = 0;
+  for (int d = 0; d < digits; ++d) largest = largest * 10 + 9;
+  return largest;
 }
 
-// A wide row straight into the text (nothing in it depends on the column).
-void AppendWideDetailRow(std::string& out, const DetailRecord& row, const DetailMasks& m) {
-  out += run.columnBar;
-  out += row.node;
-  if (row.node.size() < m.nodeWidth) out.append(m.nodeWidth - row.node.size(), ' ');
+DetailMasks MasksFor(const WideColumns& w, bool wide) {
+  DetailMasks m{{Widened(kMaskBytes, w[1].extra), Widened(kMaskFour, w[2].extra),
+                 Widened(kMaskBytes, w[3].extra), Widened(kMaskFour, w[4].extra)},
+                {},
+                kNodeWidth + static_cast<size_t>(w[0].extra),
+                !wide};
+  for (size_t k = 0; k < 4; ++k) m.fits[k] = LargestFitting(m.masks[k]);
+  return m;
+}
+
+// A figure that fits its mask, as AppendMasked writes it: blanks, then the
+// digits, grouped by thousands when the mask groups.
+char* PutFigure(char* p, const NumberMask& m, int64_t value) {
+  char digits[20];
+  int n = 0;
+  uint64_t v = static_cast<uint64_t>(value);
+  do {
+    digits[19 - n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  const int needed = n + (m.grouping ? (n - 1) / 3 : 0);
+  std::memset(p, ' ', static_cast<size_t>(m.integerPositions - needed));
+  p += m.integerPositions - needed;
+  const char* d = digits + 20 - n;
+  for (int j = 0; j < n; ++j) {
+    if (m.grouping && j > 0 && (n - j) % 3 == 0) *p++ = ',';
+    *p++ = d[j];
+  }
+  return p;
+}
+
+// A row straight into the text (nothing in it depends on the column): the
+// node cut (classic) or not (wide) and blank-filled to its width, the time,
+// and the figures with their fixed gaps.
+void AppendDetailRow(std::string& out, const DetailRecord& row, const DetailMasks& m) {
+  const std::string_view node = m.cutNode ? row.node.substr(0, m.nodeWidth) : row.node;
+  const std::string_view bar = run.columnBar;
+  const int64_t figures[] = {row.bytesOut, row.cpsOut, row.bytesIn, row.cpsIn};
+  constexpr size_t kGaps[] = {4, 4, 6, 3};
+  bool fit = row.time.size() <= 64;
+  size_t longest =
+      2 * bar.size() + std::max(node.size(), m.nodeWidth) + 1 + row.time.size() + 3 + 2;
+  for (size_t k = 0; k < 4; ++k) {
+    fit = fit && figures[k] >= 0 && figures[k] <= m.fits[k];
+    longest += kGaps[k] + static_cast<size_t>(m.masks[k].integerPositions);
+  }
+  if (fit) {
+    const size_t at = out.size();
+    out.resize(at + longest);
+    char* p = out.data() + at;
+    std::memcpy(p, bar.data(), bar.size());
+    p += bar.size();
+    std::memcpy(p, node.data(), node.size());
+    p += node.size();
+    if (node.size() < m.nodeWidth) {
+      std::memset(p, ' ', m.nodeWidth - node.size());
+      p += m.nodeWidth - node.size();
+    }
+    *p++ = ' ';
+    std::memcpy(p, row.time.data(), row.time.size());
+    p += row.time.size();
+    for (size_t k = 0; k < 4; ++k) {
+      std::memset(p, ' ', kGaps[k]);
+      p = PutFigure(p + kGaps[k], m.masks[k], figures[k]);
+    }
+    std::memset(p, ' ', 3);
+    p += 3;
+    std::memcpy(p, bar.data(), bar.size());
+    p += bar.size();
+    *p++ = '\r';
+    *p++ = '\n';
+    out.resize(static_cast<size_t>(p - out.data()));
+    return;
+  }
+  out += bar;
+  out += node;
+  if (node.size() < m.nodeWidth) out.append(m.nodeWidth - node.size(), ' ');
   out += ' ';
   out += row.time;
-  out.append(4, ' ');
-  AppendMasked(out, m.bytesOut, row.bytesOut);
-  out.append(4, ' ');
-  AppendMasked(out, m.cpsOut, row.cpsOut);
-  out.append(6, ' ');
-  AppendMasked(out, m.bytesIn, row.bytesIn);
+  for (size_t k = 0; k < 4; ++k) {
+    out.append(kGaps[k], ' ');
+    AppendMasked(out, m.masks[k], figures[k]);
+  }
   out.append(3, ' ');
-  AppendMasked(out, m.cpsIn, row.cpsIn);
-  out.append(3, ' ');
-  out += run.columnBar;
+  out += bar;
   out += "\r\n";
 }
 
@@ -389,8 +478,8 @@ void FormatBlock(DetailBlock& block, const TextSink& sink, bool wide, const Wide
     const DetailRecord row = ParseDetailRow(line);
     ++block.count;
     if (handOn) block.rows.push_back(row);
-    if (wide && !text.consoleFit) {
-      AppendWideDetailRow(text.buffer, row, masks);
+    if (!text.consoleFit) {
+      AppendDetailRow(text.buffer, row, masks);
     } else if (wide) {
       WriteWideDetailRow(text, row, w);
     } else {
@@ -458,7 +547,7 @@ WideColumns MeasureDetail(const DetailInput& in, size_t blockBytes) {
 
 int64_t WriteRows(const DetailInput& in, size_t blockBytes, TextSink& sink, bool wide,
                   const WideColumns& w) {
-  const DetailMasks masks = MasksFor(w);
+  const DetailMasks masks = MasksFor(w, wide);
   const bool handOn = static_cast<bool>(run.rows.row);
   int64_t written = 0;
   ForEachBlock(

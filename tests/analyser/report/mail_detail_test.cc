@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "analyser/report/record_fields.h"
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
 #include "analyser/run/run_records.h"
@@ -87,6 +88,39 @@ TEST(MailDetail, EmptyFileWritesNoRow) {
   OpenMemorySink(sink);
   EXPECT_EQ(WriteDetailRows("", sink), 0);
   EXPECT_EQ(sink.buffer, "");
+}
+
+// Figures at the edges of their masks, negative ones and fields not in the
+// log pass's form: the rows made a block at a time are those of the one-row
+// writer given the figures in that form.
+TEST(MailDetail, FiguresAsTheOneRowWriterHasThem) {
+  ResetRunRecords();
+  const char* const figures[] = {
+      " 0 ",     " 9 ",         " 10 ", " 999 ",  " 1000 ",       " 9999 ",
+      " 10000 ", " 999999999 ", "-1 ",  "-5000 ", " 1000000000 ", " 123456789012345 ",
+      "  42 ",   " 7",          "",     " 1.5E3 "};
+  std::string file;
+  std::string expected;
+  TextSink one;
+  OpenMemorySink(one);
+  for (const char* a : figures) {
+    for (const char* b : {" 0 ", " 9999 ", " 10000 "}) {
+      const std::string record =
+          std::string("1:100/200      ,10:01:10,") + a + "," + b + "," + b + "," + a;
+      file += record + "\r\n";
+      // The same figures as the log pass writes them.
+      std::string canonical = "1:100/200      ,10:01:10";
+      for (const char* f : {a, b, b, a}) {
+        canonical += ',';
+        AppendNumber(canonical, IntegerValue(f));
+      }
+      WriteDetailRow(one, canonical);
+    }
+  }
+  TextSink blocks;
+  OpenMemorySink(blocks);
+  EXPECT_EQ(WriteDetailRows(file, blocks, 100), static_cast<int64_t>(std::size(figures) * 3));
+  EXPECT_EQ(blocks.buffer, one.buffer);
 }
 
 // The file is read in blocks cut at line ends: whatever the block size,
