@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
+#include "analyser/logpass/log_chunks.h"
+#include "analyser/logpass/pass_chunks.h"
 #include "common/line_reader.h"
 #include "common/log_input.h"
 
@@ -14,39 +18,79 @@ LocalSeconds AnchorOfLog(const std::string& path) {
   return LocalSecondsOfTime(status.st_mtime);
 }
 
-void BeginLogDating(LogDating& dating, LocalSeconds anchor, const std::string& plainFile) {
-  dating = LogDating{};
-  dating.anchor = anchor;
-  if (plainFile.empty()) return;
-  LogReader reader;
-  OpenLogReader(reader, plainFile);
-  if (IsCompressed(reader.input) || reader.input.stream) return;
-  // The walk forwards from a provisional year; how many years it moved on
-  // gives the first line's year once the last line is anchored.
+namespace {
+
+// The walk forwards from a provisional year over a log's stamps, as the
+// reading beforehand makes it: how many years it moved on gives the first
+// line's year once the last line is anchored.
+struct SpanWalk {
+  LocalSeconds anchor = 0;
   StampDater walk;
-  LineStamp firstStamp, lastStamp;
-  bool any = false;
+  bool any = false;  // a line was dated
   int provisional = 0;
-  std::string_view line;
-  int state;
-  do {
-    state = ReadLogLine(reader, line);
-    LineStamp stamp;
-    const StampShape shape = ReadLineStamp(line, stamp);
-    if (shape != StampShape::kReal) continue;
+  PackedStamp first = 0, last = 0;
+
+  void Take(PackedStamp stamp) {
+    if (!IsRealStamp(stamp)) return;
+    if (OnDatedDay(walk, stamp)) {
+      DateOnDatedDay(walk, stamp);
+      last = stamp;
+      return;
+    }
+    LineStamp fields;
+    UnpackStamp(stamp, fields);
     if (!any) {
-      provisional = FirstYearBefore(stamp, anchor);
+      provisional = FirstYearBefore(fields, anchor);
       StartDating(walk, provisional);
     }
     LocalSeconds at;
-    if (DateStamp(walk, shape, stamp, at) != LineDate::kDated) continue;
-    if (!any) firstStamp = stamp;
+    if (DateStamp(walk, StampShape::kReal, fields, at) != LineDate::kDated) return;
+    if (!any) first = stamp;
     any = true;
-    lastStamp = stamp;
-  } while (state != -1);
-  if (!any) return;
+    last = stamp;
+  }
+
+  void Take(const ParsedChunk& p) {
+    if (p.parseFailure) std::rethrow_exception(p.parseFailure);
+    for (const StampedLine& line : p.stamps) Take(line.stamp);
+    if (p.chunk.failure) std::rethrow_exception(p.chunk.failure);
+  }
+};
+
+}  // namespace
+
+void BeginLogDating(LogDating& dating, LocalSeconds anchor, const std::string& plainFile,
+                    int threads, size_t chunkBytes) {
+  dating = LogDating{};
+  dating.anchor = anchor;
+  if (plainFile.empty()) return;
+  auto reader = std::make_unique<ChunkReader>();
+  OpenChunkReader(*reader, plainFile, chunkBytes);
+  if (IsCompressed(reader->input) || reader->input.stream) return;
+  SpanWalk span;
+  span.anchor = anchor;
+  if (threads <= 1) {
+    ParsedChunk parsed;
+    do {
+      ReadChunk(*reader, parsed.chunk);
+      ReadChunkStamps(parsed);
+      span.Take(parsed);
+    } while (!parsed.chunk.last);
+  } else {
+    ChunkPipeline pipeline;
+    StartStampPipeline(pipeline, std::move(reader), threads - 1);
+    for (;;) {
+      const ParsedChunk& parsed = NextParsedChunk(pipeline);
+      span.Take(parsed);
+      if (parsed.chunk.last) break;
+    }
+  }
+  if (!span.any) return;
+  LineStamp firstStamp, lastStamp;
+  UnpackStamp(span.first, firstStamp);
+  UnpackStamp(span.last, lastStamp);
   const int lastYear = FirstYearBefore(lastStamp, anchor);
-  const int firstYear = lastYear - (walk.year - provisional);
+  const int firstYear = lastYear - (span.walk.year - span.provisional);
   StartDating(dating.dater, firstYear);
   dating.yearKnown = true;
   dating.spanKnown = StampInYear(firstStamp, firstYear, dating.first) &&

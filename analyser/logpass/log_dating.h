@@ -7,10 +7,12 @@
 // the pass warns when a log's dating ran past its anchor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "analyser/logpass/log_chunks.h"
 #include "analyser/logpass/stamp_dates.h"
 #include "analyser/run/local_time.h"
 
@@ -32,8 +34,11 @@ struct LogDating {
 /// latest: the file's modification time, or now for a stream.
 LocalSeconds AnchorOfLog(const std::string& path);
 /// Prepares the dating of a log anchored at `anchor`; `plainFile` is the
-/// path of a plain regular file to read beforehand, or empty.
-void BeginLogDating(LogDating& dating, LocalSeconds anchor, const std::string& plainFile);
+/// path of a plain regular file to read beforehand, or empty.  With more
+/// than one of `threads`, its stamps are read on workers, as the pass's,
+/// in chunks of `chunkBytes`.
+void BeginLogDating(LogDating& dating, LocalSeconds anchor, const std::string& plainFile,
+                    int threads = 1, size_t chunkBytes = kChunkBytes);
 /// Dates the log's next line.
 LineDate DateLogLine(LogDating& dating, std::string_view line, LocalSeconds& at);
 /// The same for the line's stamp read beforehand (PackLineStamp); a line

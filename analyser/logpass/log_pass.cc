@@ -182,7 +182,8 @@ void RunLogPass(const LogPassThreads& threads) {
       continue;
     }
     read.found = true;
-    if (WindowSkipsLog(path)) continue;
+    const int count = threads.threads > 0 ? threads.threads : RunThreads();
+    if (WindowSkipsLog(path, count, threads.chunkBytes)) continue;
     ReadOneLog(*tables, name, path, read, i == 0 && PeriodStartPending(), threads, order);
   }
   FinishBinkdPass();

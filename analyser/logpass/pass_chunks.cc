@@ -82,11 +82,30 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
   p.lines = index;
 }
 
+void ReadChunkStamps(ParsedChunk& p) {
+  p.events.clear();
+  p.stamps.clear();
+  p.tagged = 0;
+  p.startsPeriod = false;
+  p.periodStart = {};
+  p.check = LogCheck{};
+  const LogChunk& c = p.chunk;
+  int64_t index = 0;
+  ForEachLine(c, [&](std::string_view line) {
+    ++index;
+    const PackedStamp stamp = PackLineStamp(line);
+    if (stamp != kNoStamp)
+      p.stamps.push_back({stamp, static_cast<uint32_t>(line.data() - c.buffer.data())});
+  });
+  p.lines = index;
+}
+
 struct ChunkPipelineState {
   std::unique_ptr<ChunkReader> reader;
   const PassTables* tables = nullptr;
   bool watchStart = false;
   bool dating = false;
+  bool stampsOnly = false;  // a read beforehand (StartStampPipeline)
   std::vector<std::unique_ptr<ParsedChunk>> slots;
   std::mutex mutex;
   std::condition_variable space;   // the reading thread waits for a free slot
@@ -147,8 +166,12 @@ void ParseChunks(ChunkPipelineState* s) {
     }
     slot->parseFailure = nullptr;
     try {
-      const bool watch = s->watchStart && slot->chunk.sequence <= s->startFoundIn.load();
-      ParseChunk(*s->tables, *slot, watch, s->dating);
+      if (s->stampsOnly) {
+        ReadChunkStamps(*slot);
+      } else {
+        const bool watch = s->watchStart && slot->chunk.sequence <= s->startFoundIn.load();
+        ParseChunk(*s->tables, *slot, watch, s->dating);
+      }
     } catch (...) {
       slot->parseFailure = std::current_exception();
     }
@@ -160,15 +183,7 @@ void ParseChunks(ChunkPipelineState* s) {
   }
 }
 
-}  // namespace
-
-void StartChunkPipeline(ChunkPipeline& p, std::unique_ptr<ChunkReader> reader,
-                        const PassTables& tables, int workers, bool watchStart, bool dating) {
-  auto s = std::make_shared<ChunkPipelineState>();
-  s->dating = dating;
-  s->reader = std::move(reader);
-  s->tables = &tables;
-  s->watchStart = watchStart;
+void StartPipeline(ChunkPipeline& p, std::shared_ptr<ChunkPipelineState> s, int workers) {
   s->stream = s->reader->input.stream;
   // A worker parses a chunk in about the time the pass takes to apply one
   // or two, so a few keep the pass busy; each chunk in flight holds its
@@ -183,6 +198,25 @@ void StartChunkPipeline(ChunkPipeline& p, std::unique_ptr<ChunkReader> reader,
   p.current = nullptr;
   p.reading = std::thread(ReadChunks, s);
   for (int i = 0; i < workers; ++i) p.workers.emplace_back(ParseChunks, s.get());
+}
+
+}  // namespace
+
+void StartChunkPipeline(ChunkPipeline& p, std::unique_ptr<ChunkReader> reader,
+                        const PassTables& tables, int workers, bool watchStart, bool dating) {
+  auto s = std::make_shared<ChunkPipelineState>();
+  s->dating = dating;
+  s->reader = std::move(reader);
+  s->tables = &tables;
+  s->watchStart = watchStart;
+  StartPipeline(p, std::move(s), workers);
+}
+
+void StartStampPipeline(ChunkPipeline& p, std::unique_ptr<ChunkReader> reader, int workers) {
+  auto s = std::make_shared<ChunkPipelineState>();
+  s->reader = std::move(reader);
+  s->stampsOnly = true;
+  StartPipeline(p, std::move(s), workers);
 }
 
 ParsedChunk& NextParsedChunk(ChunkPipeline& p) {

@@ -44,6 +44,10 @@ struct ParsedChunk {
 /// that starts the period too; `dating`: reads every line's stamp.
 void ParseChunk(const PassTables& tables, ParsedChunk& parsed, bool watchStart, bool dating);
 
+/// Reads only the stamps of `parsed.chunk`'s lines (and counts them), for
+/// a log read beforehand to date it.
+void ReadChunkStamps(ParsedChunk& parsed);
+
 /// Workers at most, whatever the cores.
 inline constexpr int kMostParseWorkers = 4;
 
@@ -69,6 +73,9 @@ struct ChunkPipeline {
 void StartChunkPipeline(ChunkPipeline& pipeline, std::unique_ptr<ChunkReader> reader,
                         const PassTables& tables, int workers, bool watchStart,
                         bool dating = false);
+/// The same for a read beforehand: the workers only read the stamps
+/// (ReadChunkStamps).
+void StartStampPipeline(ChunkPipeline& pipeline, std::unique_ptr<ChunkReader> reader, int workers);
 /// The next chunk, parsed, in log order; the one handed out before is given
 /// back.  After the last chunk is out, the reading thread has ended.
 ParsedChunk& NextParsedChunk(ChunkPipeline& pipeline);

@@ -85,11 +85,12 @@ void StartPassWindow() {
 
 bool WindowDatesLines() { return w.dating; }
 
-bool WindowSkipsLog(const std::string& path) {
+bool WindowSkipsLog(const std::string& path, int threads, size_t chunkBytes) {
   if (!w.dating) return false;
   const bool plain = !IsStreamLog(path);
   // Read beforehand only for a window, where a year wrong would cut wrong.
-  BeginLogDating(w.log, AnchorOfLog(path), plain && w.windowed ? path : std::string());
+  BeginLogDating(w.log, AnchorOfLog(path), plain && w.windowed ? path : std::string(), threads,
+                 chunkBytes);
   if (!w.windowed || !w.log.spanKnown) return false;
   const DateWindow& window = run.options.window;
   const bool outside = (window.hasUntil && w.log.first >= window.until) ||

@@ -23,9 +23,10 @@ namespace tlvx {
 void StartPassWindow();
 /// Whether the lines are dated at all (a window, or the activity tables).
 bool WindowDatesLines();
-/// Before a log is read; `path` as it is opened.  True when the log lies
-/// wholly outside the window and is not read at all.
-bool WindowSkipsLog(const std::string& path);
+/// Before a log is read; `path` as it is opened, `threads` and
+/// `chunkBytes` for a reading beforehand, as the pass's.  True when the
+/// log lies wholly outside the window and is not read at all.
+bool WindowSkipsLog(const std::string& path, int threads, size_t chunkBytes);
 /// Applies an event of the pass (log_pass.cc hands ApplyEvent on).
 using EventApplier = void (*)(const void* context, const LineEvent& event);
 

@@ -58,6 +58,8 @@ inline constexpr int kDayShift = 17;
 PackedStamp PackLineStamp(std::string_view line);
 /// A PackedStamp's shape and, unless kNone, its fields.
 StampShape UnpackStamp(PackedStamp packed, LineStamp& stamp);
+/// Whether `packed` is a real stamp (kReal).
+inline bool IsRealStamp(PackedStamp packed) { return packed >> (kDayShift + 9) == 0; }
 /// The PackedStamp of a line without a stamp (kNone).
 inline constexpr PackedStamp kNoStamp = PackedStamp{1} << (kDayShift + 9);
 

@@ -125,6 +125,21 @@ TEST(LogDating, WalksBackFromTheModificationTime) {
     BeginLogDating(dating, AnchorOfLog(path), path);
     EXPECT_EQ(Dates(dating, c.stamps), c.dates);
     EXPECT_FALSE(DatedPastAnchor(dating));
+    // The reading beforehand knows the first and the last dated line,
+    // also on workers, in chunks cut at every few bytes.
+    std::vector<std::string> dated;
+    for (const std::string& d : c.dates)
+      if (d != "kept" && d != "none") dated.push_back(d);
+    for (const size_t chunkBytes : {kChunkBytes, size_t{1}, size_t{7}, size_t{30}}) {
+      SCOPED_TRACE(chunkBytes);
+      LogDating threaded;
+      BeginLogDating(threaded, AnchorOfLog(path), path, chunkBytes == kChunkBytes ? 1 : 3,
+                     chunkBytes);
+      ASSERT_TRUE(threaded.spanKnown);
+      EXPECT_EQ(DateTimeText(threaded.first), dated.front());
+      EXPECT_EQ(DateTimeText(threaded.last), dated.back());
+      EXPECT_EQ(Dates(threaded, c.stamps), c.dates);
+    }
 
     // A stream of the same lines, anchored at the same moment.
     LogDating stream;
