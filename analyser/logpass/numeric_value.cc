@@ -49,35 +49,32 @@ double NumericValue(std::string_view text) {
   const size_t start = i;
   // Most values are plain counts: digits that end the text or stand before
   // a byte that cannot continue a number.  Up to 18 digits fit a 64-bit
-  // integer, whose conversion rounds as from_chars would.
-  {
-    int64_t whole = 0;
-    size_t j = i;
-    while (j < n && j - i < 18 && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
-    if (j > i && (j == n || !(IsDigit(text[j]) || text[j] == '.' || text[j] == 'E' ||
-                              text[j] == 'e' || text[j] == 'D' || text[j] == 'd'))) {
-      const double value = static_cast<double>(whole);
-      return negative ? -value : value;
-    }
-  }
-  // A short decimal: its digits as an integer divided by a power of ten,
-  // both exact, is the nearest double to it, as from_chars gives it.
+  // integer, whose conversion rounds as from_chars would.  A short decimal
+  // (up to 15 digits in all): its digits as an integer divided by a power of
+  // ten, both exact, is the nearest double to it, as from_chars gives it.
   {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    auto ends = [&](size_t j) {
+      return j == n || !(IsDigit(text[j]) || text[j] == 'E' || text[j] == 'e' || text[j] == 'D' ||
+                         text[j] == 'd');
+    };
     int64_t whole = 0;
-    size_t j = i, digits = 0, decimals = 0;
-    for (; j < n && IsDigit(text[j]) && digits < 16; ++j, ++digits)
-      whole = whole * 10 + (text[j] - '0');
-    if (j < n && text[j] == '.') {
+    size_t j = i;
+    while (j < n && j - i < 18 && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
+    size_t digits = j - i;
+    if (digits > 0 && ends(j) && (j == n || text[j] != '.')) {
+      const double value = static_cast<double>(whole);
+      return negative ? -value : value;
+    }
+    if (j < n && text[j] == '.' && digits <= 15) {
+      size_t decimals = 0;
       for (++j; j < n && IsDigit(text[j]) && digits < 16; ++j, ++digits, ++decimals)
         whole = whole * 10 + (text[j] - '0');
-    }
-    if (digits > 0 && digits <= 15 &&
-        (j == n || !(IsDigit(text[j]) || text[j] == 'E' || text[j] == 'e' || text[j] == 'D' ||
-                     text[j] == 'd'))) {
-      const double value = static_cast<double>(whole) / kTens[decimals];
-      return negative ? -value : value;
+      if (digits > 0 && digits <= 15 && ends(j)) {
+        const double value = static_cast<double>(whole) / kTens[decimals];
+        return negative ? -value : value;
+      }
     }
   }
   size_t digits = 0;
