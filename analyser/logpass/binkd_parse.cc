@@ -46,6 +46,29 @@ bool IsDecimal(string_view text) {
   return AllDigits(text.substr(0, point)) && AllDigits(text.substr(point + 1));
 }
 
+// The last " (" in `text`, found from its end by its "(".
+size_t LastOpening(string_view text) {
+  for (size_t at = text.size(); at > 1;) {
+    const void* p = memrchr(text.data() + 1, '(', at - 1);
+    if (p == nullptr) return kNpos;
+    at = static_cast<size_t>(static_cast<const char*>(p) - text.data());
+    if (text[at - 1] == ' ') return at - 1;
+  }
+  return kNpos;
+}
+
+// The first ", " in `text` from `from` on.
+size_t CommaBlank(string_view text, size_t from) {
+  while (from + 1 < text.size()) {
+    const void* p = std::memchr(text.data() + from, ',', text.size() - 1 - from);
+    if (p == nullptr) return kNpos;
+    from = static_cast<size_t>(static_cast<const char*>(p) - text.data());
+    if (text[from + 1] == ' ') return from;
+    ++from;
+  }
+  return kNpos;
+}
+
 // Removes `head` from the front of `text` when it is there.
 bool Skip(string_view& text, string_view head) {
   if (!text.starts_with(head)) return false;
@@ -79,8 +102,9 @@ string_view DecodedName(string_view name) {
 }
 
 string_view BaseName(string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == kNpos ? path : path.substr(slash + 1);
+  size_t at = path.size();
+  while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
+  return path.substr(at);
 }
 
 bool ContainsPassword(string_view text) {
@@ -122,10 +146,13 @@ struct Parse {
   // PATH may hold blanks and " as ", so the line is cut from the right.
   void Announce(string_view rest) {
     if (rest.empty() || rest.back() != ')') return;
-    const size_t open = rest.rfind(" (");
+    const size_t open = LastOpening(rest);
     if (open == kNpos || !AllDigits(rest.substr(open + 2, rest.size() - open - 3))) return;
     const string_view head = rest.substr(0, open);
-    const size_t as = head.rfind(" as ");
+    size_t as = head.size() < 4 ? kNpos : head.size() - 4;
+    while (as != kNpos &&
+           !(head[as] == ' ' && head[as + 1] == 'a' && head[as + 2] == 's' && head[as + 3] == ' '))
+      as = as == 0 ? kNpos : as - 1;
     if (as == kNpos || as == 0 || as + 4 >= head.size()) return;
     out.kind = BinkdKind::kAnnounce;
     out.pathHash = SendPathHash(head.substr(0, as));
@@ -136,14 +163,14 @@ struct Parse {
   // binkd's line limit lacks its tail and is ignored.
   void Transfer(string_view rest, bool sent) {
     if (rest.empty() || rest.back() != ')') return;
-    const size_t open = rest.rfind(" (");
+    const size_t open = LastOpening(rest);
     if (open == kNpos || open == 0) return;
     const string_view nameField = rest.substr(0, open);
     const string_view inner = rest.substr(open + 2, rest.size() - open - 3);
-    const size_t first = inner.find(", ");
+    const size_t first = CommaBlank(inner, 0);
     if (first == kNpos) return;
-    const size_t second = inner.find(", ", first + 2);
-    if (second == kNpos || inner.find(", ", second + 2) != kNpos) return;
+    const size_t second = CommaBlank(inner, first + 2);
+    if (second == kNpos || CommaBlank(inner, second + 2) != kNpos) return;
     const string_view sizeText = inner.substr(0, first);
     string_view rate = inner.substr(first + 2, second - first - 2);
     const string_view lineAddress = inner.substr(second + 2);
