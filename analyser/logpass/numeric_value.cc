@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "common/ascii.h"
@@ -55,24 +56,31 @@ double NumericValue(std::string_view text) {
   {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    auto ends = [&](size_t j) {
-      return j == n || !(IsDigit(text[j]) || text[j] == 'E' || text[j] == 'e' || text[j] == 'D' ||
-                         text[j] == 'd');
+    const char* const first = text.data() + i;
+    const char* const end = text.data() + n;
+    auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    // Whether the number ends at `p`: no digit and no exponent follows.
+    auto ends = [&](const char* p) {
+      return p == end || !(digit(*p) || *p == 'E' || *p == 'e' || *p == 'D' || *p == 'd');
     };
-    int64_t whole = 0;
-    size_t j = i;
-    while (j < n && j - i < 18 && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
-    size_t digits = j - i;
-    if (digits > 0 && ends(j) && (j == n || text[j] != '.')) {
+    const char* p = first;
+    const char* const most = end - first > 18 ? first + 18 : end;
+    uint64_t whole = 0;
+    while (p != most && digit(*p)) whole = whole * 10 + static_cast<unsigned>(*p++ - '0');
+    size_t digits = static_cast<size_t>(p - first);
+    if (digits > 0 && ends(p) && (p == end || *p != '.')) {
       const double value = static_cast<double>(whole);
       return negative ? -value : value;
     }
-    if (j < n && text[j] == '.' && digits <= 15) {
-      size_t decimals = 0;
-      for (++j; j < n && IsDigit(text[j]) && digits < 16; ++j, ++digits, ++decimals)
-        whole = whole * 10 + (text[j] - '0');
-      if (digits > 0 && digits <= 15 && ends(j)) {
-        const double value = static_cast<double>(whole) / kTens[decimals];
+    if (p != end && *p == '.' && digits <= 15) {
+      const char* const decimals = ++p;
+      const char* const limit =
+          end - p > static_cast<ptrdiff_t>(16 - digits) ? p + (16 - digits) : end;
+      while (p != limit && digit(*p)) whole = whole * 10 + static_cast<unsigned>(*p++ - '0');
+      const size_t places = static_cast<size_t>(p - decimals);
+      digits += places;
+      if (digits > 0 && digits <= 15 && ends(p)) {
+        const double value = static_cast<double>(whole) / kTens[places];
         return negative ? -value : value;
       }
     }
