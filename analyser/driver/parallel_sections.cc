@@ -182,14 +182,14 @@ int64_t MessageSideBytes() {
 }
 
 // Part II starts before the message sort is done only when the sort holds
-// little: its records, the held Part II (kPartTwoHeld) and Part II's
+// little: its records, the held Part II (PartTwoHeld()) and Part II's
 // batches (kPartTwoBatches) then stay within half of the bound's 64 MiB,
 // which leaves the rest of the run's memory its room.  Otherwise Part II
 // waits, and the run's peak stays where the sorts alone put it.
 constexpr int64_t kPartTwoBatches = 8 * kMiB;
 
 bool PartTwoBesideMessageSort() {
-  return MessageSideBytes() + static_cast<int64_t>(kPartTwoHeld) + kPartTwoBatches <= 32 * kMiB;
+  return MessageSideBytes() + static_cast<int64_t>(PartTwoHeld()) + kPartTwoBatches <= 32 * kMiB;
 }
 
 void SortAndWriteInParallel() {
