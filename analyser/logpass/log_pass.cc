@@ -78,7 +78,10 @@ void ApplyChunk(const PassTables& tables, const std::string& name, ParsedChunk& 
     watchStart = false;
   }
   if (!WindowDatesLines()) {
-    for (const LineEvent& event : p.events) ApplyEvent(tables, event);
+    for (size_t i = 0; i < p.events.size(); ++i) {
+      PrefetchLineAhead(p.events, i);
+      ApplyEvent(tables, p.events[i]);
+    }
   } else {
     // Every line is dated in log order, from the stamps the parsing read;
     // the events of the lines outside the window are left out.

@@ -7,6 +7,7 @@
 
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/log_dating.h"
+#include "analyser/logpass/pass_events.h"
 #include "analyser/logpass/record_files.h"
 #include "analyser/run/date_window.h"
 #include "analyser/run/run_records.h"
@@ -238,11 +239,16 @@ void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& s
                        const std::vector<LineEvent>& events, EventApplier apply,
                        const void* context) {
   if (!w.dating) {
-    for (const LineEvent& event : events) apply(context, event);
+    for (size_t i = 0; i < events.size(); ++i) {
+      PrefetchLineAhead(events, i);
+      apply(context, events[i]);
+    }
     return;
   }
   WindowPiece piece{bytes, &stamped};
-  for (const LineEvent& event : events) {
+  for (size_t i = 0; i < events.size(); ++i) {
+    PrefetchLineAhead(events, i);
+    const LineEvent& event = events[i];
     if (!DateUpTo(piece, static_cast<size_t>(event.lineStart - bytes.data()))) continue;
     apply(context, event);
     LineHandled(piece, event.line());
