@@ -113,18 +113,40 @@ constexpr size_t kCopyBlock = size_t{1} << 20;
 // one by one and written each with CR LF they are the bytes as they stand.
 // -1 otherwise.
 int64_t PlainLines(const char* data, size_t size) {
-  const char* const end = data + size;
-  if (std::memchr(data, 0, size) != nullptr || std::memchr(data, 26, size) != nullptr) return -1;
-  int64_t crs = 0;
-  for (const char* cr = data;
-       (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<size_t>(end - cr))));
-       ++cr) {
-    if (cr[1] != '\n') return -1;  // the data ends with an LF, so cr[1] is there
-    ++crs;
+  if (size == 0) return 0;
+  // A byte is an LF exactly when the one before it is a CR, and none is a
+  // NUL or a Ctrl-Z: tested 16 bytes at a time, the LFs counted in byte
+  // lanes that are added up before they can overflow.
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  if (bytes[0] == '\n' || bytes[0] == 0 || bytes[0] == 26) return -1;
+  int64_t lines = 0;
+  size_t i = 1;
+  while (i + 16 <= size) {
+    Bytes counted = {};
+    const size_t stop = std::min(size, i + 16 * 255);
+    for (; i + 16 <= stop; i += 16) {
+      Bytes here;
+      Bytes before;
+      std::memcpy(&here, bytes + i, sizeof here);
+      std::memcpy(&before, bytes + i - 1, sizeof before);
+      const auto lineFeeds = here == '\n';
+      const auto odd = (lineFeeds != (before == '\r')) | (here == 0) | (here == 26);
+      uint64_t halves[2];
+      std::memcpy(halves, &odd, sizeof halves);
+      if ((halves[0] | halves[1]) != 0) return -1;
+      Bytes ones;
+      std::memcpy(&ones, &lineFeeds, sizeof ones);
+      counted -= ones;  // each lane of an LF holds 255: one more
+    }
+    for (size_t k = 0; k < sizeof counted; ++k) lines += counted[k];
   }
-  // Every CR has its LF; as many LFs as CRs leave none alone.
-  const int64_t lfs = std::count(data, end, '\n');
-  return lfs == crs ? lfs : -1;
+  for (; i < size; ++i) {
+    const unsigned char c = bytes[i];
+    if ((bytes[i - 1] == '\r') != (c == '\n') || c == 0 || c == 26) return -1;
+    lines += c == '\n';
+  }
+  return lines;
 }
 
 // Opens the cost file, ends the report's line before the section and
