@@ -527,16 +527,48 @@ bool ReadRecordLines(int64_t count, std::vector<uint16_t>& fieldKeys, Visit visi
 // more), and only the shared records are held.  False (nothing changed)
 // when a counter is out of the plain range or a line is not the pass's
 // own: then the sorted file is written as usual.
+// The shared keys' records read once more, for their counters (held) and
+// their places among the shared ones (the low 16 bits of their words);
+// the other lines are only stepped over.
+bool HoldSharedRecords(int64_t count, const std::vector<bool>& shared, std::vector<uint32_t>& words,
+                       uint32_t& sharedCount) {
+  const RawFile file(OpenOwnRead(kMessageTemp));
+  BlockReader in;
+  in.fd = file.fd;
+  std::string scratch;
+  bool stopped = false;
+  sharedCount = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    std::string_view line;
+    int64_t offset = 0;
+    if (!NextRecordLine(in, scratch, line, offset, stopped))
+      RaiseFailure(kInputPastEnd, kMessageTemp);
+    uint32_t& word = words[static_cast<size_t>(i)];
+    if (!shared[word >> 16]) continue;
+    std::string_view field;
+    NodeCounters c;
+    if (!ParseRecordLine(line, field, c) || !HoldMessage(field, c)) return false;
+    word = (word & 0xFFFF0000u) | (sharedCount++ & 0xFFFF);
+  }
+  return true;
+}
+
 bool GroupMessageFile(int64_t count) {
   StartHoldingMessages();
   std::vector<uint16_t> fieldKeys;
   std::vector<NodeCounters> totals;
+  // Each record's word, its key and (until the shared keys are known) its
+  // node field's index, made on the first reading; a word of a key that
+  // only one field carries needs nothing but its key.
+  std::vector<uint32_t> words;
+  words.reserve(static_cast<size_t>(count));
   bool plain = true;
   const bool read = ReadRecordLines(count, fieldKeys,
                                     [&](uint32_t index, std::string_view, const NodeCounters& c) {
                                       if (totals.size() <= index) totals.resize(index + 1);
                                       AddCounters(totals[index], c);
                                       plain = plain && PlainCounters(c);
+                                      words.push_back(uint32_t{fieldKeys[index]} << 16 | index);
                                       return plain;
                                     });
   if (!read) {
@@ -546,38 +578,38 @@ bool GroupMessageFile(int64_t count) {
   totals.resize(fieldKeys.size());
   std::vector<bool> shared(size_t{1} << 16, false);
   std::vector<int32_t> keyField(size_t{1} << 16, -1);
+  bool anyShared = false;
   for (size_t n = 0; n < fieldKeys.size(); ++n) {
     int32_t& first = keyField[fieldKeys[n]];
     if (first < 0) {
       first = static_cast<int32_t>(n);
     } else {
       shared[fieldKeys[n]] = true;
+      anyShared = true;
     }
   }
 
-  std::vector<uint32_t> words;
-  words.reserve(static_cast<size_t>(count));
   uint32_t sharedCount = 0;
-  const auto wordsWith = [&](int highPart) {
+  if (anyShared && !HoldSharedRecords(count, shared, words, sharedCount)) {
+    ReleaseHeldMessages();
+    return false;
+  }
+  // With more than 65536 shared records their places' high parts are
+  // sorted in a second round, on words made again from the file.
+  const auto wordsWithHighPlaces = [&]() {
     words.clear();
-    sharedCount = 0;
+    uint32_t place = 0;
     return ReadRecordLines(count, fieldKeys,
-                           [&](uint32_t index, std::string_view field, const NodeCounters& c) {
+                           [&](uint32_t index, std::string_view, const NodeCounters&) {
                              const uint32_t key = fieldKeys[index];
                              if (!shared[key]) {
                                words.push_back(key << 16);
                                return true;
                              }
-                             if (highPart == 0 && !HoldMessage(field, c)) return false;
-                             const uint32_t place = sharedCount++;
-                             words.push_back(key << 16 | ((place >> (16 * highPart)) & 0xFFFF));
+                             words.push_back(key << 16 | ((place++ >> 16) & 0xFFFF));
                              return true;
                            });
   };
-  if (!wordsWith(0)) {
-    ReleaseHeldMessages();
-    return false;
-  }
   SortPackedByKey(std::span<uint32_t>(words));
   std::vector<uint32_t> order;  // the shared records' places in the sorted order
   order.reserve(sharedCount);
@@ -585,7 +617,7 @@ bool GroupMessageFile(int64_t count) {
     if (shared[w >> 16]) order.push_back(w & 0xFFFF);
   }
   if (sharedCount > 0x10000) {
-    if (!wordsWith(1)) {
+    if (!wordsWithHighPlaces()) {
       ReleaseHeldMessages();
       return false;
     }

@@ -202,12 +202,14 @@ TEST(SortMessageRecords, SpilledRecordsGroupAsHeldOnes) {
     size_t records;
     bool withMarker;
     bool negative;
+    size_t firstNode = 0;  // the nodes picked from
   };
   const Case cases[] = {
       {"a few records", 40, false, false},
       {"more shared records than 16 bits count", 150000, false, false},
       {"an end marker among them", 3000, true, false},
       {"a negative counter", 500, false, true},
+      {"no key shared", 3000, false, false, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,7 +217,8 @@ TEST(SortMessageRecords, SpilledRecordsGroupAsHeldOnes) {
     std::vector<std::pair<std::string, NodeCounters>> records;
     std::string file;
     for (size_t i = 0; i < c.records; ++i) {
-      const size_t pick = random() % (nodes.size() - (c.withMarker ? 0 : 1));
+      const size_t pick =
+          c.firstNode + random() % (nodes.size() - c.firstNode - (c.withMarker ? 0 : 1));
       std::string field = nodes[pick];
       if (field.size() < 15) field.resize(15, ' ');
       NodeCounters counts;
