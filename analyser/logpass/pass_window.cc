@@ -42,7 +42,7 @@ std::string_view StampText(std::string_view line) {
 // no line has, when none can.
 std::string startSought;
 PackedStamp startStamp = UINT32_MAX;
-// The same for ENDLG (EndStamp).
+// The same for ENDLG (LineHandled).
 std::string endSought;
 PackedStamp endStamp = UINT32_MAX;
 
@@ -116,35 +116,31 @@ struct WindowPiece {
   size_t lastInside = SIZE_MAX;
 };
 
+// A stamp's text packed as a line's stamp would be.
+PackedStamp PackStampText(const std::string& text) {
+  char line[OffsetOf(kStampColumn) + kStampWidth];
+  std::memset(line, ' ', OffsetOf(kStampColumn));
+  std::memcpy(line + OffsetOf(kStampColumn), text.data(), kStampWidth);
+  return PackLineStamp(std::string_view(line, sizeof line));
+}
+
+// Whether two texts are the same; a stamp's width compared without a call.
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  return a.size() == kStampWidth ? std::memcmp(a.data(), b.data(), kStampWidth) == 0 : a == b;
+}
+
 PackedStamp StartStamp() {
   if (run.periodDates.startKnown) return UINT32_MAX;
   const std::string& text = run.texts.strlg;
-  if (text == startSought) return startStamp;
+  if (SameText(text, startSought)) return startStamp;
   startSought = text;
   startStamp = UINT32_MAX;
   if (text.size() == kStampWidth) {
-    const std::string line = std::string(OffsetOf(kStampColumn), ' ') + text;
-    LineStamp stamp;
-    if (ReadLineStamp(line, stamp) == StampShape::kReal) startStamp = PackLineStamp(line);
+    const PackedStamp stamp = PackStampText(text);
+    if (IsRealStamp(stamp)) startStamp = stamp;
   }
   return startStamp;
-}
-
-// The same for ENDLG, which the pass changes as it goes: a line can have
-// its text only when the line's stamp packs as ENDLG does (kNoStamp for a
-// text of no stamp's shape, and for a line without a stamp).
-PackedStamp EndStamp() {
-  const std::string& text = run.texts.endlg;
-  // Asked after every event: a stamp's width compared without a call.
-  if (text.size() == kStampWidth && endSought.size() == kStampWidth &&
-      std::memcmp(text.data(), endSought.data(), kStampWidth) == 0)
-    return endStamp;
-  if (text == endSought) return endStamp;
-  endSought = text;
-  endStamp = UINT32_MAX;
-  if (text.size() == kStampWidth)
-    endStamp = PackLineStamp(std::string(OffsetOf(kStampColumn), ' ') + text);
-  return endStamp;
 }
 
 std::string_view StampAt(const WindowPiece& piece, size_t i) {
@@ -223,11 +219,24 @@ void EndWindowPiece(WindowPiece& piece) {
 // After the pass has handled the line DateUpTo let through last.
 inline void LineHandled(const WindowPiece& piece, std::string_view line) {
   if (!w.lineDated || line.size() < kStampColumn + kStampWidth - 1) return;
-  // Only a line with ENDLG's stamp can have its text: the line's bytes,
-  // far from this thread's cache, are read only then.
-  const PackedStamp end = EndStamp();
-  if (end == UINT32_MAX || piece.lineStamp != end) return;
-  if (StampText(line) == run.texts.endlg) {
+  // Only a line whose stamp packs as ENDLG does can have its text (kNoStamp
+  // for a text of no stamp's shape, and for a line without a stamp): the
+  // line's bytes, far from this thread's cache, are read only then, or
+  // when ENDLG has changed.
+  const std::string& end = run.texts.endlg;
+  if (!SameText(end, endSought)) {
+    endSought = end;
+    // binkd sets ENDLG from every event's own line: that line's stamp is
+    // then ENDLG's packed form, with no packing.
+    if (end.size() != kStampWidth)
+      endStamp = UINT32_MAX;
+    else if (StampText(line) == end)
+      endStamp = piece.lineStamp;
+    else
+      endStamp = PackStampText(end);
+  }
+  if (endStamp == UINT32_MAX || piece.lineStamp != endStamp) return;
+  if (StampText(line) == end) {
     run.periodDates.endKnown = true;
     run.periodDates.end = w.lineAt;
   }

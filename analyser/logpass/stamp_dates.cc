@@ -1,12 +1,11 @@
 #include "analyser/logpass/stamp_dates.h"
 
+#include "analyser/logpass/byte_lanes.h"
 #include "common/ascii.h"
 
 namespace tlvx {
 
 namespace {
-
-int Two(char a, char b) { return (a - '0') * 10 + (b - '0'); }
 
 int SecondOfDay(const LineStamp& s) { return s.hour * 3600 + s.minute * 60 + s.second; }
 
@@ -55,24 +54,32 @@ int MonthOf(std::string_view name) {
   }
 }
 
+// Columns 2-9 and 10-17 of a stamped line: " dd Mmm " (the day's first
+// digit may be a blank) and "hh:mm:ss".
+constexpr char kDayAndMonth[9] = "..0 ... ";
+constexpr char kTimeOfDay[9] = "00:00:00";
+
 }  // namespace
 
 StampShape ReadLineStamp(std::string_view line, LineStamp& stamp) {
   if (line.size() < 17) return StampShape::kNone;
-  const std::string_view s = line.substr(2, 15);
-  if (!((IsDigit(s[0]) || s[0] == ' ') && IsDigit(s[1]) && s[2] == ' ' && s[6] == ' ' &&
-        IsDigit(s[7]) && IsDigit(s[8]) && s[9] == ':' && IsDigit(s[10]) && IsDigit(s[11]) &&
-        s[12] == ':' && IsDigit(s[13]) && IsDigit(s[14])))
+  // Every line of a dated pass is read here: its layout is tested a word
+  // at a time.
+  const char* p = line.data();
+  if (!LanesMatch<kDayAndMonth>(LaneWord(p + 1)) || !LanesMatch<kTimeOfDay>(LaneWord(p + 9)) ||
+      !(IsDigit(p[2]) || p[2] == ' '))
     return StampShape::kNone;
-  stamp.month = MonthOf(s.substr(3, 3));
+  stamp.month = MonthOf(std::string_view(p + 5, 3));
   if (stamp.month == 0) return StampShape::kNone;
-  stamp.day = s[0] == ' ' ? s[1] - '0' : Two(s[0], s[1]);
-  stamp.hour = Two(s[7], s[8]);
-  stamp.minute = Two(s[10], s[11]);
-  stamp.second = Two(s[13], s[14]);
+  const auto two = [](const char* d) { return (d[0] - '0') * 10 + (d[1] - '0'); };
+  stamp.day = p[2] == ' ' ? p[3] - '0' : two(p + 2);
+  stamp.hour = two(p + 9);
+  stamp.minute = two(p + 12);
+  stamp.second = two(p + 15);
   // 29 Feb may exist: its year decides.
-  const bool real = stamp.day >= 1 && stamp.day <= DaysInMonth(2000, stamp.month) &&
-                    stamp.hour <= 23 && stamp.minute <= 59 && stamp.second <= 59;
+  static constexpr int kMostDays[] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool real = stamp.day >= 1 && stamp.day <= kMostDays[stamp.month] && stamp.hour <= 23 &&
+                    stamp.minute <= 59 && stamp.second <= 59;
   return real ? StampShape::kReal : StampShape::kImpossible;
 }
 

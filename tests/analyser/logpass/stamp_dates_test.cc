@@ -183,6 +183,61 @@ TEST(LogDating, ReadsTheStampOfEveryLogFormat) {
   }
 }
 
+// The plain reading of columns 3-17, which the pass's word-at-a-time one
+// must agree with.
+StampShape PlainStamp(const std::string& line, LineStamp& st) {
+  if (line.size() < 17) return StampShape::kNone;
+  const std::string s = line.substr(2, 15);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!((digit(s[0]) || s[0] == ' ') && digit(s[1]) && s[2] == ' ' && s[6] == ' ' && digit(s[7]) &&
+        digit(s[8]) && s[9] == ':' && digit(s[10]) && digit(s[11]) && s[12] == ':' &&
+        digit(s[13]) && digit(s[14])))
+    return StampShape::kNone;
+  static const std::string kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const size_t month = kMonths.find(s.substr(3, 3));
+  if (month == std::string::npos || month % 3 != 0) return StampShape::kNone;
+  const auto two = [](char a, char b) { return (a - '0') * 10 + (b - '0'); };
+  st = LineStamp{static_cast<int>(month / 3 + 1), s[0] == ' ' ? s[1] - '0' : two(s[0], s[1]),
+                 two(s[7], s[8]), two(s[10], s[11]), two(s[13], s[14])};
+  const bool real = st.day >= 1 && st.day <= DaysInMonth(2000, st.month) && st.hour <= 23 &&
+                    st.minute <= 59 && st.second <= 59;
+  return real ? StampShape::kReal : StampShape::kImpossible;
+}
+
+TEST(LogDating, StampReadAsPlainlyOverAwkwardBytes) {
+  // Each byte of the stamp's columns and the two before them replaced by
+  // every value, and every line shorter than a stamp.
+  for (const std::string base :
+       {"+ 14 Mar 18:46:59 BINK x", "+  1 Feb 00:00:00 [1] x", "+ 31 Dec 23:59:59",
+        "+ 29 Feb 12:00:00 x", "+ 31 Apr 10:00:00 x", "+ 00 Jan 24:60:60 x"}) {
+    std::vector<std::string> lines;
+    for (size_t size = 0; size < 17; ++size) lines.push_back(base.substr(0, size));
+    for (size_t at = 0; at < 17; ++at)
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string line = base;
+        line[at] = static_cast<char>(byte);
+        lines.push_back(line);
+      }
+    for (const std::string& line : lines) {
+      LineStamp quick, plain, unpacked;
+      const StampShape shape = PlainStamp(line, plain);
+      ASSERT_EQ(ReadLineStamp(line, quick), shape) << line;
+      ASSERT_EQ(UnpackStamp(PackLineStamp(line), unpacked), shape) << line;
+      if (shape == StampShape::kNone) continue;
+      const std::vector<int> fields = {plain.month, plain.day, plain.hour, plain.minute,
+                                       plain.second};
+      EXPECT_EQ(std::vector<int>({quick.month, quick.day, quick.hour, quick.minute, quick.second}),
+                fields)
+          << line;
+      if (shape != StampShape::kReal) continue;
+      EXPECT_EQ(std::vector<int>({unpacked.month, unpacked.day, unpacked.hour, unpacked.minute,
+                                  unpacked.second}),
+                fields)
+          << line;
+    }
+  }
+}
+
 TEST(LogDating, KeptLinesAreCounted) {
   StampDater dater;
   StartDating(dater, 2026);
