@@ -9,12 +9,17 @@
 // its first lines, in order, as they are read).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analyser/logpass/log_format.h"
 #include "common/line_reader.h"
@@ -68,19 +73,38 @@ bool ReadChunk(ChunkReader& reader, LogChunk& chunk);
 /// Calls `take(line)` for each line of `chunk`, in order.
 template <class Take>
 void ForEachLine(const LogChunk& chunk, Take&& take) {
-  const char* p = chunk.buffer.data();
-  const char* const end = p + chunk.size;
+  const char* start = chunk.buffer.data();
+  const char* const end = start + chunk.size;
+  auto line = [&](const char* lf) {
+    size_t size = static_cast<size_t>(lf - start);
+    if (size > 0 && start[size - 1] == '\r') --size;
+    take(std::string_view(start, size < kMaxLineLength ? size : kMaxLineLength));
+    start = lf + 1;
+  };
+  const char* p = start;
+#if defined(__SSE2__)
+  // The line ends of 64 bytes at a time as one mask: log lines are short,
+  // so a call to memchr for each would cost more than the search itself.
+  const __m128i newline = _mm_set1_epi8('\n');
+  auto ends = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline))));
+  };
+  for (; end - p >= 64; p += 64) {
+    uint64_t lfs = ends(p) | ends(p + 16) << 16 | ends(p + 32) << 32 | ends(p + 48) << 48;
+    for (; lfs != 0; lfs &= lfs - 1) line(p + std::countr_zero(lfs));
+  }
+#endif
   for (;;) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (lf == nullptr) break;
-    size_t size = static_cast<size_t>(lf - p);
-    if (size > 0 && p[size - 1] == '\r') --size;
-    take(std::string_view(p, size < kMaxLineLength ? size : kMaxLineLength));
+    line(lf);
     p = lf + 1;
   }
   if (chunk.finalLine) {
-    const size_t size = static_cast<size_t>(end - p);
-    take(std::string_view(p, size < kMaxLineLength ? size : kMaxLineLength));
+    const size_t size = static_cast<size_t>(end - start);
+    take(std::string_view(start, size < kMaxLineLength ? size : kMaxLineLength));
   }
 }
 
