@@ -3,14 +3,12 @@
 // binkd line.  A pid of more than 18 digits is no pid binkd writes.
 //
 // Every line of a binkd log is read here first, so the prefix is checked
-// eight bytes at a time: each byte position of a word is tested against
-// what it must hold, a blank, a colon or a digit.
+// eight bytes at a time (byte_lanes.h).
 #include "analyser/logpass/binkd_line.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
+#include "analyser/logpass/byte_lanes.h"
 #include "analyser/logpass/log_columns.h"
 #include "common/ascii.h"
 
@@ -26,37 +24,6 @@ bool StampShape(const char* p) {
   return IsDigit(p[2]) && IsDigit(p[3]) && p[4] == ' ' && IsLetter(p[5]) && IsLetter(p[6]) &&
          IsLetter(p[7]) && p[8] == ' ' && IsDigit(p[9]) && IsDigit(p[10]) && p[11] == ':' &&
          IsDigit(p[12]) && IsDigit(p[13]) && p[14] == ':' && IsDigit(p[15]) && IsDigit(p[16]);
-}
-
-// Eight bytes from `p`, the first in the lowest place.
-uint64_t Word(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-// A word of `byte` in the positions a pattern such as "b..bb" names.
-constexpr uint64_t Lanes(const char (&pattern)[9], char which, unsigned char byte) {
-  uint64_t word = 0;
-  for (int i = 0; i < 8; ++i)
-    if (pattern[i] == which) word |= uint64_t{byte} << (8 * i);
-  return word;
-}
-
-// Whether `word` matches `pattern`: "0" a digit, " " and ":" themselves,
-// "." any byte.
-template <const char (&pattern)[9]>
-bool Matches(uint64_t word) {
-  constexpr uint64_t digitHigh = Lanes(pattern, '0', 0xF0);
-  constexpr uint64_t digitLow = Lanes(pattern, '0', 0x0F);
-  constexpr uint64_t exact = Lanes(pattern, ' ', 0xFF) | Lanes(pattern, ':', 0xFF);
-  constexpr uint64_t expected = Lanes(pattern, ' ', ' ') | Lanes(pattern, ':', ':');
-  // A digit is 0x30-0x39: its high half 3, its low half at most 9 (so that
-  // adding 6 carries nothing into the high half).
-  const bool digits = (word & digitHigh) == Lanes(pattern, '0', 0x30) &&
-                      (((word & digitLow) + Lanes(pattern, '0', 0x06)) & digitHigh) == 0;
-  return digits && (word & exact) == expected;
 }
 
 // Columns 2-9 and 10-17: " DD Mon " and "HH:MM:SS".
@@ -101,8 +68,8 @@ bool ReadBinkdLine(std::string_view line, BinkdLine& out) {
   if (line.size() < kShortestLine) return false;
   const char* p = line.data();
   constexpr size_t open = OffsetOf(kTagColumn);  // the "[" of the pid, where others have a tag
-  if (!IsMark(p[0]) || !Matches<kDayAndMonth>(Word(p + 1)) ||
-      !Matches<kTimeOfDay>(Word(p + OffsetOf(kTimeColumn))) || p[open - 1] != ' ' ||
+  if (!IsMark(p[0]) || !LanesMatch<kDayAndMonth>(LaneWord(p + 1)) ||
+      !LanesMatch<kTimeOfDay>(LaneWord(p + OffsetOf(kTimeColumn))) || p[open - 1] != ' ' ||
       p[open] != '[' || !EnglishMonth(p + 5))
     return false;
   size_t i = open + 1;
