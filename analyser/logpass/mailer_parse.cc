@@ -4,6 +4,7 @@
 #include "analyser/logpass/mailer_parse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -56,6 +57,19 @@ inline std::string_view Word(int& position, std::string_view text) {
     position = static_cast<int>(n);
     return text.substr(q);
   }
+  // The word's end eight bytes at a time: the lowest byte that equals a
+  // blank is flagged exactly by the zero-byte test.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    const uint64_t x = word ^ 0x2020202020202020ull;
+    const uint64_t blanks = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+    if (blanks != 0) {
+      i += static_cast<size_t>(std::countr_zero(blanks)) / 8;
+      position = static_cast<int>(i) + 2;
+      return text.substr(q, i - q);
+    }
+  }
   while (i < n && s[i] != ' ') ++i;
   if (i == n) {
     position = static_cast<int>(n) + 1;
@@ -90,7 +104,8 @@ enum SessionWord {
 // "Busy" or "No Answer" as the whole message after the tag and a blank.
 ModemWord ModemWordOf(std::string_view tag, std::string_view line) {
   const size_t end = line.find_last_not_of(' ');
-  if (end == kNpos) return ModemWord::kNone;
+  // Both words end in "y" or "r": most lines are told apart by their last byte.
+  if (end == kNpos || (line[end] != 'y' && line[end] != 'r')) return ModemWord::kNone;
   line = line.substr(0, end + 1);
   static constexpr std::pair<std::string_view, ModemWord> kWords[] = {
       {"Busy", ModemWord::kBusy}, {"No Answer", ModemWord::kNoAnswer}};

@@ -152,7 +152,10 @@ uint64_t LoadHead(const char* from, size_t room) {
   if (room >= 8) {
     memcpy(&word, from, 8);
   } else {
-    memcpy(&word, from, room);
+    // Byte by byte into their places (a copy of a varying size is a call).
+    unsigned char bytes[8] = {};
+    for (size_t i = 0; i < room; ++i) bytes[i] = static_cast<unsigned char>(from[i]);
+    memcpy(&word, bytes, 8);
   }
   return word;
 }
