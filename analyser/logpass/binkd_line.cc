@@ -80,11 +80,12 @@ bool ReadBinkdLine(std::string_view line, BinkdLine& out) {
     ++i;
   }
   if (i == open + 1 || i + 1 >= line.size() || p[i] != ']' || p[i + 1] != ' ') return false;
+  // Every piece lies within the line checked above: no range test again.
   out.mark = p[0];
-  out.stamp = line.substr(OffsetOf(kStampColumn), kStampWidth);
-  out.timeOfDay = line.substr(OffsetOf(kTimeColumn), kTimeWidth);
+  out.stamp = std::string_view(p + OffsetOf(kStampColumn), kStampWidth);
+  out.timeOfDay = std::string_view(p + OffsetOf(kTimeColumn), kTimeWidth);
   out.pid = pid;
-  out.message = line.substr(i + 2);
+  out.message = std::string_view(p + i + 2, line.size() - i - 2);
   return true;
 }
 
