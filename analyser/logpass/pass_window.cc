@@ -33,18 +33,11 @@ struct WindowState {
 
 WindowState w;
 
-std::string_view StampText(std::string_view line) {
-  return line.substr(OffsetOf(kStampColumn), kStampWidth);
-}
-
 // The packed form of STRLG while the period start's date is still sought:
 // only a line with that stamp can have STRLG's text.  UINT32_MAX, which
 // no line has, when none can.
 std::string startSought;
 PackedStamp startStamp = UINT32_MAX;
-// The same for ENDLG (LineHandled).
-std::string endSought;
-PackedStamp endStamp = UINT32_MAX;
 
 // The day of the last line dated, so that a line of the same day only
 // moves the hour.
@@ -74,8 +67,6 @@ void StartPassWindow() {
   datedDay = -1;
   startSought.clear();
   startStamp = UINT32_MAX;
-  endSought.clear();
-  endStamp = UINT32_MAX;
   w.windowed = IsWindowed(run.options.window);
   w.dating = w.windowed || run.activity.counting;
   w.inside = !run.options.window.hasSince;
@@ -108,8 +99,6 @@ struct WindowPiece {
   std::string_view bytes;
   const std::vector<StampedLine>* lines = nullptr;
   size_t next = 0;  // the first stamped line not yet dated
-  // The stamp of the line DateUpTo was last asked about, or kNoStamp.
-  PackedStamp lineStamp = 0;
   // The piece's first and last lines inside the window, when the period
   // is taken from them (their texts are read when the piece ends).
   size_t firstInside = SIZE_MAX;
@@ -198,7 +187,6 @@ inline bool DateUpTo(WindowPiece& piece, size_t upTo) {
         run.activity.lineHour = static_cast<int>((last & ((uint32_t{1} << kDayShift) - 1)) / 3600);
     }
   }
-  piece.lineStamp = i > 0 && lines[i - 1].start == upTo ? lines[i - 1].stamp : kNoStamp;
   return w.inside;
 }
 
@@ -217,26 +205,12 @@ void EndWindowPiece(WindowPiece& piece) {
 }
 
 // After the pass has handled the line DateUpTo let through last.
-inline void LineHandled(const WindowPiece& piece, std::string_view line) {
-  if (!w.lineDated || line.size() < kStampColumn + kStampWidth - 1) return;
-  // Only a line whose stamp packs as ENDLG does can have its text (kNoStamp
-  // for a text of no stamp's shape, and for a line without a stamp): the
-  // line's bytes, far from this thread's cache, are read only then, or
-  // when ENDLG has changed.
+inline void LineHandled(std::string_view line) {
   const std::string& end = run.texts.endlg;
-  if (!SameText(end, endSought)) {
-    endSought = end;
-    // binkd sets ENDLG from every event's own line: that line's stamp is
-    // then ENDLG's packed form, with no packing.
-    if (end.size() != kStampWidth)
-      endStamp = UINT32_MAX;
-    else if (StampText(line) == end)
-      endStamp = piece.lineStamp;
-    else
-      endStamp = PackStampText(end);
-  }
-  if (endStamp == UINT32_MAX || piece.lineStamp != endStamp) return;
-  if (StampText(line) == end) {
+  // The line's bytes were asked for before the event was applied
+  // (PrefetchLineAhead), so its stamp is compared at once.
+  if (w.lineDated && line.size() >= kStampColumn + kStampWidth - 1 && end.size() == kStampWidth &&
+      std::memcmp(line.data() + OffsetOf(kStampColumn), end.data(), kStampWidth) == 0) {
     run.periodDates.endKnown = true;
     run.periodDates.end = w.lineAt;
   }
@@ -260,7 +234,7 @@ void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& s
     const LineEvent& event = events[i];
     if (!DateUpTo(piece, static_cast<size_t>(event.lineStart - bytes.data()))) continue;
     apply(context, event);
-    LineHandled(piece, event.line());
+    LineHandled(event.line());
   }
   EndWindowPiece(piece);
 }
