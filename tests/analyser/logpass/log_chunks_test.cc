@@ -6,6 +6,7 @@
 #include "analyser/logpass/log_chunks.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -17,8 +18,11 @@
 namespace tlvx {
 namespace {
 
+// A name of the test's own: ctest runs the tests of this file side by side.
 std::string WriteLog(const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + "tolvex_log_chunks_test.log";
+  const std::string path = ::testing::TempDir() + "tolvex_log_chunks_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                           std::to_string(getpid()) + ".log";
   std::FILE* f = std::fopen(path.c_str(), "wb");
   EXPECT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -83,6 +87,7 @@ TEST(LogChunks, LinesAsTheLineReaderGivesThemWhereverChunksEnd) {
          {size_t{1}, size_t{7}, size_t{64}, size_t{100}, size_t{4096}, kChunkBytes}) {
       EXPECT_EQ(ChunkLines(path, chunkBytes), expected) << "chunks of " << chunkBytes;
     }
+    std::remove(path.c_str());
   }
 }
 
@@ -94,6 +99,7 @@ TEST(LogChunks, AnOverlongLineIsCutAsTheLineReaderCutsIt) {
   const std::vector<std::string> expected = ReaderLines(path);
   for (size_t chunkBytes : {size_t{4096}, kChunkBytes})
     EXPECT_EQ(ChunkLines(path, chunkBytes), expected) << "chunks of " << chunkBytes;
+  std::remove(path.c_str());
 }
 
 }  // namespace
