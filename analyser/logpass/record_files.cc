@@ -187,10 +187,39 @@ void AppendWholeField(std::string& out, std::string_view text, size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
+namespace {
+
+// Whether a word of eight bytes holds a control byte, a comma or a double
+// quote (the usual tests for a zero or a smaller byte, each exact).
+bool WordNeedsCleaning(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const uint64_t below32 = (w - 32 * kOnes) & ~w & kHigh;
+  return (below32 | hasZero(w ^ (',' * kOnes)) | hasZero(w ^ ('"' * kOnes))) != 0;
+}
+
+bool FieldNeedsCleaning(std::string_view text) {
+  const size_t n = text.size();
+  if (n < 8) {
+    bool unclean = false;
+    for (const char c : text) unclean |= NeedsCleaning(c, true);
+    return unclean;
+  }
+  // Words from the start, the last one overlapping, so every byte is seen.
+  for (size_t i = 0;; i += 8) {
+    if (i + 8 > n) i = n - 8;
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (WordNeedsCleaning(w)) return true;
+    if (i + 8 == n) return false;
+  }
+}
+
+}  // namespace
+
 std::string_view WholeField(std::string_view text, size_t width, std::string& scratch) {
-  bool unclean = text.size() < width;
-  for (const char c : text) unclean |= NeedsCleaning(c, true);
-  if (!unclean) return text;
+  if (text.size() >= width && !FieldNeedsCleaning(text)) return text;
   scratch.clear();
   AppendWholeField(scratch, text, width);
   return scratch;

@@ -9,22 +9,45 @@ namespace tlvx {
 
 namespace {
 
+// Node fields are 15 to 40 bytes: compared as two words where they fit,
+// without a call.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() >= 8 && a.size() <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + a.size() - 8, 8);
+    std::memcpy(&b1, b.data() + b.size() - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return a == b;
+}
+
+uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+
 void Rehash(TextIndex& index) {
-  index.slots.assign(std::max<size_t>(64, index.slots.size() * 2), -1);
+  index.slots.assign(std::max<size_t>(64, index.slots.size() * 2), TextIndexSlot{});
   const size_t mask = index.slots.size() - 1;
   for (size_t i = 0; i < index.texts.size(); ++i) {
-    size_t slot = TextHash(index.texts[i]) >> 7 & mask;
-    while (index.slots[slot] >= 0) slot = (slot + 1) & mask;
-    index.slots[slot] = static_cast<int32_t>(i);
+    const uint64_t hash = TextHash(index.texts[i]);
+    size_t slot = hash >> 7 & mask;
+    while (index.slots[slot].at >= 0) slot = (slot + 1) & mask;
+    index.slots[slot] = {static_cast<int32_t>(i), TagOf(hash)};
   }
 }
 
 // The slot that holds `text`, or the free slot where it would go.
 size_t SlotOf(const TextIndex& index, std::string_view text) {
+  const uint64_t hash = TextHash(text);
+  const uint32_t tag = TagOf(hash);
   const size_t mask = index.slots.size() - 1;
-  size_t slot = TextHash(text) >> 7 & mask;
-  for (int32_t at; (at = index.slots[slot]) >= 0; slot = (slot + 1) & mask)
-    if (index.texts[static_cast<size_t>(at)] == text) break;
+  size_t slot = hash >> 7 & mask;
+  for (;; slot = (slot + 1) & mask) {
+    const TextIndexSlot& s = index.slots[slot];
+    if (s.at < 0) break;
+    if (s.tag == tag && SameText(index.texts[static_cast<size_t>(s.at)], text)) break;
+  }
   return slot;
 }
 
@@ -52,9 +75,10 @@ uint64_t TextHash(std::string_view text) {
 }
 
 int32_t FindText(TextIndex& index, std::string_view text) {
-  if (index.last >= 0 && index.texts[static_cast<size_t>(index.last)] == text) return index.last;
+  if (index.last >= 0 && SameText(index.texts[static_cast<size_t>(index.last)], text))
+    return index.last;
   if (index.slots.empty()) return -1;
-  const int32_t at = index.slots[SlotOf(index, text)];
+  const int32_t at = index.slots[SlotOf(index, text)].at;
   if (at >= 0) index.last = at;
   return at;
 }
@@ -64,7 +88,7 @@ uint32_t AddText(TextIndex& index, std::string_view text) {
   if (found >= 0) return static_cast<uint32_t>(found);
   if (index.slots.empty()) Rehash(index);
   const int32_t number = static_cast<int32_t>(index.texts.size());
-  index.slots[SlotOf(index, text)] = number;
+  index.slots[SlotOf(index, text)] = {number, TagOf(TextHash(text))};
   index.texts.emplace_back(text);
   if (index.texts.size() * 2 > index.slots.size()) Rehash(index);
   index.last = number;

@@ -12,10 +12,15 @@
 
 namespace tlvx {
 
+struct TextIndexSlot {
+  int32_t at = -1;   // the text's number; -1: free
+  uint32_t tag = 0;  // the high half of its hash, so that most other texts fail without a compare
+};
+
 struct TextIndex {
-  std::vector<std::string> texts;  // by number, in the order first added
-  std::vector<int32_t> slots;      // open addressing into `texts`; -1 is free
-  int32_t last = -1;               // the number found or added last
+  std::vector<std::string> texts;    // by number, in the order first added
+  std::vector<TextIndexSlot> slots;  // open addressing into `texts`
+  int32_t last = -1;                 // the number found or added last
 };
 
 /// The number of `text`, or -1 when it was never added.

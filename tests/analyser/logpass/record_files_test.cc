@@ -2,9 +2,12 @@
 // worked out by hand, the cost rows and their column rules, hostile bytes in
 // log texts, the options that change what is written, the log list, and a
 // write failure.
+#include "analyser/logpass/record_files.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -73,6 +76,25 @@ TEST_F(LogPassTest, NegativeValuesTakeTheSignPosition) {
   Run({B("CPS: 10 (-100 bytes)"), B("Sent-Z C:\\OUT\\00010001.OUT"),
        B("No Send - Remote Hung Up")});
   EXPECT_EQ(Messages(), (Lines{"Unknown        , 0 , 0 , 0 ,-100 , 0 ,-10 , 0 "}));
+}
+
+// A field needs no copy only when nothing in it would be cleaned or filled:
+// every byte that is cleaned, and some that are not, at every place of
+// texts of every length the word-wise test reads.
+TEST(WholeField, IsTheFieldTheWritersWouldMake) {
+  const char bytes[] = {'\0', '\x01', '\x1F', ' ', ',', '"', '\x7F', '\x80', '\xFF', 'A'};
+  std::string scratch;
+  for (size_t n = 0; n <= 41; ++n) {
+    for (size_t at = 0; at < std::max<size_t>(n, 1); ++at) {
+      for (const char b : bytes) {
+        std::string text(n, 'x');
+        if (n > 0) text[at] = b;
+        std::string expected;
+        AppendWholeField(expected, text, 15);
+        EXPECT_EQ(WholeField(text, 15, scratch), expected) << n << " " << at << " " << int(b);
+      }
+    }
+  }
 }
 
 struct CostCase {
