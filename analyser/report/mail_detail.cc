@@ -176,7 +176,7 @@ struct DetailInput {
   size_t ReadAt(char* into, size_t count, size_t offset) const {
     if (fd >= 0) return tlvx::ReadAt(fd, into, count, static_cast<int64_t>(offset));
     const size_t n = offset < text.size() ? std::min(count, text.size() - offset) : 0;
-    std::memcpy(into, text.data() + offset, n);
+    if (n > 0) std::memcpy(into, text.data() + offset, n);
     return n;
   }
 };
@@ -404,6 +404,12 @@ char* PutFigure(char* p, const NumberMask& m, int64_t value) {
   return p;
 }
 
+// An empty view may hold no pointer at all, which memcpy must not be given.
+char* PutBytes(char* p, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  return p + bytes.size();
+}
+
 // A row straight into the text (nothing in it depends on the column): the
 // node cut (classic) or not (wide) and blank-filled to its width, the time,
 // and the figures with their fixed gaps.
@@ -423,25 +429,21 @@ void AppendDetailRow(std::string& out, const DetailRecord& row, const DetailMask
     const size_t at = out.size();
     out.resize(at + longest);
     char* p = out.data() + at;
-    std::memcpy(p, bar.data(), bar.size());
-    p += bar.size();
-    std::memcpy(p, node.data(), node.size());
-    p += node.size();
+    p = PutBytes(p, bar);
+    p = PutBytes(p, node);
     if (node.size() < m.nodeWidth) {
       std::memset(p, ' ', m.nodeWidth - node.size());
       p += m.nodeWidth - node.size();
     }
     *p++ = ' ';
-    std::memcpy(p, row.time.data(), row.time.size());
-    p += row.time.size();
+    p = PutBytes(p, row.time);
     for (size_t k = 0; k < 4; ++k) {
       std::memset(p, ' ', kGaps[k]);
       p = PutFigure(p + kGaps[k], m.masks[k], figures[k]);
     }
     std::memset(p, ' ', 3);
     p += 3;
-    std::memcpy(p, bar.data(), bar.size());
-    p += bar.size();
+    p = PutBytes(p, bar);
     *p++ = '\r';
     *p++ = '\n';
     out.resize(static_cast<size_t>(p - out.data()));
