@@ -7,6 +7,7 @@
 #include "analyser/logpass/binkd_line.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "analyser/logpass/byte_lanes.h"
 #include "analyser/logpass/log_columns.h"
@@ -56,6 +57,25 @@ bool EnglishMonth(const char* m) {
   }
 }
 
+// How many of the word's bytes, from its first, are digits.  A carry out of
+// a byte that is no digit can only spoil the bytes after it.
+size_t DigitsAtFront(uint64_t word) {
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+  constexpr uint64_t kThrees = 0x3030303030303030ull;
+  const uint64_t notDigit =
+      ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606ull) & kHigh) ^ kThrees);
+  return notDigit == 0 ? 8 : static_cast<size_t>(std::countr_zero(notDigit)) / 8;
+}
+
+// The value of eight digits, the first in the lowest byte; zero bytes
+// before them (shifted in from below) count as leading zeros.  Pairs, then
+// fours, then all eight are put together by one multiply each.
+uint64_t EightDigitsValue(uint64_t word) {
+  word = ((word & 0x0F0F0F0F0F0F0F0Full) * (10 * 256 + 1)) >> 8;
+  word = ((word & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
+  return ((word & 0x0000FFFF0000FFFFull) * (10000 * (uint64_t{1} << 32) + 1)) >> 32;
+}
+
 bool IsMark(char c) { return c == '!' || c == '?' || c == '+' || c == '-' || c == ' '; }
 
 }  // namespace
@@ -72,20 +92,31 @@ bool ReadBinkdLine(std::string_view line, BinkdLine& out) {
       !LanesMatch<kTimeOfDay>(LaneWord(p + OffsetOf(kTimeColumn))) || p[open - 1] != ' ' ||
       p[open] != '[' || !EnglishMonth(p + 5))
     return false;
-  size_t i = open + 1;
-  const size_t digitsEnd = std::min(line.size(), open + 1 + kLongestPid);
+  const char* const digits = p + open + 1;
+  const char* const end = p + line.size();
+  const char* q = digits;
   uint64_t pid = 0;
-  while (i < digitsEnd && IsDigit(p[i])) {
-    pid = pid * 10 + static_cast<uint64_t>(p[i] - '0');
-    ++i;
+  if (end - digits >= 8) {
+    // Most pids have at most eight digits: found and read in one word.
+    const uint64_t word = LaneWord(digits);
+    const size_t count = DigitsAtFront(word);
+    if (count == 0) return false;
+    if (count < 8) {
+      pid = EightDigitsValue(word << (8 * (8 - count)));
+      q += count;
+    }
   }
-  if (i == open + 1 || i + 1 >= line.size() || p[i] != ']' || p[i + 1] != ' ') return false;
+  if (q == digits) {
+    const char* const digitsEnd = digits + std::min<size_t>(end - digits, kLongestPid);
+    while (q < digitsEnd && IsDigit(*q)) pid = pid * 10 + static_cast<uint64_t>(*q++ - '0');
+  }
+  if (q == digits || end - q < 2 || q[0] != ']' || q[1] != ' ') return false;
   // Every piece lies within the line checked above: no range test again.
   out.mark = p[0];
   out.stamp = std::string_view(p + OffsetOf(kStampColumn), kStampWidth);
   out.timeOfDay = std::string_view(p + OffsetOf(kTimeColumn), kTimeWidth);
   out.pid = pid;
-  out.message = std::string_view(p + i + 2, line.size() - i - 2);
+  out.message = std::string_view(q + 2, static_cast<size_t>(end - q - 2));
   return true;
 }
 

@@ -23,6 +23,15 @@ constexpr size_t kNpos = string_view::npos;
 // from it far inside the 64-bit range.
 constexpr int64_t kLargestCount = int64_t{1} << 53;
 
+// Pieces of a text at places already found inside it: made straight from
+// the pointer, since the compiler keeps substr's range test out of line.
+string_view Piece(string_view text, size_t from, size_t count) {
+  return string_view(text.data() + from, count);
+}
+string_view From(string_view text, size_t from) {
+  return string_view(text.data() + from, text.size() - from);
+}
+
 bool AllDigits(string_view text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -43,7 +52,7 @@ int64_t CountOf(string_view digits) {
 bool IsDecimal(string_view text) {
   const size_t point = text.find('.');
   if (point == kNpos) return AllDigits(text);
-  return AllDigits(text.substr(0, point)) && AllDigits(text.substr(point + 1));
+  return AllDigits(Piece(text, 0, point)) && AllDigits(From(text, point + 1));
 }
 
 // The last " (" in `text`, found from its end by its "(".
@@ -104,7 +113,7 @@ string_view DecodedName(string_view name) {
 string_view BaseName(string_view path) {
   size_t at = path.size();
   while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
-  return path.substr(at);
+  return From(path, at);
 }
 
 bool ContainsPassword(string_view text) {
@@ -130,11 +139,11 @@ struct Parse {
     string_view address = rest;
     const size_t open = rest.find(" (");
     if (open != kNpos) {
-      const string_view suffix = rest.substr(open);
+      const string_view suffix = From(rest, open);
       if (suffix != " (remote IP ok)" && suffix != " (remote IP unchecked)" &&
           suffix != " (remote IP can't be verified)")
         return;
-      address = rest.substr(0, open);
+      address = Piece(rest, 0, open);
     }
     if (address.empty() || address.find(' ') != kNpos) return;
     out.kind = BinkdKind::kAddress;
@@ -147,16 +156,16 @@ struct Parse {
   void Announce(string_view rest) {
     if (rest.empty() || rest.back() != ')') return;
     const size_t open = LastOpening(rest);
-    if (open == kNpos || !AllDigits(rest.substr(open + 2, rest.size() - open - 3))) return;
-    const string_view head = rest.substr(0, open);
+    if (open == kNpos || !AllDigits(Piece(rest, open + 2, rest.size() - open - 3))) return;
+    const string_view head = Piece(rest, 0, open);
     size_t as = head.size() < 4 ? kNpos : head.size() - 4;
     while (as != kNpos &&
            !(head[as] == ' ' && head[as + 1] == 'a' && head[as + 2] == 's' && head[as + 3] == ' '))
       as = as == 0 ? kNpos : as - 1;
     if (as == kNpos || as == 0 || as + 4 >= head.size()) return;
     out.kind = BinkdKind::kAnnounce;
-    out.pathHash = SendPathHash(head.substr(0, as));
-    out.mail = IsBinkdMailName(DecodedName(head.substr(as + 4)));
+    out.pathHash = SendPathHash(Piece(head, 0, as));
+    out.mail = IsBinkdMailName(DecodedName(From(head, as + 4)));
   }
 
   // "sent: PATH (SIZE, CPS CPS, ADDR)" or "rcvd: NAME (...)".  A line cut by
@@ -165,15 +174,15 @@ struct Parse {
     if (rest.empty() || rest.back() != ')') return;
     const size_t open = LastOpening(rest);
     if (open == kNpos || open == 0) return;
-    const string_view nameField = rest.substr(0, open);
-    const string_view inner = rest.substr(open + 2, rest.size() - open - 3);
+    const string_view nameField = Piece(rest, 0, open);
+    const string_view inner = Piece(rest, open + 2, rest.size() - open - 3);
     const size_t first = CommaBlank(inner, 0);
     if (first == kNpos) return;
     const size_t second = CommaBlank(inner, first + 2);
     if (second == kNpos || CommaBlank(inner, second + 2) != kNpos) return;
-    const string_view sizeText = inner.substr(0, first);
-    string_view rate = inner.substr(first + 2, second - first - 2);
-    const string_view lineAddress = inner.substr(second + 2);
+    const string_view sizeText = Piece(inner, 0, first);
+    string_view rate = Piece(inner, first + 2, second - first - 2);
+    const string_view lineAddress = From(inner, second + 2);
     if (!AllDigits(sizeText) || lineAddress.empty() || !rate.ends_with(" CPS")) return;
     rate.remove_suffix(4);
     if (!IsDecimal(rate)) return;
@@ -206,7 +215,7 @@ struct Parse {
     }
     const size_t comma = rest.find(", ");
     if (comma == kNpos || comma == 0) return;
-    const string_view address = rest.substr(0, comma);
+    const string_view address = Piece(rest, 0, comma);
     if (direction == BinkdDirection::kUnknown && address != "?") return;
     rest.remove_prefix(comma + 2);
     const bool ok = Skip(rest, "OK");
@@ -327,8 +336,10 @@ struct Parse {
 }  // namespace
 
 string_view BinkdNodeText(string_view address) {
-  address = address.substr(0, address.find('@'));
-  address = address.substr(0, address.find(' '));
+  // Up to the domain or a blank, whichever comes first.
+  size_t end = 0;
+  while (end < address.size() && address[end] != '@' && address[end] != ' ') ++end;
+  address = Piece(address, 0, end);
   if (address.ends_with(".0")) address.remove_suffix(2);
   return address;
 }

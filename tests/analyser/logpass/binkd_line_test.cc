@@ -55,6 +55,11 @@ TEST(ReadBinkdLine, TakesWhatTheLayoutReadByteByByteTakes) {
       "? 31 Dec 23:59:59 [123456789012345678] x",
       "- 09 Sep 19:99:60 [0] m",
       "! 28 Feb 12:34:56 [1234567890123456789] too long a pid",
+      "+ 28 Feb 12:34:56 [98765432] eight digits",
+      "+ 28 Feb 12:34:56 [9876543] seven digits, and the line goes on",
+      "+ 28 Feb 12:34:56 [907] ",
+      "+ 28 Feb 12:34:56 [] no pid at all, a long line",
+      "+ 28 Feb 12:34:56 [999999999999999999] the largest pid",
   };
   // Bytes that stand for each kind a position may need, and the ones next
   // to them in the code table.
@@ -69,6 +74,15 @@ TEST(ReadBinkdLine, TakesWhatTheLayoutReadByteByByteTakes) {
         changed[at] = b;
         ExpectSameReading(changed);
       }
+    }
+  }
+  // Pids of every width, each digit in every place, up to one digit too many.
+  for (size_t width = 1; width <= 20; ++width) {
+    for (char d : std::string("0123456789")) {
+      std::string pid(width, d);
+      pid[0] = d == '0' ? '1' : d;
+      ExpectSameReading("+ 14 Mar 08:05:12 [" + pid + "] x");
+      ExpectSameReading("+ 14 Mar 08:05:12 [" + pid + "9876543210] " + pid);
     }
   }
   for (std::string month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
