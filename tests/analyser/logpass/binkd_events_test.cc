@@ -277,6 +277,19 @@ const BinkdCase kLineKinds[] = {
       M("2:5099/5", ",ODD\\NAME.ZIP, 0 , 10 , 10 "),
       M("2:5099/5", ",A\\X2GB\\X2.ZIP, 0 , 10 , 10 "), M("2:5099/5", ",C D E.ZIP   , 0 , 10 , 10 "),
       M("2:5099/5", ",MY HOLIDAY.ZIP, 30000 , 0 , 3000 ")}},
+    {"pids of seven, eight and eighteen digits, one at the line's end, keep their sessions apart",
+     {"+ 14 Mar 08:05:12 [1234567] call to 1:1/7",
+      "+ 14 Mar 08:05:12 [12345678] incoming session with 192.0.2.8",
+      "+ 14 Mar 08:05:12 [999999999999999999] incoming session with 192.0.2.9",
+      "+ 14 Mar 08:05:12 [1234567] outgoing session with 192.0.2.7 (24554)",
+      "+ 14 Mar 08:05:13 [12345678] addr: 1:1/8@fidonet", "+ 14 Mar 08:05:13 [12345678]",
+      "+ 14 Mar 08:05:13 [999999999999999999] addr: 1:1/9@fidonet",
+      "+ 14 Mar 08:05:14 [1234567] done (to 1:1/7@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+      "+ 14 Mar 08:05:14 [12345678] done (from 1:1/8@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+      "+ 14 Mar 08:05:14 [999999999999999999] done (from 1:1/9@fidonet, OK, S/R: 0/0 (0/0 bytes))"},
+     {M("1:1/7", kCall), M("1:1/7", ", 0 , 1 , 0 , 0 , 0 , 0 , 0 "),
+      M("1:1/8", ", 0 , 1 , 1 , 0 , 0 , 0 , 0 "), M("1:1/9", ", 0 , 1 , 1 , 0 , 0 , 0 , 0 ")},
+     {}},
 };
 
 // The wordings of binkd 0.9 and 1.0 where they differ from 1.1: the same
