@@ -12,15 +12,23 @@ namespace tlvx {
 
 namespace {
 
-void AddCounts(ActivityCounts& into, const ActivityCounts& more) {
-  AddCounters(into.mail, more.mail);
+// A session's event has no file figures and a file's no mail figures, and a
+// clamped sum with 0 is the total unchanged: only the event's own kind of
+// figures is added, with the same results.
+enum class EventKind { kSession, kFile };
+
+void AddCounts(ActivityCounts& into, const ActivityCounts& more, EventKind kind) {
+  if (kind == EventKind::kSession) {
+    AddCounters(into.mail, more.mail);
+    return;
+  }
   AddTo(into.files, more.files);
   AddTo(into.fileBytesOut, more.fileBytesOut);
   AddTo(into.fileBytesIn, more.fileBytesIn);
 }
 
 ActivityDay& DayOf(ActivityTables& tables, std::string_view day, int year) {
-  const auto same = [&](const ActivityDay& d) { return d.day == day && d.year == year; };
+  const auto same = [&](const ActivityDay& d) { return d.year == year && d.day == day; };
   if (tables.lastDay < tables.days.size() && same(tables.days[tables.lastDay]))
     return tables.days[tables.lastDay];
   for (size_t i = tables.days.size(); i-- > 0;) {
@@ -44,18 +52,20 @@ NodeActivity& NodeOf(ActivityTables& tables, std::string_view node) {
 }
 
 void Count(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
-           const ActivityCounts& event) {
+           const ActivityCounts& event, EventKind kind) {
   NodeActivity& n = NodeOf(tables, node);
-  AddCounts(n.counts, event);
+  AddCounts(n.counts, event, kind);
   if (stamp.hour < 0) {
-    AddCounts(tables.unstamped, event);
+    AddCounts(tables.unstamped, event, kind);
     return;
   }
-  AddCounts(tables.hours[stamp.hour], event);
-  AddCounts(DayOf(tables, stamp.day, stamp.year).counts, event);
+  AddCounts(tables.hours[stamp.hour], event, kind);
+  AddCounts(DayOf(tables, stamp.day, stamp.year).counts, event, kind);
   NodeHour& hour = n.hours[stamp.hour];
-  AddTo(hour.outCalls, event.mail.outCalls);
-  AddTo(hour.inCalls, event.mail.inCalls);
+  if (kind == EventKind::kSession) {
+    AddTo(hour.outCalls, event.mail.outCalls);
+    AddTo(hour.inCalls, event.mail.inCalls);
+  }
   AddTo(hour.bytes, BytesOf(event));
 }
 
@@ -95,7 +105,7 @@ void CountSession(ActivityTables& tables, const EventStamp& stamp, std::string_v
     return;
   ActivityCounts event;
   event.mail = counts;
-  Count(tables, stamp, node, event);
+  Count(tables, stamp, node, event, EventKind::kSession);
 }
 
 void CountFile(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
@@ -104,7 +114,7 @@ void CountFile(ActivityTables& tables, const EventStamp& stamp, std::string_view
   event.files = 1;
   event.fileBytesOut = bytesOut;
   event.fileBytesIn = bytesIn;
-  Count(tables, stamp, node, event);
+  Count(tables, stamp, node, event, EventKind::kFile);
 }
 
 int64_t BytesOf(const ActivityCounts& c) {
