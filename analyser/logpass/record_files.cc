@@ -246,24 +246,25 @@ void CreateRecordFiles() {
   }
 }
 
-void WriteMessageRecord(std::string_view node, const NodeCounters& c) {
+int32_t WriteMessageRecord(std::string_view node, const NodeCounters& c) {
   if (MessagesHeld()) {
     SetHeldMessageLimit(HeldMessageBudget());
-    if (HoldMessage(node, c)) return;
+    if (HoldMessage(node, c)) return LastHeldNodeIndex();
     SpillHeldMessages();
   }
   std::string& out = StartRecord(messageFile);
   out += node;
   AppendMessageFields(out, c);
   FinishRecord(messageFile);
+  return -1;
 }
 
-void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
-                     int64_t bytesIn, int64_t cps) {
+int32_t WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
+                        int64_t bytesIn, int64_t cps) {
   ++fileRecordCount;
   if (FilesHeld()) {
     HoldFile(node, fileName, bytesOut, bytesIn, cps);
-    return;
+    return LastHeldFileNode();
   }
   std::string& out = StartRecord(fileFile);
   out += node;
@@ -273,6 +274,7 @@ void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t b
   AppendField(out, bytesIn);
   AppendField(out, cps);
   FinishRecord(fileFile);
+  return -1;
 }
 
 void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,

@@ -24,9 +24,11 @@ namespace tlvx {
 void CreateRecordFiles();
 
 /// `node` and `fileName` are the record's fields, as WholeField makes them.
-void WriteMessageRecord(std::string_view node, const NodeCounters& counts);
-void WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
-                     int64_t bytesIn, int64_t cps);
+/// Both give the number the record's store filed the node under, or -1 when
+/// the record went to the file.
+int32_t WriteMessageRecord(std::string_view node, const NodeCounters& counts);
+int32_t WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
+                        int64_t bytesIn, int64_t cps);
 /// One cost row from the tokens of a session line: node (token 7), day,
 /// month, time of day, session duration "HH:MM:SS" (token 9), and the cost.
 void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,

@@ -102,9 +102,10 @@ void WriteSessionRecord(SessionAccumulator& s) {
   run.state.messageRecordsWritten = true;
   run.passTotals.messageRecordCount += 1;
   const std::string_view node = RecordNode(s.node);
-  WriteMessageRecord(node, s.counts);
+  const int32_t storeNode = WriteMessageRecord(node, s.counts);
   if (run.activity.counting)
-    CountSession(run.activity, RecordStampOf(run.activity, passState.line), node, s.counts);
+    CountSession(run.activity, RecordStampOf(run.activity, passState.line), node, s.counts,
+                 storeNode);
 }
 
 bool WriteTransferRecord(std::string& node, FileTransfer& t) {
@@ -113,11 +114,11 @@ bool WriteTransferRecord(std::string& node, FileTransfer& t) {
   if (IsExcluded(node) || IsSuppressed(t.fileName)) return false;
   run.state.fileRecordsWritten = true;
   const std::string_view nodeField = RecordNode(node);
-  WriteFileRecord(nodeField, RecordFileName(t.fileName), t.transferBytesOut, t.transferBytesIn,
-                  t.transferCps);
+  const int32_t storeNode = WriteFileRecord(nodeField, RecordFileName(t.fileName),
+                                            t.transferBytesOut, t.transferBytesIn, t.transferCps);
   if (run.activity.counting)
     CountFile(run.activity, RecordStampOf(run.activity, passState.line), nodeField,
-              t.transferBytesOut, t.transferBytesIn);
+              t.transferBytesOut, t.transferBytesIn, storeNode);
   return true;
 }
 

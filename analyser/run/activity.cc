@@ -42,18 +42,31 @@ ActivityDay& DayOf(ActivityTables& tables, std::string_view day, int year) {
   return tables.days.back();
 }
 
-NodeActivity& NodeOf(ActivityTables& tables, std::string_view node) {
+NodeActivity& NodeOf(ActivityTables& tables, std::string_view node, std::vector<int32_t>& byStore,
+                     int32_t storeNode) {
+  const size_t store = static_cast<size_t>(storeNode);
+  if (storeNode >= 0 && store < byStore.size()) {
+    const int32_t known = byStore[store];
+    if (known >= 0 && tables.nodes[static_cast<size_t>(known)].node == node)
+      return tables.nodes[static_cast<size_t>(known)];
+  }
   const uint32_t at = AddText(tables.nodeIndex, node);
   if (at == tables.nodes.size()) {
     tables.nodes.push_back(NodeActivity{});
     tables.nodes.back().node = std::string(node);
   }
+  if (storeNode >= 0) {
+    if (store >= byStore.size()) byStore.resize(store + 1, -1);
+    byStore[store] = static_cast<int32_t>(at);
+  }
   return tables.nodes[at];
 }
 
 void Count(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
-           const ActivityCounts& event, EventKind kind) {
-  NodeActivity& n = NodeOf(tables, node);
+           const ActivityCounts& event, EventKind kind, int32_t storeNode) {
+  NodeActivity& n =
+      NodeOf(tables, node, kind == EventKind::kSession ? tables.byMessageNode : tables.byFileNode,
+             storeNode);
   AddCounts(n.counts, event, kind);
   if (stamp.hour < 0) {
     AddCounts(tables.unstamped, event, kind);
@@ -98,23 +111,23 @@ EventStamp RecordStampOf(const ActivityTables& tables, std::string_view line) {
 }
 
 void CountSession(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
-                  const NodeCounters& counts) {
+                  const NodeCounters& counts, int32_t storeNode) {
   // A session that closed empty gives no row in the report, so no node here.
   if (counts.outCalls == 0 && counts.connects == 0 && counts.inCalls == 0 && counts.bytesOut == 0 &&
       counts.bytesIn == 0)
     return;
   ActivityCounts event;
   event.mail = counts;
-  Count(tables, stamp, node, event, EventKind::kSession);
+  Count(tables, stamp, node, event, EventKind::kSession, storeNode);
 }
 
 void CountFile(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
-               int64_t bytesOut, int64_t bytesIn) {
+               int64_t bytesOut, int64_t bytesIn, int32_t storeNode) {
   ActivityCounts event;
   event.files = 1;
   event.fileBytesOut = bytesOut;
   event.fileBytesIn = bytesIn;
-  Count(tables, stamp, node, event, EventKind::kFile);
+  Count(tables, stamp, node, event, EventKind::kFile, storeNode);
 }
 
 int64_t BytesOf(const ActivityCounts& c) {

@@ -65,7 +65,12 @@ struct ActivityTables {
   std::vector<ActivityDay> days;
   std::vector<NodeActivity> nodes;  // in the order first seen
   TextIndex nodeIndex;              // node text -> place in `nodes`
-  size_t lastDay = 0;               // the day the last event fell on, tried first
+  // A store's node number -> place in `nodes` (-1: not seen), so that a node
+  // the record writer already found is not hashed again; checked against the
+  // node's text, since a store that starts over numbers its nodes anew.
+  std::vector<int32_t> byMessageNode;
+  std::vector<int32_t> byFileNode;
+  size_t lastDay = 0;  // the day the last event fell on, tried first
   ActivityCounts unstamped;
   std::vector<LogRead> logs;
   // When the pass dates its lines, the date of the line being handled
@@ -89,12 +94,14 @@ EventStamp StampOf(std::string_view line);
 /// Where a record written while `line` is handled counts: the date the pass
 /// gave the line when it dates lines, else the line's own stamp.
 EventStamp RecordStampOf(const ActivityTables& tables, std::string_view line);
-/// Adds one message record of `node` (15 characters) at `stamp`.
+/// Adds one message record of `node` (15 characters) at `stamp`;
+/// `storeNode` is the message store's number for the node, or -1.
 void CountSession(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
-                  const NodeCounters& counts);
-/// Adds one file record of `node` at `stamp`.
+                  const NodeCounters& counts, int32_t storeNode = -1);
+/// Adds one file record of `node` at `stamp`; `storeNode` is the file
+/// store's number for the node, or -1.
 void CountFile(ActivityTables& tables, const EventStamp& stamp, std::string_view node,
-               int64_t bytesOut, int64_t bytesIn);
+               int64_t bytesOut, int64_t bytesIn, int32_t storeNode = -1);
 /// Mail and file bytes of a cell, both ways.
 int64_t BytesOf(const ActivityCounts& counts);
 

@@ -386,6 +386,8 @@ bool FilesHeld() { return store.held; }
 
 int64_t HeldFileCount() { return store.taken; }
 
+int32_t LastHeldFileNode() { return store.nodeIndex.last; }
+
 size_t HeldFileRuns() { return store.runs.size(); }
 
 void HoldFile(std::string_view node, std::string_view fileName, int64_t bytesOut, int64_t bytesIn,

@@ -40,6 +40,9 @@ void HoldFile(std::string_view node, std::string_view fileName, int64_t bytesOut
               int64_t cps);
 /// Records taken since StartHoldingFiles.
 int64_t HeldFileCount();
+/// The node number of the record held last (only valid right after a
+/// HoldFile): the activity tables map it to their own node.
+int32_t LastHeldFileNode();
 /// Sorted runs written to the run file so far.
 size_t HeldFileRuns();
 

@@ -124,6 +124,8 @@ int32_t HeldNodeIndex(std::string_view node) {
   return static_cast<int32_t>(AddText(store.nodes, node));
 }
 
+int32_t LastHeldNodeIndex() { return store.nodes.last; }
+
 bool HoldMessage(std::string_view node, const NodeCounters& c) {
   // The sort's word has 32 bits for a record's place.
   if (store.records.size() >= store.limit || store.records.size() >= kHeldWordIndexMask)

@@ -88,6 +88,9 @@ bool PlainCounters(const NodeCounters& counts);
 /// The node table index of `node`, added when new; -1 when the table is
 /// full (65536 fields).
 int32_t HeldNodeIndex(std::string_view node);
+/// The node table index of the record held last (only valid right after a
+/// HoldMessage that held it): the activity tables map it to their own node.
+int32_t LastHeldNodeIndex();
 /// The runs, in order; empty before GroupSortedMessages.
 const std::vector<HeldRun>& HeldMessageRuns();
 

@@ -114,5 +114,27 @@ TEST(Activity, ManyNodesEachKeepTheirOwnCounts) {
   }
 }
 
+// A store that starts over gives its numbers to other nodes: a number the
+// tables saw before must not count a record into the node it meant then.
+TEST(Activity, StoreNumbersReusedForOtherNodesCountTheRightNode) {
+  ActivityTables t;
+  const EventStamp stamp = StampOf("+ 14 Mar 08:10:00 x");
+  const std::string a = "1:3624/1       ", b = "2:280/5        ";
+  CountSession(t, stamp, a, Counters(1, 1, 0, 10, 0), 0);
+  CountFile(t, stamp, a, 5, 0, 0);
+  CountSession(t, stamp, b, Counters(1, 1, 0, 20, 0), 0);  // number 0 now means b
+  CountFile(t, stamp, b, 7, 0, 0);
+  CountSession(t, stamp, a, Counters(1, 1, 0, 30, 0), 1);
+  CountSession(t, stamp, b, Counters(1, 1, 0, 40, 0), -1);  // written to the file
+  CountSession(t, stamp, b, Counters(1, 1, 0, 50, 0), 0);
+  ASSERT_EQ(t.nodes.size(), 2u);
+  EXPECT_EQ(t.nodes[0].node, a);
+  EXPECT_EQ(t.nodes[0].counts.mail.bytesOut, 40);
+  EXPECT_EQ(t.nodes[0].counts.fileBytesOut, 5);
+  EXPECT_EQ(t.nodes[1].counts.mail.bytesOut, 110);
+  EXPECT_EQ(t.nodes[1].counts.fileBytesOut, 7);
+  EXPECT_EQ(t.nodes[1].counts.mail.outCalls, 3);
+}
+
 }  // namespace
 }  // namespace tlvx
