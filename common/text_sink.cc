@@ -195,6 +195,11 @@ void EndLine(TextSink& sink) {
   MaybeFlush(sink);
 }
 
+void WriteLine(TextSink& sink, std::string_view text) {
+  WriteText(sink, text);
+  EndLine(sink);
+}
+
 void WriteNumber(TextSink& sink, int64_t value) {
   WriteFormatted(sink, [&](std::string& out) { AppendNumber(out, value); });
 }

@@ -51,6 +51,8 @@ void WriteText(TextSink& sink, std::string_view text);
 void WriteByte(TextSink& sink, char byte);
 /// Appends CR LF.
 void EndLine(TextSink& sink);
+/// `text` and a line end.
+void WriteLine(TextSink& sink, std::string_view text);
 /// Default number forms.
 void WriteNumber(TextSink& sink, int64_t value);
 void WriteNumber(TextSink& sink, float value);

@@ -24,15 +24,27 @@ bool ChangesAnything(const LineEvent& e) {
   return m.found != 0 || m.endAnywhere || m.parenCaller || m.modemWord != ModemWord::kNone;
 }
 
-}  // namespace
-
-void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool dating) {
+// What a chunk's reading gathers, emptied before it is read again.
+void ClearResults(ParsedChunk& p) {
   p.events.clear();
   p.stamps.clear();
   p.tagged = 0;
   p.startsPeriod = false;
   p.periodStart = {};
   p.check = LogCheck{};
+}
+
+// A stamped line's packed stamp and its place in the chunk.
+void KeepStamp(ParsedChunk& p, std::string_view line) {
+  const PackedStamp stamp = PackLineStamp(line);
+  if (stamp != kNoStamp)
+    p.stamps.push_back({stamp, static_cast<uint32_t>(line.data() - p.chunk.buffer.data())});
+}
+
+}  // namespace
+
+void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool dating) {
+  ClearResults(p);
   const LogChunk& c = p.chunk;
   int64_t index = 0;
   // Every binkd line ends the period; only the chunk's last one counts, so
@@ -45,11 +57,7 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
     const LogFormat format = index < c.switchAt ? c.before : c.after;
     ++index;
     CheckLogLine(p.check, line);
-    if (dating) {
-      const PackedStamp stamp = PackLineStamp(line);
-      if (stamp != kNoStamp)
-        p.stamps.push_back({stamp, static_cast<uint32_t>(line.data() - c.buffer.data())});
-    }
+    if (dating) KeepStamp(p, line);
     if (watchStart && !p.startsPeriod && GivesPeriodStart(line, format)) {
       p.startsPeriod = true;
       p.periodStart = line;
@@ -83,19 +91,12 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
 }
 
 void ReadChunkStamps(ParsedChunk& p) {
-  p.events.clear();
-  p.stamps.clear();
-  p.tagged = 0;
-  p.startsPeriod = false;
-  p.periodStart = {};
-  p.check = LogCheck{};
+  ClearResults(p);
   const LogChunk& c = p.chunk;
   int64_t index = 0;
   ForEachLine(c, [&](std::string_view line) {
     ++index;
-    const PackedStamp stamp = PackLineStamp(line);
-    if (stamp != kNoStamp)
-      p.stamps.push_back({stamp, static_cast<uint32_t>(line.data() - c.buffer.data())});
+    KeepStamp(p, line);
   });
   p.lines = index;
 }

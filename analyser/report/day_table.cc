@@ -67,11 +67,6 @@ WideBox Lines() {
   return b;
 }
 
-void Put(TextSink& sink, std::string_view text) {
-  WriteText(sink, text);
-  EndLine(sink);
-}
-
 void Measure(WideColumns& w, const DayRow& r) {
   FitText(w, 0, r.date.size(), kDateWidth);
   FitFigure(w, 1, kMaskCalls, r.outCalls);
@@ -94,7 +89,7 @@ void WriteFigures(TextSink& sink, const WideColumns& w, const DayRow& r) {
   WriteFigure(sink, w, 7, kMaskBytes, r.fileBytesIn);
   WriteFigure(sink, w, 8, kMaskCalls, r.failedCalls);
   TabTo(sink, WidePosition(w, 76));
-  Put(sink, run.columnBar);
+  WriteLine(sink, run.columnBar);
 }
 
 void WriteSection(TextSink& sink, const std::vector<DayRow>& rows, const DayRow& totals) {
@@ -113,11 +108,11 @@ void WriteSection(TextSink& sink, const std::vector<DayRow>& rows, const DayRow&
     WriteText(sink, r.date);
     WriteFigures(sink, w, r);
   }
-  Put(sink, WidenSpanningLine(b.rule, extra));
+  WriteLine(sink, WidenSpanningLine(b.rule, extra));
   WriteText(sink, run.columnBar);
   WriteText(sink, " TOTALS");
   WriteFigures(sink, w, totals);
-  Put(sink, WidenSpanningLine(b.bottom, extra));
+  WriteLine(sink, WidenSpanningLine(b.bottom, extra));
 }
 
 }  // namespace

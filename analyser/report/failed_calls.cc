@@ -47,11 +47,6 @@ WideBox Lines() {
   return b;
 }
 
-void Put(TextSink& sink, std::string_view text) {
-  WriteText(sink, text);
-  EndLine(sink);
-}
-
 void WriteSection(TextSink& sink, const std::vector<const FailedCallRow*>& rows) {
   WideColumns w = FailedCallColumns();
   int64_t total = 0;
@@ -76,15 +71,15 @@ void WriteSection(TextSink& sink, const std::vector<const FailedCallRow*>& rows)
     WriteText(sink, r->reason);
     WriteFigure(sink, w, 2, kMaskCalls, r->calls);
     TabTo(sink, WidePosition(w, 76));
-    Put(sink, run.columnBar);
+    WriteLine(sink, run.columnBar);
   }
-  Put(sink, WidenSpanningLine(b.rule, extra));
+  WriteLine(sink, WidenSpanningLine(b.rule, extra));
   WriteText(sink, run.columnBar);
   WriteText(sink, " TOTALS");
   WriteFigure(sink, w, 2, kMaskCalls, total);
   TabTo(sink, WidePosition(w, 76));
-  Put(sink, run.columnBar);
-  Put(sink, WidenSpanningLine(b.bottom, extra));
+  WriteLine(sink, run.columnBar);
+  WriteLine(sink, WidenSpanningLine(b.bottom, extra));
 }
 
 }  // namespace

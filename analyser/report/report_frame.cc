@@ -34,11 +34,6 @@ void WriteEscape(TextSink& sink, std::string_view sequence) {
   WriteText(sink, sequence);
 }
 
-void WriteLine(TextSink& sink, std::string_view text) {
-  WriteText(sink, text);
-  EndLine(sink);
-}
-
 // Log name, then the version label from column 61 less the length of the
 // version text (57), on a new line when the name reaches past it.
 void WriteLogNameLine(TextSink& sink) {

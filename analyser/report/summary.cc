@@ -32,11 +32,6 @@ constexpr NumberMask kMaskAttempts = ParseNumberMask("#####");
 NumberMask Left(const NumberMask& mask) { return Widened(mask, leftExtra); }
 NumberMask Right(const NumberMask& mask) { return Widened(mask, rightExtra); }
 
-void WriteLine(TextSink& sink, std::string_view text) {
-  WriteText(sink, text);
-  EndLine(sink);
-}
-
 // Left half with a long label: edge, blank, label, blank, count, blank.
 void LeftWide(TextSink& sink, ReportLine label, int64_t count) {
   WriteText(sink, run.columnBar);
