@@ -38,7 +38,9 @@ size_t CountPrintable(const unsigned char* bytes, size_t size) {
 
 // Only the bytes after the last CR decide the column: the CR resets it, and
 // the other control bytes leave it.
+// An empty piece moves nothing (and may hold no pointer for memrchr).
 void Advance(TextSink& sink, std::string_view bytes) {
+  if (bytes.empty()) return;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* cr = static_cast<const unsigned char*>(memrchr(data, '\r', bytes.size()));
   if (cr != nullptr) {

@@ -68,6 +68,9 @@ TEST(ColumnRule, PieceAfterTextOnTheLine) {
   EXPECT_EQ(44u, wide.column);
   WriteText(wide, "\r" + std::string(260, 'z'));
   EXPECT_EQ(4u, wide.column);
+  // An empty view without a pointer (an empty field of a record) leaves the column.
+  WriteText(wide, std::string_view());
+  EXPECT_EQ(4u, wide.column);
 }
 
 TEST(ColumnRule, CountsModulo256) {
