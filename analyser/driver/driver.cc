@@ -29,6 +29,7 @@
 #include "analyser/driver/long_options.h"
 #include "analyser/driver/parallel_sections.h"
 #include "analyser/export/export_outputs.h"
+#include "analyser/logpass/format_ahead.h"
 #include "analyser/logpass/log_pass.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/logpass/record_files.h"
@@ -176,7 +177,9 @@ void SettleLayout() {
       run.state.wideLayout = true;
       break;
     case ReportLayout::kAuto:
-      run.state.wideLayout = run.state.binkdLogsRead;
+      // Uncounted, a binkd log the look ahead did not see (one put in
+      // place of a Binkley log since) has no traffic per day to show.
+      run.state.wideLayout = run.state.binkdLogsRead && run.activity.counting;
       break;
   }
 }
@@ -220,6 +223,11 @@ ExitStatus RunReportPhases() {
   o.holdRecords = o.deleteTempFiles && o.internalSort;
   // From the log pass on: it writes the cost rows the report copies.
   ResetOverflowedFigures();
+  // The wide layout ends with the traffic per day; the default layout is
+  // wide only for binkd logs, so the look ahead spares a Binkley run the
+  // dating of every line.
+  run.activity.counting = ExportsWanted() || run.options.layout == ReportLayout::kWide ||
+                          (run.options.layout == ReportLayout::kAuto && LogsMayHoldBinkd());
   RunLogPass();
   SettleLayout();
   try {
@@ -293,8 +301,6 @@ ExitStatus RunAllPhases(int argc, char** argv) {
   }
 
   ApplySwitches();
-  // The wide layout ends with the traffic per day.
-  run.activity.counting = ExportsWanted() || run.options.layout != ReportLayout::kClassic;
   TakeStandardOutputForJson();
   // A run that ends in the lister draws on the lister's own screen from
   // its banner on: closing the lister then gives the terminal back as it

@@ -139,6 +139,53 @@ TEST(WideLayout, TwoPointsSharingFifteenCharactersStayTwoInEveryOutput) {
   }
 }
 
+// The default layout is settled before the pass from the logs' first
+// lines: wherever a binkd log stands among the logs, however it is stored
+// or fed, the report is the one --layout=wide gives (with its traffic per
+// day); a run of Binkley logs alone gives the --layout=classic report.
+TEST(WideLayout, TheDefaultLayoutIsTheOneTheLogsAskFor) {
+  std::string unstamped;
+  for (int i = 0; i < 200; ++i) unstamped += "a line no mailer wrote\n";
+  struct Case {
+    const char* what;
+    std::string first, second;  // the logs' bytes ("" = no second log)
+    std::string logs;           // the LOG= value, and what is fed on standard input
+    bool gzipFirst;
+    bool wide;
+  };
+  const Case cases[] = {
+      {"Binkley log alone", kBinkleyLog, "", "LOG=one.log", false, false},
+      {"two Binkley logs", kBinkleyLog, kBinkleyLog, "LOG=one.log,two.log", false, false},
+      {"binkd log after a Binkley log", kBinkleyLog, kBinkdLog, "LOG=one.log,two.log", false, true},
+      {"binkd log after many unstamped lines", unstamped + kBinkdLog, "", "LOG=one.log", false,
+       true},
+      {"compressed binkd log", kBinkdLog, "", "LOG=one.log.gz", true, true},
+      {"binkd log on standard input", kBinkleyLog, kBinkdLog, "LOG=one.log,- < two.log", false,
+       true},
+      {"a missing log beside a Binkley log", kBinkleyLog, "", "LOG=one.log,gone.log", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("one.log", c.first);
+    if (!c.second.empty()) dir.Write("two.log", c.second);
+    if (c.gzipFirst) {
+      const CommandResult zip = RunCommand("gzip '" + dir.File("one.log") + "'");
+      ASSERT_EQ(zip.exitCode, 0) << zip.output;
+    }
+    auto reportOf = [&](const std::string& layout) {
+      const CommandResult r = RunCommand("cd '" + dir.path + "' && '" TOLVEX_BIN "' " + layout +
+                                         " " + c.logs + " 2>&1 >/dev/null");
+      EXPECT_EQ(r.exitCode, 0) << r.output;
+      return ReadFile(dir.File("TLVXRpt.Txt"));
+    };
+    const std::string asked = reportOf(c.wide ? "--layout=wide" : "--layout=classic");
+    const std::string other = reportOf(c.wide ? "--layout=classic" : "--layout=wide");
+    ASSERT_NE(asked, other);
+    EXPECT_EQ(reportOf(""), asked);
+  }
+}
+
 // Every line of a wide report, within the box it stands in: no longer
 // than the box's top line.
 void ExpectLinesWithinTheirBoxes(const std::vector<std::string>& lines) {
