@@ -57,25 +57,6 @@ bool EnglishMonth(const char* m) {
   }
 }
 
-// How many of the word's bytes, from its first, are digits.  A carry out of
-// a byte that is no digit can only spoil the bytes after it.
-size_t DigitsAtFront(uint64_t word) {
-  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
-  constexpr uint64_t kThrees = 0x3030303030303030ull;
-  const uint64_t notDigit =
-      ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606ull) & kHigh) ^ kThrees);
-  return notDigit == 0 ? 8 : static_cast<size_t>(std::countr_zero(notDigit)) / 8;
-}
-
-// The value of eight digits, the first in the lowest byte; zero bytes
-// before them (shifted in from below) count as leading zeros.  Pairs, then
-// fours, then all eight are put together by one multiply each.
-uint64_t EightDigitsValue(uint64_t word) {
-  word = ((word & 0x0F0F0F0F0F0F0F0Full) * (10 * 256 + 1)) >> 8;
-  word = ((word & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
-  return ((word & 0x0000FFFF0000FFFFull) * (10000 * (uint64_t{1} << 32) + 1)) >> 32;
-}
-
 bool IsMark(char c) { return c == '!' || c == '?' || c == '+' || c == '-' || c == ' '; }
 
 }  // namespace

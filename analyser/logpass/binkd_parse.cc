@@ -189,7 +189,7 @@ struct Parse {
     out.kind = sent ? BinkdKind::kSent : BinkdKind::kReceived;
     Address(lineAddress);
     out.size = CountOf(sizeText);
-    out.cps = RoundToInteger(NumericValue(rate));
+    out.cps = RoundedValue(rate);
     if (sent) {
       // A local path: its directory goes.
       out.pathHash = SendPathHash(nameField);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "analyser/logpass/byte_lanes.h"
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/numeric_value.h"
 #include "common/utilities.h"
@@ -189,7 +190,35 @@ int64_t ParseResumeOffset(std::string_view line) {
   return CountValue(blank == kNpos ? std::string_view() : line.substr(blank));
 }
 
+namespace {
+
+// The usual CPS line, "CPS: <digits> (<digits> bytes)...", read in one walk
+// with the same answer as the words; false for any other shape.
+bool ParseUsualCps(std::string_view line, CpsParts& parts) {
+  constexpr size_t kAt = OffsetOf(kMessageColumn);
+  const char* const s = line.data();
+  const char* const end = s + line.size();
+  if (line.size() < kAt + 8 || std::memcmp(s + kAt, "CPS: ", 5) != 0) return false;
+  const char* p = s + kAt + 5;
+  uint64_t rate, bytes;
+  const size_t rateDigits = LeadingDigits(p, end, rate);
+  p += rateDigits;
+  // The rate's word ends at a blank; the byte after that blank (the "(")
+  // is stepped over, and the count's word ends at a blank or the line's end.
+  if (rateDigits == 0 || rateDigits > 15 || end - p < 3 || *p != ' ') return false;
+  p += 2;
+  const size_t countDigits = LeadingDigits(p, end, bytes);
+  p += countDigits;
+  if (countDigits == 0 || countDigits > 15 || (p != end && *p != ' ')) return false;
+  parts = {static_cast<int64_t>(rate), static_cast<int64_t>(bytes)};
+  return true;
+}
+
+}  // namespace
+
 CpsParts ParseCps(std::string_view line) {
+  CpsParts usual;
+  if (ParseUsualCps(line, usual)) return usual;
   // "CPS: <rate> (<bytes> bytes) ...", after the tag and its blank.
   int position = kMessageColumn;
   Word(position, line);  // "CPS:"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "analyser/logpass/byte_lanes.h"
+
 namespace tlvx {
 
 double NumericValue(std::string_view text);
@@ -15,22 +17,40 @@ double NumericValue(std::string_view text);
 /// the 64-bit range are held at its ends, and a value that is no number is 0.
 int64_t RoundToInteger(double value);
 
-/// RoundToInteger(NumericValue(text)); a plain count (blanks, a sign and up
-/// to 15 digits that end the number) is read without the double.
+/// RoundToInteger(NumericValue(text)); a plain count or a short decimal
+/// (blanks, a sign, up to 15 digits in all with or without a point, that
+/// end the number) is read without the double.  Of such a decimal the
+/// nearest double lies on the same side of the half way between two
+/// integers as the decimal itself (its distance from the half is at least
+/// a unit of its last place, more than half a step of a double there, as
+/// 10^15 < 2^52), and a half is held exactly: so the decimal's own digits
+/// tell the rounding, an exact half going to the even neighbour.
 inline int64_t RoundedValue(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
-  const bool negative = i < n && text[i] == '-';
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  int64_t whole = 0;
-  size_t j = i;
-  while (j < n && j - i < 15 && text[j] >= '0' && text[j] <= '9')
-    whole = whole * 10 + (text[j++] - '0');
-  if (j == i || (j < n && ((text[j] >= '0' && text[j] <= '9') || text[j] == '.' || text[j] == 'E' ||
-                           text[j] == 'e' || text[j] == 'D' || text[j] == 'd')))
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  uint64_t whole;
+  const size_t digits = LeadingDigits(p, end, whole);
+  p += digits;
+  size_t places = 0;
+  uint64_t fraction = 0;
+  if (digits < 16 && p != end && *p == '.') {
+    places = LeadingDigits(p + 1, end, fraction);
+    p += 1 + places;
+  }
+  // Whether the number ends here: no digit and no exponent follows.
+  const bool ends = p == end || !(static_cast<unsigned char>(*p - '0') < 10 || *p == 'E' ||
+                                  *p == 'e' || *p == 'D' || *p == 'd');
+  if (digits + places == 0 || digits + places > 15 || !ends)
     return RoundToInteger(NumericValue(text));
-  return negative ? -whole : whole;
+  if (places > 0) {
+    const uint64_t half = 5 * kTenPowers[places - 1];
+    whole += fraction > half || (fraction == half && (whole & 1) != 0);
+  }
+  const int64_t value = static_cast<int64_t>(whole);
+  return negative ? -value : value;
 }
 
 }  // namespace tlvx

@@ -287,6 +287,29 @@ TEST(MailerParse, GivesThePlainReadingOfEveryLine) {
   }
 }
 
+// The usual lines, read on a shorter way than the words, with every byte
+// at every place after the stamp and cut at every length: the short way
+// must give the plain reading or leave the line to the words.
+TEST(MailerParse, UsualLinesWithEveryByteAtEveryPlace) {
+  ResetRunRecords();
+  MailerTables tables;
+  BuildMailerTables(tables, "BINK");
+  for (const std::string usual :
+       {"+ 14 Mar 18:47:10 BINK CPS: 1234 (56789 bytes)  Efficiency: 85%",
+        "+ 14 Mar 18:47:10 BINK CPS: 0 (7 bytes)",
+        "+ 14 Mar 18:47:10 BINK CPS: 123456789012345 (1234567890 bytes)"}) {
+    for (size_t cut = 0; cut <= usual.size(); ++cut)
+      ExpectPlainReading(tables, usual.substr(0, cut));
+    for (size_t at = OffsetOf(kTagColumn); at < usual.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string line = usual;
+        line[at] = static_cast<char>(byte);
+        ExpectPlainReading(tables, line);
+      }
+    }
+  }
+}
+
 TEST(MailerParse, ChangedPatternsToo) {
   ResetRunRecords();
   run.patterns.message[kCps] = "Rate";

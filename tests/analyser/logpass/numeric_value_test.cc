@@ -53,7 +53,10 @@ std::vector<std::string> Numbers() {
 TEST(NumericValue, ShortWaysReadAsFromCharsDoes) {
   for (const std::string& number : Numbers()) {
     for (const char* head : {"", " ", "  -", "+"}) {
-      for (const char* tail : {"", " ", ")", ",", "x", ".", "%"}) {
+      // The longer tails leave a word's room after the number, so that
+      // its digits are read a word at a time, not byte by byte.
+      for (const char* tail : {"", " ", ")", ",", "x", ".", "%", "e", " CPS, 2:5/6",
+                               " (1234567 bytes)", "x1234567890", "e+ 12345678"}) {
         const std::string text = head + number + tail;
         const double value = FromChars(head + number);
         const double read = NumericValue(text);
