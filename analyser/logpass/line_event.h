@@ -172,6 +172,10 @@ struct LineEvent {
   };
 
   LineEvent() : binkd() {}
+  /// An event whose every field the parser is about to fill: made in place
+  /// where it is kept, so that no event is first set up and then copied.
+  struct Unfilled {};
+  explicit LineEvent(Unfilled) {}
   std::string_view line() const { return {lineStart, lineSize}; }
   void SetLine(std::string_view text) {
     lineStart = text.data();

@@ -75,7 +75,7 @@ template <class Take>
 void ForEachLine(const LogChunk& chunk, Take&& take) {
   const char* start = chunk.buffer.data();
   const char* const end = start + chunk.size;
-  auto line = [&](const char* lf) {
+  auto line = [&](const char* lf) __attribute__((always_inline)) {
     size_t size = static_cast<size_t>(lf - start);
     if (size > 0 && start[size - 1] == '\r') --size;
     take(std::string_view(start, size < kMaxLineLength ? size : kMaxLineLength));

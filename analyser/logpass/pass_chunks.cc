@@ -10,7 +10,8 @@
 #include <climits>
 #include <utility>
 
-#include "analyser/logpass/pass_events.h"
+#include "analyser/logpass/binkd_parse.h"
+#include "analyser/logpass/mailer_parse.h"
 #include "analyser/logpass/period_start.h"
 
 namespace tlvx {
@@ -52,40 +53,61 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
   std::string_view periodEnd;
   size_t periodEndAt = 0;
   bool periodEndPending = false;
-  LineEvent event;
-  ForEachLine(c, [&](std::string_view line) {
-    const LogFormat format = index < c.switchAt ? c.before : c.after;
-    ++index;
-    CheckLogLine(p.check, line);
-    if (dating) KeepStamp(p, line);
-    if (watchStart && !p.startsPeriod && GivesPeriodStart(line, format)) {
-      p.startsPeriod = true;
-      p.periodStart = line;
-      p.periodStartFormat = format;
-    }
-    ParseLine(tables, format, line, event);
-    if (!event.event) return;
-    if (format == LogFormat::kBinkd) {
-      if (event.binkd.kind == BinkdKind::kNone) {
-        periodEnd = line;
-        periodEndAt = p.events.size();
-        periodEndPending = true;
-        return;
-      }
-      periodEndPending = false;
-      p.events.push_back(event);
-      return;
-    }
-    ++p.tagged;
-    if (ChangesAnything(event)) p.events.push_back(event);
-  });
+  const MailerTables* const tablesBefore = TablesFor(tables, c.before);
+  const MailerTables* const tablesAfter = TablesFor(tables, c.after);
+  std::vector<LineEvent>& events = p.events;
+  // Inlined into the line walk: called apart, the body costs a call frame a line.
+  ForEachLine(
+      c, [&](std::string_view line) __attribute__((always_inline)) {
+        const bool before = index < c.switchAt;
+        const LogFormat format = before ? c.before : c.after;
+        ++index;
+        CheckLogLine(p.check, line);
+        if (dating) KeepStamp(p, line);
+        if (watchStart && !p.startsPeriod && GivesPeriodStart(line, format)) {
+          p.startsPeriod = true;
+          p.periodStart = line;
+          p.periodStartFormat = format;
+        }
+        // Parsed where it is kept (ParseLine's work, its format told per chunk
+        // here); a line that changes nothing is taken back.
+        LineEvent& event = events.emplace_back(LineEvent::Unfilled{});
+        event.SetLine(line);
+        event.format = format;
+        if (format == LogFormat::kBinkd) {
+          ParseBinkdEvent(line, event);
+          if (!event.event) {
+            events.pop_back();
+          } else if (event.binkd.kind == BinkdKind::kNone) {
+            events.pop_back();
+            periodEnd = line;
+            periodEndAt = events.size();
+            periodEndPending = true;
+          } else {
+            periodEndPending = false;
+          }
+          return;
+        }
+        const MailerTables* const mailer = before ? tablesBefore : tablesAfter;
+        if (mailer == nullptr) {
+          events.pop_back();  // a log's format is always told before its lines
+          return;
+        }
+        ParseMailerLine(*mailer, line, event);
+        if (!event.event) {
+          events.pop_back();
+          return;
+        }
+        ++p.tagged;
+        if (!ChangesAnything(event)) events.pop_back();
+      });
   if (periodEndPending) {
     LineEvent end;
     end.binkd.kind = BinkdKind::kNone;
     end.SetLine(periodEnd);
     end.format = LogFormat::kBinkd;
     end.event = true;
-    p.events.insert(p.events.begin() + static_cast<std::ptrdiff_t>(periodEndAt), end);
+    events.insert(events.begin() + static_cast<std::ptrdiff_t>(periodEndAt), end);
   }
   p.lines = index;
 }
