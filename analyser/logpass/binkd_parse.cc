@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analyser/logpass/binkd_line.h"
+#include "analyser/logpass/byte_lanes.h"
 #include "analyser/logpass/mailer_parse.h"
 #include "analyser/logpass/numeric_value.h"
 #include "common/ascii.h"
@@ -111,9 +112,45 @@ string_view DecodedName(string_view name) {
 }
 
 string_view BaseName(string_view path) {
-  size_t at = path.size();
-  while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
-  return From(path, at);
+  const char* const end = path.data() + path.size();
+  const char* const slash = FindLastEither(path.data(), end, '/', '\\');
+  return slash == nullptr ? path : string_view(slash + 1, static_cast<size_t>(end - slash - 1));
+}
+
+// What the figures between the parentheses of a transfer line gave.
+enum class Figures { kRead, kNone, kLong };
+
+// "SIZE, RATE CPS, ADDR" in one walk: kRead with the parts when the text
+// has that shape (SIZE digits, RATE digits with at most one point with
+// digits on either side, ADDR not empty and without ", "), kNone when it
+// has not, kLong when a run of digits is too long to read here.
+Figures UsualFigures(string_view inner, int64_t& size, int64_t& cps, string_view& address) {
+  const char* p = inner.data();
+  const char* const end = p + inner.size();
+  uint64_t value, whole, fraction = 0;
+  const size_t sizeDigits = LeadingDigits(p, end, value);
+  if (sizeDigits >= 16) return Figures::kLong;
+  p += sizeDigits;
+  if (sizeDigits == 0 || end - p < 2 || p[0] != ',' || p[1] != ' ') return Figures::kNone;
+  const char* const rate = p += 2;
+  const size_t digits = LeadingDigits(p, end, whole);
+  if (digits >= 16) return Figures::kLong;
+  if (digits == 0) return Figures::kNone;
+  p += digits;
+  size_t places = 0;
+  if (p != end && *p == '.') {
+    places = LeadingDigits(p + 1, end, fraction);
+    if (places >= 16) return Figures::kLong;
+    if (places == 0) return Figures::kNone;
+    p += 1 + places;
+  }
+  if (end - p < 7 || std::memcmp(p, " CPS, ", 6) != 0) return Figures::kNone;
+  address = string_view(p + 6, static_cast<size_t>(end - p - 6));
+  if (CommaBlank(address, 0) != kNpos) return Figures::kNone;
+  size = static_cast<int64_t>(value);
+  cps = digits + places <= 15 ? RoundedDecimal(whole, fraction, places)
+                              : RoundedValue(string_view(rate, static_cast<size_t>(p - rate)));
+  return Figures::kRead;
 }
 
 bool ContainsPassword(string_view text) {
@@ -168,6 +205,23 @@ struct Parse {
     out.mail = IsBinkdMailName(DecodedName(From(head, as + 4)));
   }
 
+  // The figures cut at each ", ", for a text with a long run of digits.
+  bool LongFigures(string_view inner, string_view& lineAddress) {
+    const size_t first = CommaBlank(inner, 0);
+    if (first == kNpos) return false;
+    const size_t second = CommaBlank(inner, first + 2);
+    if (second == kNpos || CommaBlank(inner, second + 2) != kNpos) return false;
+    const string_view sizeText = Piece(inner, 0, first);
+    string_view rate = Piece(inner, first + 2, second - first - 2);
+    lineAddress = From(inner, second + 2);
+    if (!AllDigits(sizeText) || lineAddress.empty() || !rate.ends_with(" CPS")) return false;
+    rate.remove_suffix(4);
+    if (!IsDecimal(rate)) return false;
+    out.size = CountOf(sizeText);
+    out.cps = RoundedValue(rate);
+    return true;
+  }
+
   // "sent: PATH (SIZE, CPS CPS, ADDR)" or "rcvd: NAME (...)".  A line cut by
   // binkd's line limit lacks its tail and is ignored.
   void Transfer(string_view rest, bool sent) {
@@ -176,20 +230,18 @@ struct Parse {
     if (open == kNpos || open == 0) return;
     const string_view nameField = Piece(rest, 0, open);
     const string_view inner = Piece(rest, open + 2, rest.size() - open - 3);
-    const size_t first = CommaBlank(inner, 0);
-    if (first == kNpos) return;
-    const size_t second = CommaBlank(inner, first + 2);
-    if (second == kNpos || CommaBlank(inner, second + 2) != kNpos) return;
-    const string_view sizeText = Piece(inner, 0, first);
-    string_view rate = Piece(inner, first + 2, second - first - 2);
-    const string_view lineAddress = From(inner, second + 2);
-    if (!AllDigits(sizeText) || lineAddress.empty() || !rate.ends_with(" CPS")) return;
-    rate.remove_suffix(4);
-    if (!IsDecimal(rate)) return;
+    string_view lineAddress;
+    switch (UsualFigures(inner, out.size, out.cps, lineAddress)) {
+      case Figures::kRead:
+        break;
+      case Figures::kNone:
+        return;
+      case Figures::kLong:
+        if (!LongFigures(inner, lineAddress)) return;
+        break;
+    }
     out.kind = sent ? BinkdKind::kSent : BinkdKind::kReceived;
     Address(lineAddress);
-    out.size = CountOf(sizeText);
-    out.cps = RoundedValue(rate);
     if (sent) {
       // A local path: its directory goes.
       out.pathHash = SendPathHash(nameField);
@@ -337,9 +389,8 @@ struct Parse {
 
 string_view BinkdNodeText(string_view address) {
   // Up to the domain or a blank, whichever comes first.
-  size_t end = 0;
-  while (end < address.size() && address[end] != '@' && address[end] != ' ') ++end;
-  address = Piece(address, 0, end);
+  const char* const end = FindEither(address.data(), address.data() + address.size(), '@', ' ');
+  address = Piece(address, 0, static_cast<size_t>(end - address.data()));
   if (address.ends_with(".0")) address.remove_suffix(2);
   return address;
 }

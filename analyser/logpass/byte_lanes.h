@@ -98,4 +98,38 @@ inline size_t LeadingDigits(const char* p, const char* end, uint64_t& value) {
   return n;
 }
 
+/// The places of `word` that hold `byte`, each flagged by its high bit;
+/// exact in every place (no borrow runs from one place into the next).
+inline uint64_t BytesEqual(uint64_t word, char byte) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(byte));
+  return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+}
+
+/// The first place from `p` on, before `end`, that holds `a` or `b`
+/// (`end` when none does), eight places at a time.
+inline const char* FindEither(const char* p, const char* end, char a, char b) {
+  for (; end - p >= 8; p += 8) {
+    const uint64_t word = LaneWord(p);
+    const uint64_t hits = BytesEqual(word, a) | BytesEqual(word, b);
+    if (hits != 0) return p + std::countr_zero(hits) / 8;
+  }
+  for (; p != end; ++p)
+    if (*p == a || *p == b) return p;
+  return end;
+}
+
+/// The last place before `end`, from `begin` on, that holds `a` or `b`
+/// (nullptr when none does), eight places at a time.
+inline const char* FindLastEither(const char* begin, const char* end, char a, char b) {
+  for (; end - begin >= 8; end -= 8) {
+    const uint64_t word = LaneWord(end - 8);
+    const uint64_t hits = BytesEqual(word, a) | BytesEqual(word, b);
+    if (hits != 0) return end - 8 + (63 - std::countl_zero(hits)) / 8;
+  }
+  while (end != begin)
+    if (*--end == a || *end == b) return end;
+  return nullptr;
+}
+
 }  // namespace tlvx

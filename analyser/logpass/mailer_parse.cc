@@ -133,11 +133,25 @@ bool IsMailExtension(std::string_view line, size_t dot) {
   char a = line[dot + 1], b = line[dot + 2];
   if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
   if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-  static constexpr const char* kMail[] = {"MO", "TU", "WE", "TH", "FR", "SA",
-                                          "SU", "OU", "PK", "CU", "HU", "DU"};
-  for (const char* m : kMail)
-    if (a == m[0] && b == m[1]) return true;
-  return false;
+  // The days of the week's bundles, outbound packets, packets, and the
+  // crash, hold and direct flavours' outbound ones.
+  switch (static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b)) {
+    case 'M' << 8 | 'O':
+    case 'T' << 8 | 'U':
+    case 'W' << 8 | 'E':
+    case 'T' << 8 | 'H':
+    case 'F' << 8 | 'R':
+    case 'S' << 8 | 'A':
+    case 'S' << 8 | 'U':
+    case 'O' << 8 | 'U':
+    case 'P' << 8 | 'K':
+    case 'C' << 8 | 'U':
+    case 'H' << 8 | 'U':
+    case 'D' << 8 | 'U':
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace

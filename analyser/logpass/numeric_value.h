@@ -25,6 +25,16 @@ int64_t RoundToInteger(double value);
 /// a unit of its last place, more than half a step of a double there, as
 /// 10^15 < 2^52), and a half is held exactly: so the decimal's own digits
 /// tell the rounding, an exact half going to the even neighbour.
+/// The rounding of whole.fraction (`places` digits after the point, up to
+/// 15 digits in all), as RoundedValue gives it.
+inline int64_t RoundedDecimal(uint64_t whole, uint64_t fraction, size_t places) {
+  if (places > 0) {
+    const uint64_t half = 5 * kTenPowers[places - 1];
+    whole += fraction > half || (fraction == half && (whole & 1) != 0);
+  }
+  return static_cast<int64_t>(whole);
+}
+
 inline int64_t RoundedValue(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -45,11 +55,7 @@ inline int64_t RoundedValue(std::string_view text) {
                                   *p == 'e' || *p == 'D' || *p == 'd');
   if (digits + places == 0 || digits + places > 15 || !ends)
     return RoundToInteger(NumericValue(text));
-  if (places > 0) {
-    const uint64_t half = 5 * kTenPowers[places - 1];
-    whole += fraction > half || (fraction == half && (whole & 1) != 0);
-  }
-  const int64_t value = static_cast<int64_t>(whole);
+  const int64_t value = RoundedDecimal(whole, fraction, places);
   return negative ? -value : value;
 }
 

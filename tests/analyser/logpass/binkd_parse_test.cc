@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,28 @@ struct Plain {
   string_view name, address;
   int64_t size = 0, cps = 0;
   uint64_t pathHash = 0;
+  bool mail = false;
 };
+
+// The node text: up to the first "@" or blank, a point ".0" dropped.
+string_view PlainNode(string_view address) {
+  address = address.substr(0, address.find_first_of("@ "));
+  if (address.ends_with(".0")) address.remove_suffix(2);
+  return address;
+}
+
+// A mail name: the extension after the last "." starts with a day's two
+// letters or one of the packets' and bundles' (either case).
+bool PlainMail(string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == kNpos || dot + 3 > name.size()) return false;
+  std::string two(name.substr(dot + 1, 2));
+  for (char& c : two) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* mail :
+       {"MO", "TU", "WE", "TH", "FR", "SA", "SU", "OU", "PK", "CU", "HU", "DU", "IU"})
+    if (two == mail) return true;
+  return false;
+}
 
 Plain PlainTransfer(string_view rest, bool sent) {
   Plain p;
@@ -49,8 +72,8 @@ Plain PlainTransfer(string_view rest, bool sent) {
                      : !Digits(rate.substr(0, point)) || !Digits(rate.substr(point + 1)))
     return p;
   p.kind = sent ? BinkdKind::kSent : BinkdKind::kReceived;
-  p.address = BinkdNodeText(address);
-  p.size = std::stoll(std::string(size));
+  p.address = PlainNode(address);
+  p.size = std::min<int64_t>(std::stoll(std::string(size.substr(0, 17))), int64_t{1} << 53);
   p.cps = RoundToInteger(NumericValue(rate));
   if (sent) {
     p.pathHash = SendPathHash(field);
@@ -59,6 +82,7 @@ Plain PlainTransfer(string_view rest, bool sent) {
   } else {
     p.name = field;
   }
+  p.mail = PlainMail(p.name);
   return p;
 }
 
@@ -73,6 +97,29 @@ Plain PlainAnnounce(string_view rest) {
   p.kind = BinkdKind::kAnnounce;
   p.pathHash = SendPathHash(head.substr(0, as));
   return p;
+}
+
+void ExpectPlainTransfer(const std::string& rest, bool sent) {
+  const std::string line =
+      std::string("+ 01 Jan 07:00:13 [3012] ") + (sent ? "sent: " : "rcvd: ") + rest;
+  LineEvent event;
+  event.SetLine(line);
+  ParseBinkdEvent(line, event);
+  ASSERT_TRUE(event.event) << line;
+  const Plain plain = PlainTransfer(string_view(line).substr(31), sent);
+  const BinkdParts& b = event.binkd;
+  ASSERT_EQ(b.kind, plain.kind) << line;
+  if (plain.kind == BinkdKind::kNone) return;
+  EXPECT_EQ(TextOf(line, b.name), plain.name) << line;
+  EXPECT_EQ(TextOf(line, b.address), plain.address) << line;
+  EXPECT_EQ(b.size, plain.size) << line;
+  EXPECT_EQ(b.cps, plain.cps) << line;
+  if (sent) {
+    EXPECT_EQ(b.pathHash, plain.pathHash) << line;
+    EXPECT_EQ(b.mail, plain.mail) << line;
+  } else if (!b.escaped) {
+    EXPECT_EQ(b.mail, plain.mail) << line;
+  }
 }
 
 TEST(BinkdParse, TransferLinesGiveThePlainReading) {
@@ -104,24 +151,31 @@ TEST(BinkdParse, TransferLinesGiveThePlainReading) {
       "x (1,2 CPS, 1:1/1)",
       "x (1, 2 CPS,, 1:1/1)",
   };
-  for (const std::string& rest : rests) {
+  for (const std::string& rest : rests)
+    for (bool sent : {true, false}) ExpectPlainTransfer(rest, sent);
+}
+
+// The usual lines are read on a shorter way than the cuts: with every byte
+// at every place of their figures and name, and cut at every length, that
+// way must give the plain reading too.
+TEST(BinkdParse, UsualTransfersWithEveryByteAtEveryPlace) {
+  const std::vector<std::string> usual = {
+      "/var/spool/ftn/outb/c3eb9f6a.tu0 (462366, 462366.00 CPS, 2:5530/989.0@fidonet)",
+      "a.pkt (7, 3 CPS, 1:2/3)",
+      "C:\\OUT\\a.Mo1 (123456789012345, 12345678901234.5 CPS, 2:1/2 x)",
+      "b.su0 (1234567890123456, 123456789012345678 CPS, 2:1/2)",
+      "b.su0 (12345678, 1.234567890123456789 CPS, 2:1/2)",
+  };
+  for (const std::string& rest : usual) {
     for (bool sent : {true, false}) {
-      const std::string line =
-          std::string("+ 01 Jan 07:00:13 [3012] ") + (sent ? "sent: " : "rcvd: ") + rest;
-      LineEvent event;
-      event.SetLine(line);
-      ParseBinkdEvent(line, event);
-      ASSERT_TRUE(event.event) << line;
-      const Plain plain = PlainTransfer(string_view(line).substr(31), sent);
-      const BinkdParts& b = event.binkd;
-      ASSERT_EQ(b.kind, plain.kind) << line;
-      if (plain.kind == BinkdKind::kNone) continue;
-      EXPECT_EQ(TextOf(line, b.name), plain.name) << line;
-      EXPECT_EQ(TextOf(line, b.address), plain.address) << line;
-      EXPECT_EQ(b.size, plain.size) << line;
-      EXPECT_EQ(b.cps, plain.cps) << line;
-      if (sent) {
-        EXPECT_EQ(b.pathHash, plain.pathHash) << line;
+      for (size_t cut = 0; cut <= rest.size(); ++cut)
+        ExpectPlainTransfer(rest.substr(0, cut), sent);
+      for (size_t at = 0; at < rest.size(); ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+          std::string changed = rest;
+          changed[at] = static_cast<char>(byte);
+          ExpectPlainTransfer(changed, sent);
+        }
       }
     }
   }
