@@ -43,6 +43,8 @@ void SetNodeText(std::string& node, string_view text) {
 
 std::string decodedName;  // a received binkp name, decoded
 
+bool periodEndByCaller = false;  // LeaveBinkdPeriodEndToCaller
+
 // A failed call of ours, under the reason its lines gave, else `fallback`;
 // an excluded node's calls are not counted, as they are not reported.
 void CountFailedCall(BinkdSession& s, string_view fallback) {
@@ -246,10 +248,17 @@ void ResetBinkdPass() {
   SetField(callRecord.node, "Unknown", kNodeWidth);
 }
 
+void LeaveBinkdPeriodEndToCaller(bool caller) { periodEndByCaller = caller; }
+
+void SetBinkdPeriodEnd(string_view line) {
+  run.texts.endlg.assign(line.substr(OffsetOf(kStampColumn), kStampWidth));
+}
+
 void ApplyBinkdEvent(const LineEvent& e) {
   const BinkdParts& b = e.binkd;
-  // The period ends at the last binkd line read; binkd logs no orderly end.
-  run.texts.endlg.assign(e.line().substr(OffsetOf(kStampColumn), kStampWidth));
+  // Most events read nothing else of their line: the stamp is copied only
+  // when no caller takes the last one of many.
+  if (!periodEndByCaller) SetBinkdPeriodEnd(e.line());
   switch (b.kind) {
     case BinkdKind::kNone:
       return;

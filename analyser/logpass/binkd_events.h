@@ -20,6 +20,13 @@ void ResetBinkdPass();
 void FinishBinkdPass();
 /// Applies a binkd line's event (event.event true).
 void ApplyBinkdEvent(const LineEvent& event);
+/// The period ends at the last binkd line read (binkd logs no orderly
+/// end): ApplyBinkdEvent sets ENDLG from each line's stamp, unless told
+/// here that its caller sets it (SetBinkdPeriodEnd) from the last binkd
+/// line of the events it applies, before their bytes go.
+void LeaveBinkdPeriodEndToCaller(bool caller);
+/// ENDLG from the stamp of `line`, a binkd line.
+void SetBinkdPeriodEnd(std::string_view line);
 /// The node field of an address: cut at "@", a point ".0" dropped, 15 wide.
 void SetBinkdNode(std::string& node, std::string_view address);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analyser/logpass/binkd_events.h"
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/log_dating.h"
 #include "analyser/logpass/pass_events.h"
@@ -99,6 +100,9 @@ struct WindowPiece {
   std::string_view bytes;
   const std::vector<StampedLine>* lines = nullptr;
   size_t next = 0;  // the first stamped line not yet dated
+  // The packed period start still sought (StartStamp), UINT32_MAX once
+  // none is: the lines are then dated by DateUpToPlainly.
+  PackedStamp start = UINT32_MAX;
   // The piece's first and last lines inside the window, when the period
   // is taken from them (their texts are read when the piece ends).
   size_t firstInside = SIZE_MAX;
@@ -142,7 +146,7 @@ inline bool DateUpTo(WindowPiece& piece, size_t upTo) {
   const std::vector<StampedLine>& lines = *piece.lines;
   size_t i = piece.next;
   if (i < lines.size() && lines[i].start <= upTo) {
-    PackedStamp start = StartStamp();
+    PackedStamp start = piece.start;
     bool dated = false;
     bool apart = false;  // a line dated on another day than the one before
     PackedStamp last = 0;
@@ -177,6 +181,7 @@ inline bool DateUpTo(WindowPiece& piece, size_t upTo) {
         start = UINT32_MAX;
       }
     }
+    piece.start = start;
     piece.next = i;
     if (dated) {
       w.lineDated = true;
@@ -190,10 +195,55 @@ inline bool DateUpTo(WindowPiece& piece, size_t upTo) {
   return w.inside;
 }
 
+// DateUpTo without a window and with no period start sought, as nearly
+// every line of a dated pass is: a line of the day dated before moves
+// only the dater's time, which is worked out once for a run of them.
+inline void DateUpToPlainly(WindowPiece& piece, size_t upTo) {
+  const StampedLine* lines = piece.lines->data();
+  const size_t count = piece.lines->size();
+  size_t i = piece.next;
+  StampDater& d = w.log.dater;
+  constexpr uint32_t kSecondBits = (uint32_t{1} << kDayShift) - 1;
+  PackedStamp last = 0;     // the last line dated
+  bool dated = false;       // a line was
+  bool apart = false;       // one on another day than the one before
+  bool timeBehind = false;  // d.last is not yet `last`'s time (a line of d's day)
+  for (; i < count && lines[i].start <= upTo; ++i) {
+    const PackedStamp stamp = lines[i].stamp;
+    if (stamp >> kDayShift == d.day) {
+      last = stamp;
+      dated = timeBehind = true;
+      continue;
+    }
+    // Another day is dated from the time of the line before.
+    if (timeBehind) {
+      d.last = d.dayStart + (last & kSecondBits);
+      timeBehind = false;
+    }
+    LocalSeconds at = 0;
+    if (DateLogStamp(w.log, stamp, at) == LineDate::kDated) {
+      last = stamp;
+      dated = apart = true;
+    }
+  }
+  piece.next = i;
+  if (!dated) return;
+  if (timeBehind) d.last = d.dayStart + (last & kSecondBits);
+  w.lineAt = d.last;
+  w.lineDated = true;
+  if (apart)
+    SetLineDate(w.lineAt);
+  else
+    run.activity.lineHour = static_cast<int>((last & kSecondBits) / 3600);
+}
+
 // Dates the piece's remaining lines; takes what the window keeps of their
 // texts.
 void EndWindowPiece(WindowPiece& piece) {
-  DateUpTo(piece, SIZE_MAX);
+  if (!w.windowed && piece.start == UINT32_MAX)
+    DateUpToPlainly(piece, SIZE_MAX);
+  else
+    DateUpTo(piece, SIZE_MAX);
   if (piece.firstInside != SIZE_MAX) {
     w.firstStamp.clear();
     AppendCleanText(w.firstStamp, StampAt(piece, piece.firstInside), false);
@@ -216,6 +266,22 @@ inline void LineHandled(std::string_view line) {
   }
 }
 
+// While the window applies a piece's events it sets ENDLG from binkd's
+// lines itself, from the last one only; after the piece (or a failure in
+// it) each binkd event sets it again.
+struct BinkdPeriodEndHere {
+  std::string_view line;  // the last binkd line applied, whose ENDLG is not yet set
+  BinkdPeriodEndHere() { LeaveBinkdPeriodEndToCaller(true); }
+  ~BinkdPeriodEndHere() { LeaveBinkdPeriodEndToCaller(false); }
+  BinkdPeriodEndHere(const BinkdPeriodEndHere&) = delete;
+  BinkdPeriodEndHere& operator=(const BinkdPeriodEndHere&) = delete;
+  void Settle() {
+    if (line.empty()) return;
+    SetBinkdPeriodEnd(line);
+    line = {};
+  }
+};
+
 }  // namespace
 
 void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& stamped,
@@ -229,13 +295,33 @@ void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& s
     return;
   }
   WindowPiece piece{bytes, &stamped};
+  piece.start = StartStamp();
+  // A binkd line ends the period at its own stamp, so the period's end is
+  // its time, and ENDLG is copied once, from the last such line applied.
+  BinkdPeriodEndHere binkdEnd;
   for (size_t i = 0; i < events.size(); ++i) {
     PrefetchLineAhead(events, i);
     const LineEvent& event = events[i];
-    if (!DateUpTo(piece, static_cast<size_t>(event.lineStart - bytes.data()))) continue;
+    const size_t at = static_cast<size_t>(event.lineStart - bytes.data());
+    if (!w.windowed && piece.start == UINT32_MAX)
+      DateUpToPlainly(piece, at);
+    else if (!DateUpTo(piece, at))
+      continue;
+    if (event.event && event.format == LogFormat::kBinkd) {
+      apply(context, event);
+      binkdEnd.line = event.line();
+      if (w.lineDated) {
+        run.periodDates.endKnown = true;
+        run.periodDates.end = w.lineAt;
+      }
+      continue;
+    }
+    // Another mailer's line may set ENDLG itself, after the binkd lines before it.
+    binkdEnd.Settle();
     apply(context, event);
     LineHandled(event.line());
   }
+  binkdEnd.Settle();
   EndWindowPiece(piece);
 }
 
