@@ -14,7 +14,10 @@
 // also reads each line's stamp, so that this thread dates every line from
 // small integers and never reads the lines that have no event.  A failure
 // of the reading reaches this thread after the lines read before it, as it
-// would have with one thread.
+// would have with one thread.  What the events decide to keep (records,
+// cost rows, counts) is carried out by the record stage (record_stage.h),
+// with threads on a thread of its own, one log's all before its end is
+// told.
 #include "analyser/logpass/log_pass.h"
 
 #include <memory>
@@ -31,6 +34,7 @@
 #include "analyser/logpass/pass_window.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/logpass/record_files.h"
+#include "analyser/logpass/record_stage.h"
 #include "analyser/logpass/session_state.h"
 #include "analyser/run/run_records.h"
 #include "analyser/run/run_threads.h"
@@ -96,6 +100,8 @@ void ApplyChunk(const PassTables& tables, const std::string& name, ParsedChunk& 
   passState.taggedLines += p.tagged;
   lineCount += p.lines;
   MergeLogCheck(check, p.check);
+  // Nothing later in the log is shown once the records before it failed.
+  RaiseRecordStageFailure();
   ProgressReadingBlock(name, lineCount);
   if (p.chunk.failure) std::rethrow_exception(p.chunk.failure);
 }
@@ -139,6 +145,8 @@ void ReadOneLog(const PassTables& tables, const std::string& name, const std::st
     }
     detector = PipelineReader(pipeline).detector;
   }
+  // What follows may be shown: the log's records are all kept first.
+  DrainRecordStage();
   EndLogWindow(name);
   ProgressLogDone(name, lineCount);
   read.lines = lineCount;
@@ -170,26 +178,37 @@ void RunLogPass(const LogPassThreads& threads) {
   BuildPassTables(*tables);
   RecordFilesGuard guard;
   CreateRecordFiles();
-  LogOrder order;
-  for (int i = 0;
-       i <= run.options.lastLogIndex && i < static_cast<int>(run.options.logNames.size()); ++i) {
-    std::string& name = run.options.logNames[i];
-    const std::string path = ResolveUserPath(name);
-    LogRead& read = run.activity.logs.emplace_back();
-    read.name = name;
-    if (!LogExists(path)) {
-      // A directory is there but cannot be read: a failure, as for the first log.
-      if (IsDirectoryPath(path)) RaiseFailure(kAccessDenied, name);
-      Diagnose(name, "not found; passed over");
-      name += " (Not Found)";
-      continue;
+  // The records are kept on a thread of their own when the lines are.
+  const int count = threads.threads > 0 ? threads.threads : RunThreads();
+  struct StageGuard {
+    ~StageGuard() { StopRecordStage(); }
+  } stageGuard;
+  StartRecordStage(count > 1, threads.stageBytes > 0 ? threads.stageBytes : kStageBatchBytes);
+  try {
+    LogOrder order;
+    for (int i = 0;
+         i <= run.options.lastLogIndex && i < static_cast<int>(run.options.logNames.size()); ++i) {
+      std::string& name = run.options.logNames[i];
+      const std::string path = ResolveUserPath(name);
+      LogRead& read = run.activity.logs.emplace_back();
+      read.name = name;
+      if (!LogExists(path)) {
+        // A directory is there but cannot be read: a failure, as for the first log.
+        if (IsDirectoryPath(path)) RaiseFailure(kAccessDenied, name);
+        Diagnose(name, "not found; passed over");
+        name += " (Not Found)";
+        continue;
+      }
+      read.found = true;
+      if (WindowSkipsLog(path, count, threads.chunkBytes)) continue;
+      ReadOneLog(*tables, name, path, read, i == 0 && PeriodStartPending(), threads, order);
     }
-    read.found = true;
-    const int count = threads.threads > 0 ? threads.threads : RunThreads();
-    if (WindowSkipsLog(path, count, threads.chunkBytes)) continue;
-    ReadOneLog(*tables, name, path, read, i == 0 && PeriodStartPending(), threads, order);
+    FinishBinkdPass();
+    DrainRecordStage();
+  } catch (...) {
+    EndRecordStageAfter(std::current_exception());
   }
-  FinishBinkdPass();
+  StopRecordStage();
   EndPassWindow();
   WriteEndMarker();
   CloseRecordFiles();

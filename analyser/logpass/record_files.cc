@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analyser/logpass/record_stage.h"
 #include "analyser/run/file_store.h"
 #include "analyser/run/message_store.h"
 #include "analyser/run/report_texts.h"
@@ -279,6 +280,16 @@ int32_t WriteFileRecord(std::string_view node, std::string_view fileName, int64_
 
 void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,
                    std::string_view timeOfDay, std::string_view duration, double cost) {
+  StageCostLine(node, day, month, timeOfDay, duration, cost);
+}
+
+void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
+                       int64_t cpsOut, int64_t bytesIn, int64_t cpsIn) {
+  StageDetailRecord(node, timeOfDay, bytesOut, cpsOut, bytesIn, cpsIn);
+}
+
+void PutCostLine(std::string_view node, std::string_view day, std::string_view month,
+                 std::string_view timeOfDay, std::string_view duration, double cost) {
   CostRow row{costFile.buffer, costFile.column, costFile.width};
   PutPrintable(row, run.columnBar);
   PutClean(row, node);
@@ -301,8 +312,8 @@ void WriteCostLine(std::string_view node, std::string_view day, std::string_view
   FinishRecord(costFile);
 }
 
-void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
-                       int64_t cpsOut, int64_t bytesIn, int64_t cpsIn) {
+void PutDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
+                     int64_t cpsOut, int64_t bytesIn, int64_t cpsIn) {
   std::string& out = StartRecord(detailFile);
   AppendWholeField(out, node, kNodeWidth);
   out += ',';

@@ -30,11 +30,17 @@ int32_t WriteMessageRecord(std::string_view node, const NodeCounters& counts);
 int32_t WriteFileRecord(std::string_view node, std::string_view fileName, int64_t bytesOut,
                         int64_t bytesIn, int64_t cps);
 /// One cost row from the tokens of a session line: node (token 7), day,
-/// month, time of day, session duration "HH:MM:SS" (token 9), and the cost.
+/// month, time of day, session duration "HH:MM:SS" (token 9), and the cost;
+/// handed to the record stage (record_stage.h), which writes it with
+/// PutCostLine.  The same for a detail record and PutDetailRecord.
 void WriteCostLine(std::string_view node, std::string_view day, std::string_view month,
                    std::string_view timeOfDay, std::string_view duration, double cost);
 void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
                        int64_t cpsOut, int64_t bytesIn, int64_t cpsIn);
+void PutCostLine(std::string_view node, std::string_view day, std::string_view month,
+                 std::string_view timeOfDay, std::string_view duration, double cost);
+void PutDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
+                     int64_t cpsOut, int64_t bytesIn, int64_t cpsIn);
 /// The last line of the message file: fifteen bytes 254 and seven zeros.
 void WriteEndMarker();
 

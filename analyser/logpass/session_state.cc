@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analyser/logpass/record_files.h"
-#include "analyser/run/activity.h"
+#include "analyser/logpass/record_stage.h"
 #include "analyser/run/failed_calls.h"
 #include "analyser/run/run_records.h"
 #include "common/field_widths.h"
@@ -30,18 +29,6 @@ bool ContainsEntry(std::string_view text, const std::vector<std::string>& list) 
 void UseTimeoutNodeForUnknown(std::string& node) {
   if (!passState.lastTimeoutNode.empty() && node.find("Unknown") != std::string::npos)
     node = passState.lastTimeoutNode;
-}
-
-// The node as the record files hold it, so that the activity tables key
-// their nodes exactly as the report's sections group them.
-std::string_view RecordNode(std::string_view node) {
-  static std::string cleaned;
-  return WholeField(node, kNodeWidth, cleaned);
-}
-
-std::string_view RecordFileName(std::string_view name) {
-  static std::string cleaned;
-  return WholeField(name, kFileNameWidth, cleaned);
 }
 
 // Without a branch per letter, so that the loop can be widened.
@@ -101,11 +88,7 @@ void WriteSessionRecord(SessionAccumulator& s) {
   if (IsExcluded(s.node)) return;
   run.state.messageRecordsWritten = true;
   run.passTotals.messageRecordCount += 1;
-  const std::string_view node = RecordNode(s.node);
-  const int32_t storeNode = WriteMessageRecord(node, s.counts);
-  if (run.activity.counting)
-    CountSession(run.activity, RecordStampOf(run.activity, passState.line), node, s.counts,
-                 storeNode);
+  StageMessageRecord(s.node, s.counts);
 }
 
 bool WriteTransferRecord(std::string& node, FileTransfer& t) {
@@ -113,12 +96,7 @@ bool WriteTransferRecord(std::string& node, FileTransfer& t) {
   UpperCase(t.fileName);
   if (IsExcluded(node) || IsSuppressed(t.fileName)) return false;
   run.state.fileRecordsWritten = true;
-  const std::string_view nodeField = RecordNode(node);
-  const int32_t storeNode = WriteFileRecord(nodeField, RecordFileName(t.fileName),
-                                            t.transferBytesOut, t.transferBytesIn, t.transferCps);
-  if (run.activity.counting)
-    CountFile(run.activity, RecordStampOf(run.activity, passState.line), nodeField,
-              t.transferBytesOut, t.transferBytesIn, storeNode);
+  StageFileRecord(node, t.fileName, t.transferBytesOut, t.transferBytesIn, t.transferCps);
   return true;
 }
 

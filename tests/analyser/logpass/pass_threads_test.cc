@@ -284,14 +284,14 @@ const PassCase kCases[] = {
 
 class ChunkedPass : public LogPassTest, public ::testing::WithParamInterface<PassCase> {
  protected:
-  std::string Pass(int threads, size_t chunkBytes) {
+  std::string Pass(int threads, size_t chunkBytes, size_t stageBytes = 0) {
     ResetRunRecords();
     run.activity.counting = true;
     GetParam().setUp();
     std::string failure = "none";
     try {
       FindPeriodStart();
-      RunLogPass(LogPassThreads{threads, chunkBytes});
+      RunLogPass(LogPassThreads{threads, chunkBytes, stageBytes});
     } catch (const RunFailure& f) {
       failure = std::to_string(f.number) + " " + f.detail + " " + f.reason;
     }
@@ -327,6 +327,8 @@ TEST_P(ChunkedPass, SameAsOneThreadWhereverTheChunksAreCut) {
     SCOPED_TRACE("chunks of " + std::to_string(size) + " bytes");
     EXPECT_EQ(alone, Pass(1, size));
     EXPECT_EQ(alone, Pass(size % 2 == 0 ? 2 : 4, size));
+    // The records handed to their own thread in batches cut after each item.
+    EXPECT_EQ(alone, Pass(3, kChunkBytes, size));
   }
   EXPECT_EQ(alone, Pass(2, kChunkBytes));
   EXPECT_EQ(alone, Pass(8, kChunkBytes));
@@ -383,6 +385,63 @@ TEST_F(ChunkedPassFailure, DamagedCompressedLogFailsAfterTheLinesBeforeIt) {
   for (int threads : {2, 3, 8}) {
     SCOPED_TRACE(threads);
     EXPECT_EQ(alone, pass(threads, kChunkBytes));
+  }
+}
+
+// A record file that cannot be written late in the pass, at its last
+// message record or well before it (the held records spilled under a name
+// a directory takes): the records thread's failure ends the pass as the
+// failure ends it on one thread, with the same records kept before it and
+// no word of the logs after it (the missing one is not reported).
+TEST_F(ChunkedPassFailure, RecordsThreadFailureEndsThePassAsOnOneThread) {
+  Lines night;
+  for (int i = 0; i < 200; ++i)
+    for (const std::string& line : BinkleyNight()) night.push_back(line);
+  WriteLog("Binkley.Log", night);
+  ResetRunRecords();
+  run.options.logNames[0] = "Binkley.Log";
+  FindPeriodStart();
+  RunLogPass(LogPassThreads{1});
+  const int64_t records = run.passTotals.messageRecordCount;
+  ASSERT_GT(records, 1000);
+  size_t limit = 0;
+  auto pass = [&](int threads, size_t stageBytes) {
+    ResetRunRecords();
+    run.activity.counting = true;
+    run.options.holdRecords = true;
+    run.options.heldRecordLimit = limit;
+    run.options.logNames[0] = "Binkley.Log";
+    run.options.logNames[1] = "missing.log";
+    run.options.lastLogIndex = 1;
+    std::remove(kMessageTemp);
+    EXPECT_EQ(0, mkdir(kMessageTemp, 0700));
+    std::string failure = "none";
+    ::testing::internal::CaptureStderr();
+    try {
+      FindPeriodStart();
+      RunLogPass(LogPassThreads{threads, threads == 2 ? kChunkBytes : 4096, stageBytes});
+    } catch (const RunFailure& f) {
+      failure = std::to_string(f.number) + " " + f.detail + " " + f.reason;
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    rmdir(kMessageTemp);
+    std::string out = failure + "\nsaid: " + said + "\n";
+    for (const char* file : {kFileTemp, kCostTemp})
+      out += std::string(file) + ":\n" + testing::ReadFile(file) + "\n";
+    for (const NodeActivity& n : run.activity.nodes) Describe(out, n.node.c_str(), n.counts);
+    return out;
+  };
+  for (const size_t at : {static_cast<size_t>(records - 1), size_t{700}}) {
+    limit = at;
+    const std::string alone = pass(1, 0);
+    EXPECT_NE(alone.find("TLVXMTmp"), std::string::npos) << alone;
+    EXPECT_EQ(alone.find("missing.log"), std::string::npos) << alone;
+    for (const int threads : {2, 4})
+      for (const size_t stageBytes : {size_t{1}, size_t{100}, size_t{0}}) {
+        SCOPED_TRACE(std::to_string(at) + " held, " + std::to_string(threads) +
+                     " threads, batches of " + std::to_string(stageBytes));
+        EXPECT_EQ(alone, pass(threads, stageBytes));
+      }
   }
 }
 
