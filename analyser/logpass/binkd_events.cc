@@ -17,6 +17,7 @@
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/numeric_value.h"
 #include "analyser/logpass/record_files.h"
+#include "analyser/logpass/record_stage.h"
 #include "analyser/logpass/session_state.h"
 #include "analyser/run/failed_calls.h"
 #include "analyser/run/run_records.h"
@@ -49,7 +50,7 @@ bool periodEndByCaller = false;  // LeaveBinkdPeriodEndToCaller
 // an excluded node's calls are not counted, as they are not reported.
 void CountFailedCall(BinkdSession& s, string_view fallback) {
   if (IsExcluded(s.totals.node)) return;
-  CountFailedCalls(run.failedCalls, s.totals.node, s.failure.empty() ? fallback : s.failure);
+  StageFailedCalls(s.totals.node, s.failure.empty() ? fallback : s.failure);
 }
 
 // What a line says about why the call failed.  Before the connect each

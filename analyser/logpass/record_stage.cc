@@ -21,6 +21,7 @@
 #include "analyser/logpass/record_files.h"
 #include "analyser/logpass/session_state.h"
 #include "analyser/run/activity.h"
+#include "analyser/run/failed_calls.h"
 #include "analyser/run/run_records.h"
 #include "common/field_widths.h"
 
@@ -60,7 +61,7 @@ void CarryOutFile(std::string_view node, std::string_view fileName, int64_t byte
 
 // ---------------------------------------------------------------- the batches
 
-enum class ItemKind : uint8_t { kMessage, kFile, kCost, kDetail };
+enum class ItemKind : uint8_t { kMessage, kFile, kCost, kDetail, kFailedCalls };
 
 struct Batch {
   std::unique_ptr<char[]> bytes;
@@ -181,6 +182,13 @@ void CarryOutBatch(const Batch& batch, bool counting) {
         const std::string_view node = u.Text();
         const std::string_view timeOfDay = u.Text();
         PutDetailRecord(node, timeOfDay, n[0], n[1], n[2], n[3]);
+        break;
+      }
+      case ItemKind::kFailedCalls: {
+        const int64_t calls = u.Value<int64_t>();
+        const std::string_view node = u.Text();
+        const std::string_view reason = u.Text();
+        CountFailedCalls(run.failedCalls, node, reason, calls);
         break;
       }
     }
@@ -395,6 +403,16 @@ void StageDetailRecord(std::string_view node, std::string_view timeOfDay, int64_
   for (const int64_t v : {bytesOut, cpsOut, bytesIn, cpsIn}) p.Value(v);
   p.Text(node);
   p.Text(timeOfDay);
+  Packed(p);
+}
+
+void StageFailedCalls(std::string_view node, std::string_view reason, int64_t calls) {
+  if (!stage.threaded) return CountFailedCalls(run.failedCalls, node, reason, calls);
+  Packer p = Room(1 + sizeof calls + TextBytes(node) + TextBytes(reason));
+  p.Value(ItemKind::kFailedCalls);
+  p.Value(calls);
+  p.Text(node);
+  p.Text(reason);
   Packed(p);
 }
 

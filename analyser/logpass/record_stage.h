@@ -1,7 +1,7 @@
 // What the state machine of the log pass decides to keep goes through here:
 // the message and file records (held in the stores or written to their
-// files, and counted in the activity tables), the cost rows and the mail
-// detail records.  With a stage thread the decisions are packed, in log
+// files, and counted in the activity tables), the cost rows, the mail
+// detail records and the failed calls.  With a stage thread the decisions are packed, in log
 // order, into small batches that the thread takes one after the other and
 // carries out; without one each is carried out at once by the same code.
 // Nothing the state machine reads is changed by the carrying out, so the
@@ -48,5 +48,7 @@ void StageCostLine(std::string_view node, std::string_view day, std::string_view
                    std::string_view timeOfDay, std::string_view duration, double cost);
 void StageDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
                        int64_t cpsOut, int64_t bytesIn, int64_t cpsIn);
+/// `calls` failed calls of `node` for `reason`, into run.failedCalls.
+void StageFailedCalls(std::string_view node, std::string_view reason, int64_t calls = 1);
 
 }  // namespace tlvx

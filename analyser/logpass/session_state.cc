@@ -107,7 +107,7 @@ void EmitMessageRecord() {
   const int64_t failed = s.counts.outCalls - s.counts.connects;
   if (passState.sessionOpen && failed > 0 && !IsExcluded(s.node)) {
     const std::string& why = passState.callFailure;
-    CountFailedCalls(run.failedCalls, s.node, why.empty() ? kReasonNoConnect : why, failed);
+    StageFailedCalls(s.node, why.empty() ? kReasonNoConnect : why, failed);
   }
   passState.sessionOpen = false;
 }

@@ -24,6 +24,7 @@
 #include "analyser/logpass/period_start.h"
 #include "analyser/run/activity.h"
 #include "analyser/run/date_window.h"
+#include "analyser/run/failed_calls.h"
 #include "analyser/run/local_time.h"
 #include "common/failure.h"
 #include "tests/analyser/logpass/pass_fixture.h"
@@ -87,6 +88,8 @@ std::string Outcome(const std::string& failure) {
     out += "\n";
   }
   Describe(out, "unstamped", a.unstamped);
+  for (const FailedCallRow& row : run.failedCalls.rows)
+    out += "failed: " + row.node + " / " + row.reason + " " + std::to_string(row.calls) + "\n";
   return out;
 }
 
