@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analyser/logpass/byte_lanes.h"
 #include "analyser/logpass/log_columns.h"
 #include "analyser/logpass/numeric_value.h"
@@ -244,25 +248,53 @@ CpsParts ParseCps(std::string_view line) {
 
 TransferParts ParseTransfer(std::string_view line) {
   TransferParts parts{};
-  // One walk over the dots finds the last one and ".RSP" and ".req".
+  // One walk finds the last "." and the last "\\" and asks each "." about
+  // ".RSP" and ".req": sixteen bytes at a time, most lines having one "."
+  // and a few "\\" among some fifty bytes.
   const char* const base = line.data();
   const size_t n = line.size();
   size_t lastDot = kNpos;
+  size_t lastBackslash = kNpos;
   bool rsp = false;
-  for (size_t at = 0; at < n;) {
-    const void* dot = memchr(base + at, '.', n - at);
-    if (dot == nullptr) break;
-    at = static_cast<size_t>(static_cast<const char*>(dot) - base);
+  auto dotAt = [&](size_t at) {
     lastDot = at;
     if (at + 4 <= n) {
       rsp |= memcmp(base + at + 1, "RSP", 3) == 0;
       parts.req |= memcmp(base + at + 1, "req", 3) == 0;
     }
-    ++at;
+  };
+  size_t at = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i dot = _mm_set1_epi8('.');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    // The bytes from `from` on, the lanes below `seen` looked at before.
+    auto block = [&](size_t from, unsigned seen) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + from));
+      const unsigned keep = ~0u << seen;
+      unsigned dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dot))) & keep;
+      const unsigned slashes =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash))) & keep;
+      for (; dots != 0; dots &= dots - 1) dotAt(from + static_cast<size_t>(std::countr_zero(dots)));
+      if (slashes != 0) lastBackslash = from + 31 - static_cast<size_t>(std::countl_zero(slashes));
+    };
+    for (; at + 16 <= n; at += 16) block(at, 0);
+    // The last piece overlaps the one before.
+    if (at < n) block(n - 16, static_cast<unsigned>(at - (n - 16)));
+    at = n;
+  }
+#endif
+  for (; at < n; ++at) {
+    if (base[at] == '.') {
+      dotAt(at);
+    } else if (base[at] == '\\') {
+      lastBackslash = at;
+    }
   }
   parts.mail = IsMailExtension(line, lastDot);
+  if ((parts.hasBackslash = lastBackslash != kNpos))
+    parts.afterBackslash = SpanOf(line, line.substr(lastBackslash + 1));
   std::string_view rest;
-  if ((parts.hasBackslash = AfterLast(line, '\\', rest))) parts.afterBackslash = SpanOf(line, rest);
   if (rsp && AfterLast(line, ' ', rest)) {
     parts.hasRspBlank = true;
     parts.afterBlank = SpanOf(line, rest);

@@ -297,7 +297,9 @@ TEST(MailerParse, UsualLinesWithEveryByteAtEveryPlace) {
   for (const std::string usual :
        {"+ 14 Mar 18:47:10 BINK CPS: 1234 (56789 bytes)  Efficiency: 85%",
         "+ 14 Mar 18:47:10 BINK CPS: 0 (7 bytes)",
-        "+ 14 Mar 18:47:10 BINK CPS: 123456789012345 (1234567890 bytes)"}) {
+        "+ 14 Mar 18:47:10 BINK CPS: 123456789012345 (1234567890 bytes)",
+        "+ 01 Jan 07:00:13 BINK Sent-J C:\\BINK\\OUTBOUND\\0FE50369.DUT",
+        "+ 01 Jan 07:00:18 BINK Received-Z/32 C:\\IN.BOX\\47.RSP F.req"}) {
     for (size_t cut = 0; cut <= usual.size(); ++cut)
       ExpectPlainReading(tables, usual.substr(0, cut));
     for (size_t at = OffsetOf(kTagColumn); at < usual.size(); ++at) {
