@@ -36,8 +36,8 @@ void ClearResults(ParsedChunk& p) {
 }
 
 // A stamped line's packed stamp and its place in the chunk.
-void KeepStamp(ParsedChunk& p, std::string_view line) {
-  const PackedStamp stamp = PackLineStamp(line);
+void KeepStamp(ParsedChunk& p, StampPacker& packer, std::string_view line) {
+  const PackedStamp stamp = PackNextLineStamp(packer, line);
   if (stamp != kNoStamp)
     p.stamps.push_back({stamp, static_cast<uint32_t>(line.data() - p.chunk.buffer.data())});
 }
@@ -56,6 +56,7 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
   const MailerTables* const tablesBefore = TablesFor(tables, c.before);
   const MailerTables* const tablesAfter = TablesFor(tables, c.after);
   std::vector<LineEvent>& events = p.events;
+  StampPacker packer;
   // Inlined into the line walk: called apart, the body costs a call frame a line.
   ForEachLine(
       c, [&](std::string_view line) __attribute__((always_inline)) {
@@ -63,7 +64,7 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
         const LogFormat format = before ? c.before : c.after;
         ++index;
         CheckLogLine(p.check, line);
-        if (dating) KeepStamp(p, line);
+        if (dating) KeepStamp(p, packer, line);
         if (watchStart && !p.startsPeriod && GivesPeriodStart(line, format)) {
           p.startsPeriod = true;
           p.periodStart = line;
@@ -116,9 +117,10 @@ void ReadChunkStamps(ParsedChunk& p) {
   ClearResults(p);
   const LogChunk& c = p.chunk;
   int64_t index = 0;
+  StampPacker packer;
   ForEachLine(c, [&](std::string_view line) {
     ++index;
-    KeepStamp(p, line);
+    KeepStamp(p, packer, line);
   });
   p.lines = index;
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "analyser/logpass/byte_lanes.h"
 #include "analyser/run/local_time.h"
 
 namespace tlvx {
@@ -62,6 +63,34 @@ StampShape UnpackStamp(PackedStamp packed, LineStamp& stamp);
 inline bool IsRealStamp(PackedStamp packed) { return packed >> (kDayShift + 9) == 0; }
 /// The PackedStamp of a line without a stamp (kNone).
 inline constexpr PackedStamp kNoStamp = PackedStamp{1} << (kDayShift + 9);
+
+/// PackLineStamp for the lines of a log in turn.  Most lines share their
+/// day, hour and minute with a line before them: such a line (columns 2-15
+/// the same as those of the last real stamp read in full) is packed from
+/// that stamp and its own seconds, without reading its stamp again.
+struct StampPacker {
+  uint64_t dayWord = 0;                // columns 2-9 of that stamp's line
+  uint64_t minuteWord = 0;             // columns 10-15, in the word's low six bytes
+  PackedStamp minuteStart = kNoStamp;  // its stamp at its minute's start (kNoStamp: none yet)
+};
+
+inline PackedStamp PackNextLineStamp(StampPacker& packer, std::string_view line) {
+  constexpr uint64_t kMinuteBytes = 0xFFFFFFFFFFFFull;
+  const char* const p = line.data();
+  if (line.size() >= 17 && packer.minuteStart != kNoStamp && LaneWord(p + 1) == packer.dayWord &&
+      (LaneWord(p + 9) & kMinuteBytes) == packer.minuteWord) {
+    const unsigned tens = static_cast<unsigned char>(p[15]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(p[16]) - unsigned{'0'};
+    if (tens <= 5 && ones <= 9) return packer.minuteStart + tens * 10 + ones;
+  }
+  const PackedStamp packed = PackLineStamp(line);
+  if (IsRealStamp(packed)) {
+    packer.dayWord = LaneWord(p + 1);
+    packer.minuteWord = LaneWord(p + 9) & kMinuteBytes;
+    packer.minuteStart = packed - (packed & ((uint32_t{1} << kDayShift) - 1)) % 60;
+  }
+  return packed;
+}
 
 /// A line with a stamp's shape, among the lines of a piece of a log: its
 /// stamp and where the line starts in the piece's bytes.

@@ -218,6 +218,15 @@ TEST(LogDating, StampReadAsPlainlyOverAwkwardBytes) {
         line[at] = static_cast<char>(byte);
         lines.push_back(line);
       }
+    // Packed in turn, each line after the base line and after the line
+    // before it: the same as packed alone.
+    StampPacker inTurn;
+    for (const std::string& line : lines) {
+      StampPacker afterBase;
+      PackNextLineStamp(afterBase, base);
+      ASSERT_EQ(PackNextLineStamp(afterBase, line), PackLineStamp(line)) << line;
+      ASSERT_EQ(PackNextLineStamp(inTurn, line), PackLineStamp(line)) << line;
+    }
     for (const std::string& line : lines) {
       LineStamp quick, plain, unpacked;
       const StampShape shape = PlainStamp(line, plain);
