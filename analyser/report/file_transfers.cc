@@ -308,6 +308,11 @@ void FinishTotals(FileTotals& totals) {
   if (totals.fileSeconds > 0 && bytes > 0) totals.fileCps = bytes / totals.fileSeconds;
 }
 
+// The held rows' texts lie all over the store's name table, so they are
+// asked for this many rows before they are read (a row waited on its
+// texts longer than it took to lay out).
+constexpr size_t kTextsAhead = 8;
+
 // Records are taken in batches, from the held store or the sorted file.
 constexpr size_t kBatchRows = 32768;
 constexpr size_t kRowsPerSlice = 1024;
@@ -330,6 +335,10 @@ void ReadRecords(RowBatch& batch, Take take) {
     while (NextHeldFiles(batch.held, kBatchRows)) {
       batch.records.resize(batch.held.size());
       for (size_t i = 0; i < batch.held.size(); ++i) {
+        if (i + kTextsAhead < batch.held.size()) {
+          __builtin_prefetch(batch.held[i + kTextsAhead].node.data());
+          __builtin_prefetch(batch.held[i + kTextsAhead].fileName.data());
+        }
         const HeldFileRow& held = batch.held[i];
         FileRecord& row = batch.records[i];
         TakeTextFields(row, held.node, held.fileName);
@@ -398,6 +407,10 @@ WideColumns MeasureFileRecords(FileTotals& totals) {
     ForEachSlice(n, [&](size_t slice, size_t first, size_t end) {
       WideColumns& m = measured[slice];
       for (size_t i = first; i < end; ++i) {
+        if (i + kTextsAhead < end) {
+          __builtin_prefetch(b.records[i + kTextsAhead].node.data());
+          __builtin_prefetch(b.records[i + kTextsAhead].fileName.data());
+        }
         const FileRecord& row = b.records[i];
         FitText(m, 0, TrimmedLength(row.node), kNodeWidth);
         FitText(m, 1, TrimmedLength(row.fileName), kFileNameWidth);
@@ -471,6 +484,10 @@ void WriteBatch(TextSink& sink, RowBatch& batch, void (*rowDone)(TextSink&), boo
     text.width = sink.width;
     text.consoleFit = sink.consoleFit;
     for (size_t i = first; i < end; ++i) {
+      if (i + kTextsAhead < end) {
+        __builtin_prefetch(batch.records[i + kTextsAhead].node.data());
+        __builtin_prefetch(batch.records[i + kTextsAhead].fileName.data());
+      }
       const FileRecord& row = batch.records[i];
       batch.minutes[i] = MinutesOf(row);
       if (wide) {
