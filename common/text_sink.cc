@@ -14,6 +14,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -56,6 +57,15 @@ void Advance(TextSink& sink, std::string_view bytes) {
 // little left to wait for.
 constexpr int64_t kWriteBackStep = int64_t{8} << 20;
 
+void StartWriteBack(TextSink& sink) {
+  if (sink.syncOnClose && sink.written - sink.writingBack >= kWriteBackStep) {
+    // Only a request: whatever goes wrong shows at the sync.
+    ::sync_file_range(sink.fd, sink.writingBack, sink.written - sink.writingBack,
+                      SYNC_FILE_RANGE_WRITE);
+    sink.writingBack = sink.written;
+  }
+}
+
 // Writes `data[0, size)` to the sink's file; returns the errno of a failed
 // write, or 0.
 int WriteAll(TextSink& sink, const char* data, size_t size) {
@@ -71,12 +81,7 @@ int WriteAll(TextSink& sink, const char* data, size_t size) {
     size -= static_cast<size_t>(done);
     sink.written += done;
   }
-  if (sink.syncOnClose && sink.written - sink.writingBack >= kWriteBackStep) {
-    // Only a request: whatever goes wrong shows at the sync.
-    ::sync_file_range(sink.fd, sink.writingBack, sink.written - sink.writingBack,
-                      SYNC_FILE_RANGE_WRITE);
-    sink.writingBack = sink.written;
-  }
+  StartWriteBack(sink);
   return 0;
 }
 
@@ -163,6 +168,62 @@ void OpenMemorySink(TextSink& sink, bool console) {
   Renew(sink);
   sink.consoleFit = console;
   sink.width = console ? 80 : 255;
+}
+
+bool OpenUnnamedForWriting(TextSink& sink, const std::string& directory, const std::string& path) {
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  AdoptForWriting(sink, fd, path);
+  return true;
+}
+
+namespace {
+
+// Copies `size` bytes from the start of `in` to the end of `sink`'s file,
+// in the kernel where it can; returns the errno of a failure, or 0.
+int CopyFileBytes(TextSink& sink, int in, int64_t size) {
+  off64_t at = 0;
+  bool inKernel = true;
+  std::string block;
+  while (at < size) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(size - at, int64_t{1} << 30));
+    if (inKernel) {
+      const ssize_t done = ::copy_file_range(in, &at, sink.fd, nullptr, want, 0);
+      if (done > 0) {
+        sink.written += done;
+        continue;
+      }
+      if (done < 0 && errno == EINTR) continue;
+      // Another file system, an old kernel, or a file that ended early:
+      // the bytes go through memory instead.
+      if (done < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+          errno != EBADF)
+        return errno;
+      inKernel = false;
+      block.resize(kFlushSize);
+    }
+    const ssize_t got = ::pread(in, block.data(), std::min(want, block.size()), at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return EIO;  // the file is shorter than what was written to it
+    at += got;
+    if (const int err = WriteAll(sink, block.data(), static_cast<size_t>(got)); err != 0)
+      return err;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AppendSinkFile(TextSink& sink, TextSink& from) {
+  FlushSink(from);
+  FlushSink(sink);
+  if (const int err = CopyFileBytes(sink, from.fd, from.written); err != 0)
+    RaiseErrno(err, sink.path);
+  StartWriteBack(sink);
+  sink.column = from.column;
 }
 
 void WriteText(TextSink& sink, std::string_view text) {

@@ -46,6 +46,16 @@ void OpenOutputForWriting(TextSink& sink, const std::string& finalName,
 void AdoptForWriting(TextSink& sink, int fd, const std::string& path);
 /// Makes `sink` a memory sink; `console` selects width 80 and the fit rule.
 void OpenMemorySink(TextSink& sink, bool console = false);
+/// Makes `sink` a file sink on a new file of no name in `directory`,
+/// readable by the user only, which goes away when it is closed; `path`
+/// names it in failures.  False (the sink as it was) when the file system
+/// keeps no such files or the file cannot be made.
+bool OpenUnnamedForWriting(TextSink& sink, const std::string& directory, const std::string& path);
+/// Writes out what `from` buffers and appends all it wrote to its file
+/// (from the file's start) to `sink`'s file, behind what `sink` buffers;
+/// the column is then `from`'s.  Both must be file sinks.  Raises a
+/// RunFailure (naming `sink`) when reading or writing fails.
+void AppendSinkFile(TextSink& sink, TextSink& from);
 
 void WriteText(TextSink& sink, std::string_view text);
 void WriteByte(TextSink& sink, char byte);

@@ -116,6 +116,7 @@ struct MainSide {
   Handshake& h;
   std::thread mail;
   TextSink partTwo;
+  bool spilled = false;  // partTwo writes to a file of no name, not memory
   DeferredSpins spins;
   std::exception_ptr fileSortFailure;
   bool handedOver = false;
@@ -131,9 +132,34 @@ struct MainSide {
 MainSide* active = nullptr;  // main thread only
 
 void PassOn(MainSide& m) {
+  if (m.spilled) {
+    AppendSinkFile(reportSink, m.partTwo);
+    // What follows is held in memory again, from the column reached.
+    OpenMemorySink(m.partTwo);
+    m.partTwo.column = reportSink.column;
+    m.spilled = false;
+    return;
+  }
   if (m.partTwo.buffer.empty()) return;
   WriteText(reportSink, m.partTwo.buffer);
   m.partTwo.buffer.clear();
+}
+
+// Part II goes on into a file of no name beside the report once it has
+// filled what it may hold, so that it need not wait for the mail side;
+// the file is copied into the report at the hand-over.  False where the
+// file system keeps no such files: then Part II waits.
+bool Spill(MainSide& m) {
+  if (m.spilled) return true;
+  TextSink& sink = m.partTwo;
+  std::string held = std::move(sink.buffer);
+  if (!OpenUnnamedForWriting(sink, ".", reportSink.path)) {
+    sink.buffer = std::move(held);
+    return false;
+  }
+  m.spilled = true;
+  WriteText(sink, held);
+  return true;
 }
 
 // Waits for the mail side.  Then, in the single-thread run's order: a
@@ -164,8 +190,10 @@ void AfterPartTwoRow(TextSink& sink) {
     if (sink.buffer.size() >= kPassOnSize) PassOn(m);
     return;
   }
-  if (!m.h.mailSideDone.load(std::memory_order_acquire) && sink.buffer.size() < PartTwoHeld())
+  if (!m.h.mailSideDone.load(std::memory_order_acquire) &&
+      (m.spilled || sink.buffer.size() < PartTwoHeld() || Spill(m))) {
     return;
+  }
   if (const std::exception_ptr failure = HandOver(m)) std::rethrow_exception(failure);
 }
 
@@ -192,12 +220,20 @@ bool PartTwoBesideMessageSort() {
   return MessageSideBytes() + static_cast<int64_t>(PartTwoHeld()) + kPartTwoBatches <= 32 * kMiB;
 }
 
+// Written straight into its file of no name (Spill), Part II holds only
+// its batches and the file's buffer, so it may start beside a sort that
+// holds more: the two then take at most 40 MiB.
+bool SpilledPartTwoBesideMessageSort() {
+  return MessageSideBytes() + kPartTwoBatches + kMiB <= 40 * kMiB;
+}
+
 void SortAndWriteInParallel() {
   // Asked before the mail side changes the message store.
-  const bool beside = PartTwoBesideMessageSort();
+  bool beside = PartTwoBesideMessageSort();
+  const bool spilledBeside = !beside && SpilledPartTwoBesideMessageSort();
   Handshake h;
   if (run.state.messageRecordsWritten) ProgressSortLine("Sorting I...");
-  MainSide m{h, {}, {}, {}, {}};
+  MainSide m{h, {}, {}, false, {}, {}};
   m.mail = std::thread(MailSide, std::ref(h));
 
   try {
@@ -207,6 +243,10 @@ void SortAndWriteInParallel() {
   }
   SignalFileSort(h, m.fileSortFailure != nullptr);
   if (m.fileSortFailure != nullptr) std::rethrow_exception(HandOver(m));
+  // Part II goes into memory while the mail side writes (and sorts); what
+  // it holds follows in the report once the mail side is done.
+  OpenMemorySink(m.partTwo);
+  if (spilledBeside) beside = Spill(m);
   if (!beside) {
     {
       std::unique_lock<std::mutex> lock(h.mutex);
@@ -215,9 +255,6 @@ void SortAndWriteInParallel() {
     if (h.messageSortFailure != nullptr) std::rethrow_exception(HandOver(m));
   }
 
-  // Part II goes into memory while the mail side writes (and sorts); what
-  // it holds follows in the report once the mail side is done.
-  OpenMemorySink(m.partTwo);
   active = &m;
   DeferSectionSpins(&m.spins);
   try {

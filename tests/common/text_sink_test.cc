@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 #include "tests/support/full_disk.h"
@@ -284,6 +286,57 @@ TEST_F(FileSinkTest, GoingAwayOpenAbandonsTheBuffer) {
   }
   EXPECT_EQ(-1, fcntl(fd, F_GETFD));
   EXPECT_EQ("written out", testing::ReadFile(path));
+}
+
+// A file of no name takes a text and hands it on to another file sink:
+// behind what that one wrote and buffered, ahead of what follows, with the
+// column of the text's end; the directory keeps no name of it.  Also where
+// the kernel cannot copy between the two (a destination opened to append
+// takes the way through memory).
+TEST_F(FileSinkTest, UnnamedFileIsAppendedToAnother) {
+  struct Case {
+    const char* name;
+    size_t size;     // bytes of the handed-on text
+    bool appending;  // the destination opened with O_APPEND
+  } const cases[] = {
+      {"empty", 0, false},
+      {"small", 100, false},
+      {"past the buffer", (size_t{3} << 20) + 7, false},
+      {"small, appending", 100, true},
+      {"past the buffer, appending", (size_t{3} << 20) + 7, true},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    TextSink spill;
+    if (!OpenUnnamedForWriting(spill, dir.path, "report")) GTEST_SKIP() << "no unnamed files here";
+    std::string text;
+    for (size_t i = 0; text.size() < c.size; ++i) text += "row " + std::to_string(i) + "\r\n";
+    text.resize(c.size);
+    WriteText(spill, text);
+    const std::string path = dir.File("TLVXRpt.Txt");
+    TextSink report;
+    OpenForWriting(report, path);
+    if (c.appending) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ::close(report.fd);
+      report.fd = fd;
+    }
+    WriteText(report, std::string(size_t{300} << 10, 'w'));  // written out already
+    WriteText(report, "buffered ");
+    AppendSinkFile(report, spill);
+    EXPECT_EQ(spill.column, report.column) << c.name;
+    WriteText(report, "after");
+    CloseSink(report);
+    AbandonSink(spill);
+    EXPECT_EQ(std::string(size_t{300} << 10, 'w') + "buffered " + text + "after",
+              testing::ReadFile(path))
+        << c.name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"TLVXRpt.Txt"}, names) << c.name;
+  }
 }
 
 }  // namespace

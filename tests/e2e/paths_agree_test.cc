@@ -257,5 +257,20 @@ TEST(PathsAgree, LargeLogsOnEveryThreadCount) {
   }
 }
 
+// Part II longer than the sections hold in memory while the mail side is
+// still writing (behind a mail detail, a couple of MiB): the rest goes to a
+// file of no name and is copied into the report at the hand-over.
+TEST(PathsAgree, PartTwoPastWhatTheSectionsHold) {
+  const LogShape shape = {"part-two-past-the-hold", 47, "64M", 3000, false, false};
+  TempDir scratch;
+  const ShapeLogs logs = Logs(shape, scratch.path);
+  ASSERT_GT(logs.first.size(), size_t{60} << 20) << shape.name;
+  for (const char* args : {"-D -MD", "-D -MD -BBS"}) {
+    const RunResult single = RunIn(logs, args, 1);
+    EXPECT_EQ(0, single.exitCode) << shape.name << " [" << args << "] " << single.console;
+    EXPECT_EQ("", Difference(single, RunIn(logs, args, 4))) << shape.name << " [" << args << "]";
+  }
+}
+
 }  // namespace
 }  // namespace tlvx
