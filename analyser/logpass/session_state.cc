@@ -6,6 +6,7 @@
 // node itself, as later checks on the same session expect.
 #include "analyser/logpass/session_state.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,36 @@ void UpperCase(std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// `count` (under 16) bytes of `from` to the front of `to`, in words that
+// overlap rather than a call: most fields set are a few bytes long.
+void CopyShort(char* to, const char* from, size_t count) {
+  if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
 void SetField(std::string& field, std::string_view text, size_t width) {
+  if (text.size() < width && width >= 8 && width <= 16) {
+    // The usual case (a node or a file name shorter than its field): the
+    // field made in a word pair of blanks and copied as two words.
+    char made[16];
+    std::memset(made, ' ', sizeof made);
+    CopyShort(made, text.data(), text.size());
+    if (field.size() != width) field.resize(width);
+    std::memcpy(field.data(), made, 8);
+    std::memcpy(field.data() + width - 8, made + width - 8, 8);
+    return;
+  }
   field.assign(text);
   if (field.size() < width) field.append(width - field.size(), ' ');
 }
