@@ -111,14 +111,14 @@ BinkdSession& SessionOf(uint64_t pid) {
 void CallTo(uint64_t pid, string_view node) {
   // What this call replaces ended before it began.
   MakeRoomFor(pid);
-  SessionAccumulator& r = callRecord;
-  SetNodeText(r.node, node);
-  r.counts = NodeCounters{};
-  r.counts.outCalls = 1;
-  WriteSessionRecord(r);
   BinkdSession& s = StartNewBinkdSession(pid, BinkdDirection::kOutgoing);
   SetNodeText(s.totals.node, node);
   s.sawCall = true;
+  SessionAccumulator& r = callRecord;
+  r.node = s.totals.node;
+  r.counts = NodeCounters{};
+  r.counts.outCalls = 1;
+  WriteSessionRecord(r);
 }
 
 // The connection of our call stands: what failed before was one address.

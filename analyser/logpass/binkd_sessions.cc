@@ -22,6 +22,7 @@ namespace tlvx {
 
 namespace {
 
+static_assert(kUnknownNodeField.size() == kNodeWidth);
 static_assert(kPendingSends <= 16, "the pending sends' bits are held in 16 bits");
 
 struct Links {
@@ -98,7 +99,8 @@ void Clear(BinkdSession& s, uint64_t pid, BinkdDirection direction) {
   s.sawCall = s.connected = s.remoteBusy = s.overload = false;
   s.failure.clear();
   SessionAccumulator& t = s.totals;
-  SetField(t.node, "Unknown", kNodeWidth);
+  // Every session starts so: the field is copied whole, not blank-filled anew.
+  t.node.assign(kUnknownNodeField);
   t.counts = NodeCounters{};
   s.pendingUsed = s.pendingMail = 0;
   s.nextPending = 0;

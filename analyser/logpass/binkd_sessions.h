@@ -21,6 +21,8 @@ inline constexpr size_t kBinkdSessionLimit = 1024;
 inline constexpr size_t kPendingSends = 16;
 /// The bytes of a failure's text kept (a system's error text is short).
 inline constexpr size_t kFailureTextLimit = 64;
+/// The node field of a state not named yet: "Unknown", blank-filled.
+inline constexpr std::string_view kUnknownNodeField = "Unknown        ";
 
 struct BinkdSession {
   uint64_t pid = 0;
