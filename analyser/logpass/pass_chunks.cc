@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "analyser/logpass/binkd_parse.h"
@@ -42,6 +43,29 @@ void KeepStamp(ParsedChunk& p, StampPacker& packer, std::string_view line) {
     p.stamps.push_back({stamp, static_cast<uint32_t>(line.data() - p.chunk.buffer.data())});
 }
 
+// The chunk's last stamp for its log check, found from its last line
+// backwards: the lines after the first stamped one are not checked one by
+// one as they are parsed.  Each line before is cut as ForEachLine cuts it.
+void TakeLastStamp(LogCheck& check, const LogChunk& c, std::string_view line) {
+  const char* const begin = c.buffer.data();
+  for (;;) {
+    LogCheck one;
+    CheckLogLine(one, line);
+    if (one.stamped) {
+      std::memcpy(check.lastStamp, one.lastStamp, sizeof check.lastStamp);
+      return;
+    }
+    // (The chunk's first stamped line is met before its first line.)
+    if (line.data() == begin) return;
+    const char* const lf = line.data() - 1;
+    const void* before = memrchr(begin, '\n', static_cast<size_t>(lf - begin));
+    const char* const start = before == nullptr ? begin : static_cast<const char*>(before) + 1;
+    size_t size = static_cast<size_t>(lf - start);
+    if (size > 0 && start[size - 1] == '\r') --size;
+    line = std::string_view(start, size < kMaxLineLength ? size : kMaxLineLength);
+  }
+}
+
 }  // namespace
 
 void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool dating) {
@@ -57,13 +81,16 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
   const MailerTables* const tablesAfter = TablesFor(tables, c.after);
   std::vector<LineEvent>& events = p.events;
   StampPacker packer;
+  std::string_view lastLine;
   // Inlined into the line walk: called apart, the body costs a call frame a line.
   ForEachLine(
       c, [&](std::string_view line) __attribute__((always_inline)) {
         const bool before = index < c.switchAt;
         const LogFormat format = before ? c.before : c.after;
         ++index;
-        CheckLogLine(p.check, line);
+        // Only up to the first stamp; the last is taken from the end below.
+        if (!p.check.stamped) CheckLogLine(p.check, line);
+        lastLine = line;
         if (dating) KeepStamp(p, packer, line);
         if (watchStart && !p.startsPeriod && GivesPeriodStart(line, format)) {
           p.startsPeriod = true;
@@ -110,6 +137,8 @@ void ParseChunk(const PassTables& tables, ParsedChunk& p, bool watchStart, bool 
     end.event = true;
     events.insert(events.begin() + static_cast<std::ptrdiff_t>(periodEndAt), end);
   }
+  if (p.check.stamped) TakeLastStamp(p.check, c, lastLine);
+  p.check.lines = index;
   p.lines = index;
 }
 
