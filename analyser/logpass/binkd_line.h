@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -37,24 +38,24 @@ constexpr uint32_t Packed(const char* m) {
          static_cast<uint32_t>(static_cast<unsigned char>(m[2])) << 16;
 }
 
+// The twelve months' three letters told apart by one multiply: each falls
+// on a place of its own among sixteen, which holds it (the others nothing).
+inline constexpr uint32_t kMonthSpread = 0x67E4;
+constexpr uint32_t MonthPlace(uint32_t packed) { return (packed * kMonthSpread) >> 28; }
+inline constexpr auto kMonthAtPlace = [] {
+  std::array<uint32_t, 16> places{};
+  for (const char* m :
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+    places[MonthPlace(Packed(m))] = Packed(m);
+  return places;
+}();
+static_assert(std::count_if(kMonthAtPlace.begin(), kMonthAtPlace.end(),
+                            [](uint32_t m) { return m != 0; }) == 12,
+              "each month on a place of its own");
+
 inline bool EnglishMonth(const char* m) {
-  switch (Packed(m)) {
-    case Packed("Jan"):
-    case Packed("Feb"):
-    case Packed("Mar"):
-    case Packed("Apr"):
-    case Packed("May"):
-    case Packed("Jun"):
-    case Packed("Jul"):
-    case Packed("Aug"):
-    case Packed("Sep"):
-    case Packed("Oct"):
-    case Packed("Nov"):
-    case Packed("Dec"):
-      return true;
-    default:
-      return false;
-  }
+  const uint32_t packed = Packed(m);
+  return kMonthAtPlace[MonthPlace(packed)] == packed;
 }
 
 inline bool IsMark(char c) { return c == '!' || c == '?' || c == '+' || c == '-' || c == ' '; }
