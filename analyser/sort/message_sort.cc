@@ -430,6 +430,214 @@ void SortWordsByKey(std::span<Word> entries) {
 
 }  // namespace
 
+namespace {
+
+// Each pass of the sort is, for every chain of its gap, an insertion that
+// moves a record only past strictly greater keys: a stable sort of the
+// chain.  Where a record of key k goes then depends only on which records
+// have keys below k, equal to it or above it, never on how those compare
+// among themselves.  So the records keep their places (and those of key k
+// their order) when the keys are put in classes that keep their order and
+// give each followed key a class of its own: runs of other keys between
+// two followed ones become one class.  With few classes a pass is a
+// counting sort of each chain, one read and one write a record, where the
+// exchanges grow with the disorder.
+constexpr size_t kMostClasses = 64;
+constexpr size_t kMostFollowed = size_t{1} << 16;
+constexpr size_t kClassCounters = 16384;  // of a block of chains
+// Chains up to this long are sorted by the insertion itself; gaps up to
+// this wide are counted a chain at a time.
+constexpr size_t kShortChain = 8;
+constexpr size_t kNarrowGap = 64;
+
+struct ClassPass {
+  std::vector<uint8_t> classes;  // by place
+  std::vector<uint8_t> next;     // the pass's result
+  // By place: the followed records' numbers among the followed ones (at
+  // most kMostFollowed of them, so that these take two bytes a record).
+  std::vector<uint16_t> record;
+  std::vector<uint16_t> nextRecord;
+};
+
+// What a block of chains is counted in, one for each thread.
+struct ChainCounts {
+  std::vector<uint32_t> count;   // per chain of the block and class
+  std::vector<uint32_t> placed;  // per chain and class: places given out
+  std::vector<uint8_t> current;  // per chain: the class being written
+  std::vector<uint32_t> left;    // per chain: places left in that class
+};
+
+// The chains [first, end) of gap `gap` counted, then laid out row by row
+// (the rows of a block lie close together in memory).
+void PassOverBlock(ClassPass& p, ChainCounts& s, size_t classCount, const bool* followed,
+                   size_t gap, size_t first, size_t end) {
+  const size_t n = p.classes.size();
+  const uint8_t* in = p.classes.data();
+  const uint16_t* record = p.record.data();
+  uint8_t* out = p.next.data();
+  uint16_t* nextRecord = p.nextRecord.data();
+  const size_t chains = end - first;
+  s.count.assign(chains * classCount, 0);
+  s.placed.resize(chains * classCount);
+  s.current.resize(chains);
+  s.left.resize(chains);
+  // Chain c of the block is entry c - first.
+  uint32_t* const count = s.count.data();
+  uint32_t* const placed = s.placed.data();
+  uint8_t* const current = s.current.data();
+  uint32_t* const left = s.left.data();
+  for (size_t row = 0; row + first < n; row += gap) {
+    const size_t stop = std::min(end, n - row);
+    for (size_t c = first; c < stop; ++c) ++count[(c - first) * classCount + in[row + c]];
+  }
+  for (size_t k = 0; k < chains; ++k) {
+    uint32_t sum = 0;
+    for (size_t v = 0; v < classCount; ++v) {
+      placed[k * classCount + v] = sum;
+      sum += count[k * classCount + v];
+    }
+    current[k] = 0;
+    left[k] = count[k * classCount];
+  }
+  for (size_t row = 0; row + first < n; row += gap) {
+    const size_t stop = std::min(end, n - row);
+    for (size_t c = first; c < stop; ++c) {
+      const size_t k = c - first;
+      while (left[k] == 0) {
+        ++current[k];
+        left[k] = count[k * classCount + current[k]];
+      }
+      --left[k];
+      out[row + c] = current[k];
+      const uint8_t was = in[row + c];
+      if (followed[was]) nextRecord[c + gap * placed[k * classCount + was]++] = record[row + c];
+    }
+  }
+}
+
+// One pass of gap `gap` over the classes, the followed records moved with
+// theirs; `followed[c]` tells the classes of followed keys.  The blocks of
+// a wide gap (the passes of short rows, which cost most) are shared out to
+// a few of the run's threads; each chain is counted and laid out by one.
+void PassOverClasses(ClassPass& p, size_t classCount, const bool* followed, size_t gap) {
+  const size_t n = p.classes.size();
+  uint8_t* in = p.classes.data();
+  uint16_t* record = p.record.data();
+  const size_t longest = (n + gap - 1) / gap;
+  if (longest <= kShortChain) {
+    // Short chains: the insertion itself, which moves little there.
+    for (size_t i = gap; i < n; ++i) {
+      const uint8_t moving = in[i];
+      const uint16_t movingRecord = record[i];
+      size_t j = i;
+      while (j >= gap && in[j - gap] > moving) {
+        in[j] = in[j - gap];
+        record[j] = record[j - gap];
+        j -= gap;
+      }
+      in[j] = moving;
+      record[j] = movingRecord;
+    }
+    return;
+  }
+  if (gap <= kNarrowGap) {
+    // Few long chains, each counted and laid out on its own: a chain's
+    // bytes lie close together.
+    uint8_t* out = p.next.data();
+    uint16_t* nextRecord = p.nextRecord.data();
+    uint32_t count[kMostClasses];
+    uint32_t placed[kMostClasses];
+    for (size_t c = 0; c < gap; ++c) {
+      std::fill(count, count + classCount, 0);
+      for (size_t at = c; at < n; at += gap) ++count[in[at]];
+      uint32_t sum = 0;
+      for (size_t v = 0; v < classCount; ++v) {
+        placed[v] = sum;
+        sum += count[v];
+      }
+      for (size_t at = c; at < n; at += gap) {
+        const uint8_t was = in[at];
+        if (followed[was]) nextRecord[c + gap * placed[was]++] = record[at];
+      }
+      size_t at = c;
+      for (size_t v = 0; v < classCount; ++v) {
+        for (uint32_t k = 0; k < count[v]; ++k, at += gap) out[at] = static_cast<uint8_t>(v);
+      }
+    }
+  } else {
+    const size_t workers =
+        std::min(kMostSortWorkers, static_cast<size_t>(std::max(1, RunThreads())));
+    const size_t block = std::max<size_t>(1, kClassCounters / classCount);
+    const size_t chains = std::min(gap, n);
+    const size_t blocks = (chains + block - 1) / block;
+    std::vector<ChainCounts> scratch(std::min(workers, blocks));
+    std::atomic<size_t> nextBlock{0};
+    RunSlices(scratch.size(), [&](size_t slice) {
+      for (size_t b = nextBlock++; b < blocks; b = nextBlock++) {
+        PassOverBlock(p, scratch[slice], classCount, followed, gap, b * block,
+                      std::min(chains, (b + 1) * block));
+      }
+    });
+  }
+  p.classes.swap(p.next);
+  p.record.swap(p.nextRecord);
+}
+
+}  // namespace
+
+bool OrderOfFollowedKeys(std::vector<uint16_t> keys, const std::vector<bool>& follow,
+                         std::vector<uint32_t>& order) {
+  order.clear();
+  // The classes: each followed key one of its own, each run of other keys
+  // between two followed ones one.
+  std::vector<bool> present(size_t{1} << 16, false);
+  for (const uint16_t key : keys) present[key] = true;
+  std::vector<uint8_t> classOf(size_t{1} << 16, 0);
+  bool followed[256] = {};
+  size_t classCount = 0;
+  bool runOpen = false;  // a class of other keys is open
+  for (size_t key = 0; key < present.size(); ++key) {
+    if (!present[key]) continue;
+    const bool followedKey = key < follow.size() && follow[key];
+    if (followedKey || !runOpen) {
+      if (classCount == kMostClasses) return false;
+      followed[classCount] = followedKey;
+      ++classCount;
+    }
+    classOf[key] = static_cast<uint8_t>(classCount - 1);
+    runOpen = !followedKey;
+  }
+  // Without a followed key there is nothing to find.
+  if (std::find(followed, followed + classCount, true) == followed + classCount) return true;
+  const size_t n = keys.size();
+  std::vector<uint32_t> followedRecords;  // in record order
+  for (size_t i = 0; i < n; ++i) {
+    if (!followed[classOf[keys[i]]]) continue;
+    if (followedRecords.size() == kMostFollowed) return false;
+    followedRecords.push_back(static_cast<uint32_t>(i));
+  }
+  ClassPass p;
+  p.classes.resize(n);
+  p.next.resize(n);
+  p.record.resize(n);
+  p.nextRecord.resize(n);
+  uint16_t number = 0;
+  for (size_t i = 0; i < n; ++i) {
+    p.classes[i] = classOf[keys[i]];
+    if (followed[p.classes[i]]) p.record[i] = number++;
+  }
+  keys = {};  // its memory is free again while the passes run
+  size_t gap = n;
+  while (gap > 1) {
+    gap /= 2;
+    PassOverClasses(p, classCount, followed, gap);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (followed[p.classes[i]]) order.push_back(followedRecords[p.record[i]]);
+  }
+  return true;
+}
+
 void SortPackedByKey(std::span<uint64_t> entries) { SortWordsByKey(entries); }
 
 void SortPackedByKey(std::span<uint32_t> entries) { SortWordsByKey(entries); }
@@ -663,12 +871,68 @@ void SortMessageFile(size_t windowRecords) {
   }
 }
 
+// Part I needs only the runs of the sorted order of the held records.  With plain counters a key
+// that one node field carries makes one block whose sums are the field's
+// own, so only the records of keys that several fields share need their
+// places (OrderOfFollowedKeys); the others are not sorted at all.  False
+// (nothing changed) when a counter is not plain or there are too many
+// shared keys: then all are sorted.
+bool GroupHeldByShares() {
+  const std::vector<NodeFieldBytes>& nodes = HeldMessageNodes();
+  std::vector<uint16_t> nodeKeys(nodes.size());
+  for (size_t n = 0; n < nodes.size(); ++n) nodeKeys[n] = AddressKey(nodes[n]);
+  const size_t count = HeldMessageCount();
+  std::vector<NodeCounters> totals(nodes.size());
+  std::vector<uint16_t> keys(count);
+  std::vector<int32_t> keyField(size_t{1} << 16, -1);
+  std::vector<bool> shared(size_t{1} << 16, false);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t node = HeldMessageNode(i);
+    const NodeCounters c = HeldMessageCounters(i);
+    if (!PlainCounters(c)) return false;
+    AddCounters(totals[node], c);
+    const uint16_t key = nodeKeys[node];
+    keys[i] = key;
+    int32_t& field = keyField[key];
+    if (field < 0) {
+      field = static_cast<int32_t>(node);
+    } else if (field != static_cast<int32_t>(node)) {
+      shared[key] = true;
+    }
+  }
+  std::vector<uint32_t> order;
+  if (!OrderOfFollowedKeys(std::move(keys), shared, order)) return false;
+  // The sorted order's words: a key of one field once, the shared keys'
+  // records one by one in their places.
+  size_t key = 0;
+  size_t at = 0;
+  GroupSortedWords(totals, true, shared, [&](uint64_t& word) {
+    for (; key < keyField.size(); ++key) {
+      if (keyField[key] < 0) continue;
+      if (!shared[key]) {
+        word = uint64_t{key} << kKeyShift | static_cast<uint64_t>(keyField[key])
+                                                << kHeldWordNodeShift;
+        ++key;
+        return true;
+      }
+      if (at < order.size() && nodeKeys[HeldMessageNode(order[at])] == key) {
+        const uint32_t i = order[at++];
+        word = uint64_t{key} << kKeyShift | uint64_t{HeldMessageNode(i)} << kHeldWordNodeShift | i;
+        return true;
+      }
+    }
+    return false;
+  });
+  return true;
+}
+
 // The held records get the same words as the lines of the file, with the
 // record's place where the line's offset would be: the sort compares the
 // keys alone, so the order that comes out is the file's.  A node's key is
 // worked out once, from the field its lines would start with.
 void SortHeldMessages() {
   try {
+    if (GroupHeldByShares()) return;
     const std::vector<NodeFieldBytes>& nodes = HeldMessageNodes();
     std::vector<uint64_t> nodeKeys(nodes.size());
     for (size_t n = 0; n < nodes.size(); ++n) {
@@ -679,6 +943,9 @@ void SortHeldMessages() {
     for (size_t i = 0; i < count; ++i) {
       const uint32_t node = HeldMessageNode(i);
       entries[i] = nodeKeys[node] | (uint64_t{node} << kHeldWordNodeShift) | i;
+    }
+      fwrite(entries.data(), 8, entries.size(), f);
+      fclose(f);
     }
     SortPackedByKey(entries);
     // Part I needs the runs of each node alone; the records go now, before

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tlvx {
 
@@ -37,6 +38,16 @@ void SortByKey(std::span<KeyedLine> lines);
 void SortPackedByKey(std::span<uint64_t> entries);
 /// The same on 32-bit words, the key in the top 16 bits.
 void SortPackedByKey(std::span<uint32_t> entries);
+
+/// Where SortPackedByKey leaves the records of the keys that `follow`
+/// marks, found without sorting the others: `keys` holds the records' keys
+/// in record order (taken, so that its memory is free while it works);
+/// `order` gets the indices of the followed records in the order they
+/// stand in the sorted words (ascending keys, equal keys as the exchanges
+/// leave them).  False (nothing found) when the followed keys cut the
+/// others into more groups, or carry more records, than it handles.
+bool OrderOfFollowedKeys(std::vector<uint16_t> keys, const std::vector<bool>& follow,
+                         std::vector<uint32_t>& order);
 
 /// Shows "Sorting I...", writes TLVXMTmp.$$S from the first
 /// run.passTotals.messageRecordCount lines of TLVXMTmp.$$$, and creates the

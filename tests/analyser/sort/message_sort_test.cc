@@ -96,6 +96,69 @@ TEST(SortPackedByKey, SameOrderOnEveryThreadCount) {
   run.options.threads = savedThreads;
 }
 
+// Following only some keys through the sort must find their records where
+// the whole sort leaves them: counts around every way a pass is done (short
+// chains, narrow gaps, blocks of chains), few keys or many, the followed
+// ones among the smallest, the largest or in between (or none), few or most
+// records.
+TEST(OrderOfFollowedKeys, FindsTheRecordsWhereTheSortLeavesThem) {
+  struct Case {
+    size_t size;
+    uint32_t distinct;  // keys drawn from this many
+    uint32_t every;     // each such key followed
+    uint32_t first;     // from this one on
+  } const cases[] = {
+      {0, 1, 1, 0},    {1, 1, 1, 0},        {2, 2, 1, 0},      {5, 3, 2, 1},
+      {17, 4, 2, 0},   {130, 5, 5, 4},      {1000, 40, 7, 3},  {1000, 40, 1, 40},
+      {4099, 3, 1, 0}, {20000, 600, 97, 5}, {70001, 20, 3, 0}, {131072, 1000, 251, 999},
+  };
+  std::mt19937 random(13);
+  for (const Case& c : cases) {
+    std::vector<uint16_t> keys;
+    for (size_t i = 0; i < c.size; ++i)
+      keys.push_back(static_cast<uint16_t>(random() % c.distinct * 61));
+    std::vector<bool> follow(size_t{1} << 16, false);
+    for (uint32_t k = c.first; k < c.distinct; k += c.every) follow[k * 61] = true;
+    std::vector<uint64_t> words;
+    for (size_t i = 0; i < keys.size(); ++i) words.push_back((uint64_t{keys[i]} << 48) | i);
+    SortPackedByKey(words);
+    std::vector<uint32_t> expected;
+    for (const uint64_t word : words) {
+      if (follow[word >> 48]) expected.push_back(static_cast<uint32_t>(word & 0xFFFFFFFF));
+    }
+    std::vector<uint32_t> order;
+    ASSERT_TRUE(OrderOfFollowedKeys(keys, follow, order)) << c.size;
+    EXPECT_EQ(expected, order) << c.size << " records, " << c.distinct << " keys";
+  }
+}
+
+// Past the classes or the followed records it handles it says so and
+// finds nothing: too many followed keys, or more followed records than
+// two bytes number (65536 of them is still fine).
+TEST(OrderOfFollowedKeys, TooManyFollowedKeysOrRecordsAreRefused) {
+  struct Case {
+    uint32_t keys;   // followed keys 0, 1, ...
+    size_t records;  // records of them, in turn
+    bool found;
+  } const cases[] = {
+      {200, 200, false},
+      {2, 65536, true},
+      {2, 65537, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> keys;
+    std::vector<bool> follow(size_t{1} << 16, false);
+    for (size_t i = 0; i < c.records; ++i) {
+      keys.push_back(static_cast<uint16_t>(i % c.keys));
+      follow[i % c.keys] = true;
+    }
+    keys.push_back(500);  // one key not followed
+    std::vector<uint32_t> order = {1, 2};
+    EXPECT_EQ(c.found, OrderOfFollowedKeys(keys, follow, order)) << c.records;
+    EXPECT_EQ(c.found ? c.records : 0, order.size()) << c.records;
+  }
+}
+
 TEST(SortByKey, EndMarkerLine) {
   EXPECT_EQ(std::string(15, '\xFE') + ", 0 , 0 , 0 , 0 , 0 , 0 , 0 ",
             std::string(kSortedEndMarker));
