@@ -944,9 +944,6 @@ void SortHeldMessages() {
       const uint32_t node = HeldMessageNode(i);
       entries[i] = nodeKeys[node] | (uint64_t{node} << kHeldWordNodeShift) | i;
     }
-      fwrite(entries.data(), 8, entries.size(), f);
-      fclose(f);
-    }
     SortPackedByKey(entries);
     // Part I needs the runs of each node alone; the records go now, before
     // the file sort needs its memory.
