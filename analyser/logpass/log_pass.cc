@@ -90,7 +90,7 @@ void ApplyChunk(const PassTables& tables, const std::string& name, ParsedChunk& 
     // Every line is dated in log order, from the stamps the parsing read;
     // the events of the lines outside the window are left out.
     ApplyWindowEvents(
-        p.chunk.bytes(), p.stamps, p.events,
+        p.chunk.bytes(), p.stamps, p.dayStamps, p.events,
         [](const void* t, const LineEvent& e) {
           ApplyEvent(*static_cast<const PassTables*>(t), e);
         },

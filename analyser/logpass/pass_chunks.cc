@@ -13,6 +13,7 @@
 
 #include "analyser/logpass/binkd_parse.h"
 #include "analyser/logpass/mailer_parse.h"
+#include "analyser/logpass/pass_window.h"
 #include "analyser/logpass/period_start.h"
 
 namespace tlvx {
@@ -30,6 +31,7 @@ bool ChangesAnything(const LineEvent& e) {
 void ClearResults(ParsedChunk& p) {
   p.events.clear();
   p.stamps.clear();
+  p.dayStamps.clear();
   p.tagged = 0;
   p.startsPeriod = false;
   p.periodStart = {};
@@ -225,6 +227,10 @@ void ParseChunks(ChunkPipelineState* s) {
       } else {
         const bool watch = s->watchStart && slot->chunk.sequence <= s->startFoundIn.load();
         ParseChunk(*s->tables, *slot, watch, s->dating);
+        // The applying thread, another core, then reads only the stamps its
+        // walk needs (on one thread they are at hand anyway).
+        if (s->dating)
+          KeepDayStamps(slot->chunk.buffer.data(), slot->stamps, slot->events, slot->dayStamps);
       }
     } catch (...) {
       slot->parseFailure = std::current_exception();

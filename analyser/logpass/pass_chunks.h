@@ -28,8 +28,9 @@ namespace tlvx {
 
 struct ParsedChunk {
   LogChunk chunk;
-  std::vector<LineEvent> events;    // the lines that change anything, in order
-  std::vector<StampedLine> stamps;  // when the lines are dated: the stamped ones, in order
+  std::vector<LineEvent> events;       // the lines that change anything, in order
+  std::vector<StampedLine> stamps;     // when the lines are dated: the stamped ones, in order
+  std::vector<StampedLine> dayStamps;  // of those, the ones KeepDayStamps keeps (pass_window.h)
   int64_t lines = 0;
   int64_t tagged = 0;            // lines with the mailer tag from column 19
   std::string_view periodStart;  // the first line that starts the period, if watched

@@ -2,6 +2,7 @@
 // date takes over is the last dated line's, whichever log it was in.
 #include "analyser/logpass/pass_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -103,6 +104,10 @@ struct WindowPiece {
   // The packed period start still sought (StartStamp), UINT32_MAX once
   // none is: the lines are then dated by DateUpToPlainly.
   PackedStamp start = UINT32_MAX;
+  // The lines DateUpToPlainly needs (KeepDayStamps), while it may take
+  // them instead of every stamped line, and the first not yet dated.
+  const std::vector<StampedLine>* dayLines = nullptr;
+  size_t nextDay = 0;
   // The piece's first and last lines inside the window, when the period
   // is taken from them (their texts are read when the piece ends).
   size_t firstInside = SIZE_MAX;
@@ -195,46 +200,75 @@ inline bool DateUpTo(WindowPiece& piece, size_t upTo) {
   return w.inside;
 }
 
-// DateUpTo without a window and with no period start sought, as nearly
-// every line of a dated pass is: a line of the day dated before moves
-// only the dater's time, which is worked out once for a run of them.
-inline void DateUpToPlainly(WindowPiece& piece, size_t upTo) {
-  const StampedLine* lines = piece.lines->data();
-  const size_t count = piece.lines->size();
-  size_t i = piece.next;
-  StampDater& d = w.log.dater;
-  constexpr uint32_t kSecondBits = (uint32_t{1} << kDayShift) - 1;
+// What a plain walk gathers until the event it dates for.
+struct PlainWalk {
   PackedStamp last = 0;     // the last line dated
   bool dated = false;       // a line was
   bool apart = false;       // one on another day than the one before
-  bool timeBehind = false;  // d.last is not yet `last`'s time (a line of d's day)
+  bool timeBehind = false;  // the dater's time is not yet `last`'s (a line of its day)
+};
+
+constexpr uint32_t kSecondBits = (uint32_t{1} << kDayShift) - 1;
+
+// Dates lines[i..] that start at or before `upTo`, on from `k`.  With
+// `stopAtKept`, stops after a line that could not be dated (true then).
+inline bool WalkPlainly(const StampedLine* lines, size_t count, size_t& i, size_t upTo,
+                        PlainWalk& k, bool stopAtKept) {
+  StampDater& d = w.log.dater;
   for (; i < count && lines[i].start <= upTo; ++i) {
     const PackedStamp stamp = lines[i].stamp;
     if (stamp >> kDayShift == d.day) {
-      last = stamp;
-      dated = timeBehind = true;
+      k.last = stamp;
+      k.dated = k.timeBehind = true;
       continue;
     }
     // Another day is dated from the time of the line before.
-    if (timeBehind) {
-      d.last = d.dayStart + (last & kSecondBits);
-      timeBehind = false;
+    if (k.timeBehind) {
+      d.last = d.dayStart + (k.last & kSecondBits);
+      k.timeBehind = false;
     }
     LocalSeconds at = 0;
     if (DateLogStamp(w.log, stamp, at) == LineDate::kDated) {
-      last = stamp;
-      dated = apart = true;
+      k.last = stamp;
+      k.dated = k.apart = true;
+    } else if (stopAtKept) {
+      ++i;
+      return true;
     }
   }
-  piece.next = i;
-  if (!dated) return;
-  if (timeBehind) d.last = d.dayStart + (last & kSecondBits);
+  return false;
+}
+
+// DateUpTo without a window and with no period start sought, as nearly
+// every line of a dated pass is: a line of the day dated before moves
+// only the dater's time, which is worked out once for a run of them.
+// The lines inside such a run need not be read at all (KeepDayStamps)
+// until a line cannot be dated: the lines of its day after it may then
+// date otherwise, so from there on every line is.
+inline void DateUpToPlainly(WindowPiece& piece, size_t upTo) {
+  PlainWalk k;
+  const std::vector<StampedLine>& all = *piece.lines;
+  if (piece.dayLines != nullptr) {
+    const std::vector<StampedLine>& day = *piece.dayLines;
+    if (WalkPlainly(day.data(), day.size(), piece.nextDay, upTo, k, true)) {
+      const uint32_t kept = day[piece.nextDay - 1].start;
+      piece.next = static_cast<size_t>(
+          std::upper_bound(all.begin(), all.end(), kept,
+                           [](uint32_t at, const StampedLine& line) { return at < line.start; }) -
+          all.begin());
+      piece.dayLines = nullptr;
+    }
+  }
+  if (piece.dayLines == nullptr) WalkPlainly(all.data(), all.size(), piece.next, upTo, k, false);
+  if (!k.dated) return;
+  StampDater& d = w.log.dater;
+  if (k.timeBehind) d.last = d.dayStart + (k.last & kSecondBits);
   w.lineAt = d.last;
   w.lineDated = true;
-  if (apart)
+  if (k.apart)
     SetLineDate(w.lineAt);
   else
-    run.activity.lineHour = static_cast<int>((last & kSecondBits) / 3600);
+    run.activity.lineHour = static_cast<int>((k.last & kSecondBits) / 3600);
 }
 
 // Dates the piece's remaining lines; takes what the window keeps of their
@@ -284,7 +318,45 @@ struct BinkdPeriodEndHere {
 
 }  // namespace
 
+void KeepDayStamps(const char* bytes, const std::vector<StampedLine>& stamped,
+                   const std::vector<LineEvent>& events, std::vector<StampedLine>& kept) {
+  // Every stamped line of a chunk passes here: it reads each line and
+  // event once, through plain pointers.
+  const size_t count = stamped.size();
+  kept.clear();
+  kept.reserve(count);
+  const StampedLine* const lines = stamped.data();
+  const LineEvent* event = events.data();
+  const LineEvent* const eventsEnd = event + events.size();
+  const auto offsetOf = [bytes](const LineEvent* e) {
+    return static_cast<size_t>(e->lineStart - bytes);
+  };
+  size_t eventAt = event != eventsEnd ? offsetOf(event) : SIZE_MAX;
+  uint32_t dayBefore = UINT32_MAX;
+  uint32_t day = count > 0 ? lines[0].stamp >> kDayShift : 0;
+  for (size_t i = 0; i < count; ++i) {
+    // After the last line comes none (no day, no place).
+    const StampedLine after = i + 1 < count ? lines[i + 1] : StampedLine{UINT32_MAX, UINT32_MAX};
+    const uint32_t dayAfter = after.stamp >> kDayShift;
+    // The first and the last line of a run of one day.
+    bool keep = (day != dayBefore) | (day != dayAfter);
+    // The last stamped line at or before an event's line.
+    const size_t next = i + 1 < count ? after.start : SIZE_MAX;
+    if (eventAt < next) {
+      keep |= eventAt >= lines[i].start;
+      do {
+        ++event;
+        eventAt = event != eventsEnd ? offsetOf(event) : SIZE_MAX;
+      } while (eventAt < next);
+    }
+    if (keep) kept.push_back(lines[i]);
+    dayBefore = day;
+    day = dayAfter;
+  }
+}
+
 void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& stamped,
+                       const std::vector<StampedLine>& dayStamped,
                        const std::vector<LineEvent>& events, EventApplier apply,
                        const void* context) {
   if (!w.dating) {
@@ -296,6 +368,8 @@ void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& s
   }
   WindowPiece piece{bytes, &stamped};
   piece.start = StartStamp();
+  // No day stamps (one thread, or no stamped line): every line is read.
+  if (!w.windowed && piece.start == UINT32_MAX && !dayStamped.empty()) piece.dayLines = &dayStamped;
   // A binkd line ends the period at its own stamp, so the period's end is
   // its time, and ENDLG is copied once, from the last such line applied.
   BinkdPeriodEndHere binkdEnd;

@@ -30,12 +30,22 @@ bool WindowSkipsLog(const std::string& path, int threads, size_t chunkBytes);
 /// Applies an event of the pass (log_pass.cc hands ApplyEvent on).
 using EventApplier = void (*)(const void* context, const LineEvent& event);
 
+/// Keeps in `kept` the lines of `stamped` (a piece's stamped lines,
+/// offsets from `bytes`) that the dating needs when no window is set: the
+/// first and last of each run of lines of one day, and the last one at or
+/// before the line of each of `events`.  Any thread, once the piece is
+/// parsed (a worker's, so that the applying thread reads fewer stamps).
+void KeepDayStamps(const char* bytes, const std::vector<StampedLine>& stamped,
+                   const std::vector<LineEvent>& events, std::vector<StampedLine>& kept);
+
 /// Dates, in order, the lines of a piece of the log read on (`bytes`,
-/// with its lines that have a stamp, `stamped`; the others go with the
-/// line before and change nothing) and calls `apply(context, event)` for
-/// each of `events` (the piece's, in order) whose line the pass reads.
-/// Takes what the window keeps of the lines' texts before the bytes go.
+/// with its lines that have a stamp, `stamped`, and of those the ones
+/// KeepDayStamps kept, `dayStamped`, or none; the others go with the line
+/// before and change nothing) and calls `apply(context, event)` for each of
+/// `events` (the piece's, in order) whose line the pass reads.  Takes what
+/// the window keeps of the lines' texts before the bytes go.
 void ApplyWindowEvents(std::string_view bytes, const std::vector<StampedLine>& stamped,
+                       const std::vector<StampedLine>& dayStamped,
                        const std::vector<LineEvent>& events, EventApplier apply,
                        const void* context);
 /// After the log `name`: warns when its dates cannot be trusted.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "analyser/logpass/log_chunks.h"
 #include "analyser/logpass/period_start.h"
 #include "analyser/run/activity.h"
 #include "analyser/run/date_window.h"
@@ -61,10 +62,13 @@ const DatingCase kCases[] = {
        auto add = [&](const Lines& more) { log.insert(log.end(), more.begin(), more.end()); };
        add(BinkdCall(2, "1:1/1",
                      {"31 Dec 23:59:50", "01 Jan 00:00:01", "31 Dec 23:59:59", "01 Jan 00:00:02"}));
-       // Back by more than a day, then a line of that day that is not:
-       // each is measured against the line dated before it.
-       add(BinkdCall(3, "1:1/2",
-                     {"05 Jan 10:00:00", "04 Jan 09:00:00", "04 Jan 11:00:00", "05 Jan 10:00:05"}));
+       // Back by more than a day, then a line of that day that is not, so
+       // that the line after it, earlier on that day, is that day's too.
+       add({K(3, "05 Jan 10:00:00", "call to 1:1/2"),
+            K(3, "04 Jan 09:00:00", "outgoing session with 192.0.2.2:24554"),
+            K(3, "04 Jan 11:00:00", "trying 192.0.2.2"),
+            K(3, "04 Jan 09:30:00", "rcvd: 1.tic (100, 100.00 CPS, 1:1/2)"),
+            K(3, "05 Jan 10:00:05", "done (to 1:1/2, OK, S/R: 0/1 (0/100 bytes))")});
        add(BinkdCall(4, "1:1/3",
                      {"30 Feb 10:00:00", "02 Jan 09:00:00", "02 Jan 12:00:00", "05 Jan 23:59:59"}));
        log.push_back("a line without a stamp");
@@ -95,7 +99,7 @@ const DatingCase kCases[] = {
 class DatingWalks : public LogPassTest, public ::testing::WithParamInterface<DatingCase> {
  protected:
   // What the pass leaves that the dates decide, with its warnings.
-  std::string Pass(bool windowed) {
+  std::string Pass(bool windowed, int threads = 1, size_t chunkBytes = kChunkBytes) {
     ResetRunRecords();
     run.activity.counting = true;
     const DatingCase& c = GetParam();
@@ -107,7 +111,7 @@ class DatingWalks : public LogPassTest, public ::testing::WithParamInterface<Dat
     if (windowed) run.options.window = DateWindow{true, true, At(2000, 1, 1), At(2090, 1, 1)};
     ::testing::internal::CaptureStderr();
     FindPeriodStart();
-    RunLogPass();
+    RunLogPass(LogPassThreads{threads, chunkBytes});
     std::string out = "warnings:\n" + ::testing::internal::GetCapturedStderr();
     for (const char* file : {kMessageTemp, kFileTemp})
       out += std::string(file) + ":\n" + testing::ReadFile(dir_.File(file)) + "\n";
@@ -124,10 +128,20 @@ class DatingWalks : public LogPassTest, public ::testing::WithParamInterface<Dat
   }
 };
 
+// The quicker walk is taken from the second piece of a log on (the first
+// seeks the period start), and reads only some lines when workers parse
+// the pieces, so the log is cut after each of its lines.
 TEST_P(DatingWalks, AWindowAroundEveryLineDatesThemAsNoWindowDoes) {
-  const std::string plain = Pass(false);
-  EXPECT_NE(plain.find("counted with the line before"), std::string::npos) << plain;
-  EXPECT_EQ(plain, Pass(true));
+  const std::string windowed = Pass(true);
+  EXPECT_NE(windowed.find("counted with the line before"), std::string::npos) << windowed;
+  EXPECT_EQ(windowed, Pass(false));
+  size_t cut = 0;
+  for (const std::string& line : GetParam().lines) {
+    cut += line.size() + 2;
+    SCOPED_TRACE("pieces of " + std::to_string(cut) + " bytes");
+    EXPECT_EQ(windowed, Pass(false, 1, cut));
+    EXPECT_EQ(windowed, Pass(false, 3, cut));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, DatingWalks, ::testing::ValuesIn(kCases),
