@@ -204,6 +204,67 @@ void RankNodes() {
   for (size_t r = 0; r < n; ++r) store.rank[store.nodeOrder[r]] = static_cast<uint32_t>(r);
 }
 
+// A record as the sort reads it, taken once from the store: the name field
+// with its comma, its first sixteen bytes as two big-endian words (zeros
+// past the comma), and the numbers.  No name holds a comma, so two keys
+// whose words differ order their fields as CompareField does; equal words
+// with the comma among them mean equal names.
+struct SortKey {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  int64_t bytesOut = 0;
+  int64_t bytesIn = 0;
+  int64_t cps = 0;
+  uint32_t at = 0;     // the record's place before the sort
+  bool whole = false;  // the words hold the whole name
+};
+
+SortKey SortKeyOf(const PackedFile& p, uint32_t at) {
+  const HeldFileRow row = RowOf(p, {});
+  unsigned char bytes[16] = {};
+  const size_t n = std::min<size_t>(row.fileName.size(), 16);
+  if (n > 0) std::memcpy(bytes, row.fileName.data(), n);
+  SortKey key;
+  key.whole = n < 16;
+  if (key.whole) bytes[n] = ',';
+  for (size_t i = 0; i < 8; ++i) key.head = key.head << 8 | bytes[i];
+  for (size_t i = 8; i < 16; ++i) key.tail = key.tail << 8 | bytes[i];
+  key.bytesOut = row.bytesOut;
+  key.bytesIn = row.bytesIn;
+  key.cps = row.cps;
+  key.at = at;
+  return key;
+}
+
+// Past this many records a node is sorted in place, so that the keys'
+// memory stays small beside the store's.
+constexpr size_t kKeyedSortMost = size_t{1} << 15;
+
+// Sorts a node's records by keys read once per record: a comparison through
+// the records reads the name table, and a wide record's table too, at places
+// far apart (most binkd records are wide), and a node sends the same few
+// names again and again, so most comparisons went on to the numbers.
+void SortByKeys(std::vector<PackedFile>& records) {
+  std::vector<SortKey> keys(records.size());
+  for (size_t i = 0; i < records.size(); ++i)
+    keys[i] = SortKeyOf(records[i], static_cast<uint32_t>(i));
+  std::sort(keys.begin(), keys.end(), [&records](const SortKey& a, const SortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.tail != b.tail) return a.tail < b.tail;
+    int c = 0;
+    if (!a.whole)  // alike in sixteen bytes: the names decide, if they differ
+      c = CompareField(RowOf(records[a.at], {}).fileName, RowOf(records[b.at], {}).fileName);
+    if (c == 0) c = CompareNumberText(a.bytesOut, b.bytesOut);
+    if (c == 0) c = CompareNumberText(a.bytesIn, b.bytesIn);
+    if (c == 0) c = CompareNumberText(a.cps, b.cps);
+    return c < 0;
+  });
+  std::vector<PackedFile> sorted;
+  sorted.reserve(records.size());
+  for (const SortKey& key : keys) sorted.push_back(records[key.at]);
+  records.swap(sorted);
+}
+
 // Sorts each node's records, the nodes spread over the threads.
 void SortEachNode() {
   std::vector<uint32_t> work;
@@ -214,8 +275,12 @@ void SortEachNode() {
     return store.nodes[a].records.size() > store.nodes[b].records.size();
   });
   const auto sortNode = [](uint32_t index) {
-    NodeFiles& n = store.nodes[index];
-    std::sort(n.records.begin(), n.records.end(), [](const PackedFile& a, const PackedFile& b) {
+    std::vector<PackedFile>& records = store.nodes[index].records;
+    if (records.size() <= kKeyedSortMost) {
+      SortByKeys(records);
+      return;
+    }
+    std::sort(records.begin(), records.end(), [](const PackedFile& a, const PackedFile& b) {
       return CompareAfterNode(RowOf(a, {}), RowOf(b, {})) < 0;
     });
   };

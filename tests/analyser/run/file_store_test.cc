@@ -44,7 +44,8 @@ std::string LineOf(std::string_view node, std::string_view name, int64_t out, in
 // Records that meet every way two lines can differ: nodes and names that
 // are prefixes of each other or differ in a blank or a high byte, the same
 // file sent twice, numbers whose texts order otherwise than their values,
-// negative ones, values past the packed slots.
+// negative ones, values past the packed slots, names alike up to and past
+// their sixteenth byte.
 std::vector<Record> MixedRecords(size_t count, unsigned seed) {
   const std::vector<std::string> nodes = {"1:2/3          ",
                                           "1:2/30         ",
@@ -55,15 +56,12 @@ std::vector<Record> MixedRecords(size_t count, unsigned seed) {
                                           "\x80:1/1         ",
                                           "1:2/3.1        ",
                                           "2:5020/10421234567"};
-  const std::vector<std::string> names = {"NODELIST.Z01",
-                                          "NODELIST.Z0 ",
-                                          "NODELIST",
-                                          "A",
-                                          "A B",
-                                          "\xE4PFEL.TXT  ",
-                                          "UNKNOWN     ",
-                                          "X.PKT       ",
-                                          "LONG-FILE-NAME-OF-A-WIDE-LAYOUT.TAR.GZ"};
+  const std::vector<std::string> names = {
+      "NODELIST.Z01", "NODELIST.Z0 ", "NODELIST", "A", "A B", "\xE4PFEL.TXT  ", "UNKNOWN     ",
+      "X.PKT       ", "LONG-FILE-NAME-OF-A-WIDE-LAYOUT.TAR.GZ",
+      // about sixteen bytes, alike in their first ones
+      "NODELIST.Z01234", "NODELIST.Z012345", "NODELIST.Z0123456", "NODELIST.Z012346",
+      "LONG-FILE-NAME-OF-A-WIDE-LAYOUT"};
   const std::vector<int64_t> numbers = {0, 1, 5, 12, 120000, 9999999, -1, -12, 4294967295,
                                         4294967296, 65535, 65536, -5, 100000000, 99,
                                         // the ends of the range and a prefix of one
