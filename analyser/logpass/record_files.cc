@@ -288,8 +288,61 @@ void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_
   StageDetailRecord(node, timeOfDay, bytesOut, cpsOut, bytesIn, cpsIn);
 }
 
+namespace {
+
+// The row up to its cost laid out in one block of blanks when every text
+// ends short of the column the next is tabbed to (the usual row): the same
+// bytes as putting the texts and tabbing one by one.  False, with nothing
+// written, when a text reaches past its column or the row starts elsewhere.
+bool PutCostRowFront(CostRow& row, std::string_view node, std::string_view day,
+                     std::string_view month, std::string_view timeOfDay,
+                     std::string_view duration) {
+  constexpr size_t kCostColumn = 65;  // where the cost starts, 0-based
+  const std::string_view bar = run.columnBar;
+  if (row.column != 0 || row.width < 76 || bar.size() != 1 ||
+      static_cast<unsigned char>(bar[0]) < 32)
+    return false;
+  const std::string_view hours = Piece(duration, 1, 2);
+  const std::string_view minutes = Piece(duration, 4, 2);
+  const std::string_view seconds = Piece(duration, 7, 2);
+  if (1 + node.size() > 17 || 17 + day.size() + 2 + month.size() > 26 ||
+      26 + timeOfDay.size() > 42 || 42 + hours.size() > 49 || 49 + minutes.size() > 56 ||
+      56 + seconds.size() > kCostColumn)
+    return false;
+  char front[kCostColumn];
+  std::memset(front, ' ', sizeof front);
+  front[0] = bar[0];
+  const auto put = [&front](size_t at, std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i)
+      front[at + i] = NeedsCleaning(text[i], false) ? ' ' : text[i];
+  };
+  put(1, node);
+  put(17, day);
+  put(17 + day.size() + 2, month);
+  put(26, timeOfDay);
+  put(42, hours);
+  put(49, minutes);
+  put(56, seconds);
+  row.out.append(front, sizeof front);
+  row.column = kCostColumn;
+  return true;
+}
+
+}  // namespace
+
 void PutCostLine(std::string_view node, std::string_view day, std::string_view month,
                  std::string_view timeOfDay, std::string_view duration, double cost) {
+  CostRow row{costFile.buffer, costFile.column, costFile.width};
+  if (!PutCostRowFront(row, node, day, month, timeOfDay, duration))
+    return PutCostLineByTabs(node, day, month, timeOfDay, duration, cost);
+  PutCost(row, cost);
+  TabTo(row, 76);
+  PutPrintable(row, run.columnBar);
+  FinishRecord(costFile);
+}
+
+void PutCostLineByTabs(std::string_view node, std::string_view day, std::string_view month,
+                       std::string_view timeOfDay, std::string_view duration, double cost) {
   CostRow row{costFile.buffer, costFile.column, costFile.width};
   PutPrintable(row, run.columnBar);
   PutClean(row, node);

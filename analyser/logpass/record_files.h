@@ -39,6 +39,10 @@ void WriteDetailRecord(std::string_view node, std::string_view timeOfDay, int64_
                        int64_t cpsOut, int64_t bytesIn, int64_t cpsIn);
 void PutCostLine(std::string_view node, std::string_view day, std::string_view month,
                  std::string_view timeOfDay, std::string_view duration, double cost);
+/// The same row put text by text and tabbed, as PutCostLine lays out any
+/// row its one block cannot hold.
+void PutCostLineByTabs(std::string_view node, std::string_view day, std::string_view month,
+                       std::string_view timeOfDay, std::string_view duration, double cost);
 void PutDetailRecord(std::string_view node, std::string_view timeOfDay, int64_t bytesOut,
                      int64_t cpsOut, int64_t bytesIn, int64_t cpsIn);
 /// The last line of the message file: fifteen bytes 254 and seven zeros.

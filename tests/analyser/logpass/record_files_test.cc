@@ -139,6 +139,46 @@ TEST_P(CostRowTest, Row) {
 
 INSTANTIATE_TEST_SUITE_P(Costs, CostRowTest, ::testing::ValuesIn(kCostCases));
 
+// A row laid out in one block must be the row tabbed text by text, for
+// texts that end short of, at and past their columns, hold control bytes,
+// or are missing, under each kind of column bar.
+TEST_F(LogPassTest, CostRowsLaidOutAtOnceAreTheRowsTabbed) {
+  const std::string nodes[] = {"",
+                               "1:234/5",
+                               "2:5020/1042.123",
+                               "2:5020/1042.1234",
+                               "2:5020/1042.12345",
+                               "1:2\x01/3\x1A",
+                               "21:12345/12345.12345"};
+  const std::string days[] = {"14", "1", "", "123456"};
+  const std::string months[] = {"Mar", "", "Sept", "Mar\t"};
+  const std::string times[] = {"18:49:01", "", "18:49:01.1234567", "18:49:01.12345678"};
+  const std::string durations[] = {"00:02:01", "1",      "",           "00:02",
+                                   "00:02:0",  "1:2:3:", "123:45:678", "00:02:01:99"};
+  const double costs[] = {0.35, 1234.5, 99999.99, -1, 0.07};
+  const auto rows = [&](void (*put)(std::string_view, std::string_view, std::string_view,
+                                    std::string_view, std::string_view, double)) {
+    CreateRecordFiles();
+    size_t k = 0;
+    for (const std::string& node : nodes) {
+      for (const std::string& duration : durations) {
+        for (const std::string& time : times) {
+          ++k;
+          put(node, days[k % 4], months[k / 4 % 4], time, duration, costs[k % 5]);
+        }
+      }
+    }
+    CloseRecordFiles();
+    return Costs();
+  };
+  for (const char* bar : {"\xB3", "|", "", "||", "\x01"}) {
+    run.columnBar = bar;
+    const Lines byTabs = rows(PutCostLineByTabs);
+    EXPECT_EQ(rows(PutCostLine), byTabs) << "bar " << bar;
+    EXPECT_GE(byTabs.size(), std::size(nodes) * std::size(durations) * std::size(times));
+  }
+}
+
 TEST_F(LogPassTest, CostsAddUpInSinglePrecision) {
   Run({B("Session with 1:1/1 Time: 00:00:01 Cost: $0.10"),
        B("Session with 1:1/2 Time: 00:00:01 Cost: $0.20"),
