@@ -215,9 +215,30 @@ struct SortKey {
   int64_t bytesOut = 0;
   int64_t bytesIn = 0;
   int64_t cps = 0;
-  uint32_t at = 0;     // the record's place before the sort
-  bool whole = false;  // the words hold the whole name
+  uint64_t textOrder[3] = {};  // the numbers' TextOrderOf
+  uint32_t at = 0;             // the record's place before the sort
+  bool whole = false;          // the words hold the whole name
 };
+
+constexpr uint64_t kNoTextOrder = ~uint64_t{0};
+
+// A number under 10^17 as a key that orders as CompareNumberText does: its
+// digits scaled to seventeen, then their count, so that a text that begins
+// the other comes first.  kNoTextOrder for the rest (negative, longer),
+// which are compared as texts.
+uint64_t TextOrderOf(int64_t value) {
+  constexpr uint64_t kBound = 100'000'000'000'000'000ull;  // 10^17
+  if (value < 0 || static_cast<uint64_t>(value) >= kBound) return kNoTextOrder;
+  uint64_t scaled = static_cast<uint64_t>(value);
+  const int digits = DigitsOf(scaled);
+  for (int d = digits; d < 17; ++d) scaled *= 10;
+  return scaled * 32 + static_cast<uint64_t>(digits);
+}
+
+int CompareNumbers(uint64_t aOrder, uint64_t bOrder, int64_t a, int64_t b) {
+  if (aOrder == kNoTextOrder || bOrder == kNoTextOrder) return CompareNumberText(a, b);
+  return aOrder < bOrder ? -1 : (aOrder > bOrder ? 1 : 0);
+}
 
 SortKey SortKeyOf(const PackedFile& p, uint32_t at) {
   const HeldFileRow row = RowOf(p, {});
@@ -232,6 +253,9 @@ SortKey SortKeyOf(const PackedFile& p, uint32_t at) {
   key.bytesOut = row.bytesOut;
   key.bytesIn = row.bytesIn;
   key.cps = row.cps;
+  key.textOrder[0] = TextOrderOf(row.bytesOut);
+  key.textOrder[1] = TextOrderOf(row.bytesIn);
+  key.textOrder[2] = TextOrderOf(row.cps);
   key.at = at;
   return key;
 }
@@ -254,9 +278,9 @@ void SortByKeys(std::vector<PackedFile>& records) {
     int c = 0;
     if (!a.whole)  // alike in sixteen bytes: the names decide, if they differ
       c = CompareField(RowOf(records[a.at], {}).fileName, RowOf(records[b.at], {}).fileName);
-    if (c == 0) c = CompareNumberText(a.bytesOut, b.bytesOut);
-    if (c == 0) c = CompareNumberText(a.bytesIn, b.bytesIn);
-    if (c == 0) c = CompareNumberText(a.cps, b.cps);
+    if (c == 0) c = CompareNumbers(a.textOrder[0], b.textOrder[0], a.bytesOut, b.bytesOut);
+    if (c == 0) c = CompareNumbers(a.textOrder[1], b.textOrder[1], a.bytesIn, b.bytesIn);
+    if (c == 0) c = CompareNumbers(a.textOrder[2], b.textOrder[2], a.cps, b.cps);
     return c < 0;
   });
   std::vector<PackedFile> sorted;

@@ -62,12 +62,14 @@ std::vector<Record> MixedRecords(size_t count, unsigned seed) {
       // about sixteen bytes, alike in their first ones
       "NODELIST.Z01234", "NODELIST.Z012345", "NODELIST.Z0123456", "NODELIST.Z012346",
       "LONG-FILE-NAME-OF-A-WIDE-LAYOUT"};
-  const std::vector<int64_t> numbers = {0, 1, 5, 12, 120000, 9999999, -1, -12, 4294967295,
-                                        4294967296, 65535, 65536, -5, 100000000, 99,
-                                        // the ends of the range and a prefix of one
-                                        std::numeric_limits<int64_t>::max(),
-                                        std::numeric_limits<int64_t>::min(), 922337203685477580,
-                                        -922337203685477580};
+  const std::vector<int64_t> numbers = {
+      0, 1, 5, 12, 120000, 9999999, -1, -12, 4294967295, 4294967296, 65535, 65536, -5, 100000000,
+      99,
+      // the ends of the range and a prefix of one
+      std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(), 922337203685477580,
+      -922337203685477580,
+      // about the bound of the numbers' own keys
+      99999999999999999, 100000000000000000, 10000000000000000, 1000000000000000};
   std::mt19937 random(seed);
   const auto pick = [&random](const auto& list) { return list[random() % list.size()]; };
   std::vector<Record> records;
