@@ -21,6 +21,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <string>
@@ -160,6 +161,41 @@ uint64_t LoadHead(const char* from, size_t room) {
   return word;
 }
 
+// The group of a message or of the text at a place, from its first word.  A
+// text shorter than the key's bytes lands anywhere, but no candidate is
+// that short, so none can match it.
+inline unsigned GroupKey(const PatternTable& t, uint64_t head) {
+  return static_cast<unsigned>(((head & t.keyMask) * t.keyMultiplier) >> 56);
+}
+
+// The multiplier that spreads `prefixes` over the groups with the fewest
+// distinct prefixes sharing one; the first try keys by the first byte alone.
+uint64_t ChooseKeyMultiplier(PatternTable& t, const std::array<uint64_t, kPatternCount>& prefixes,
+                             int count) {
+  static constexpr uint64_t kTries[] = {
+      uint64_t{1} << 56,     0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+      0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0xD6E8FEB86659FD93ull, 0x27D4EB2F165667C5ull,
+      0x94D049BB133111EBull, 0xBF58476D1CE4E5B9ull, 0x2545F4914F6CDD1Dull, 0x5851F42D4C957F2Dull};
+  uint64_t best = kTries[0];
+  int bestShared = count + 1;
+  for (const uint64_t multiplier : kTries) {
+    t.keyMultiplier = multiplier;
+    int shared = 0;
+    for (int i = 0; i < count; ++i)
+      for (int j = 0; j < i; ++j)
+        if (prefixes[i] != prefixes[j] && GroupKey(t, prefixes[i]) == GroupKey(t, prefixes[j])) {
+          ++shared;
+          break;
+        }
+    if (shared < bestShared) {
+      best = multiplier;
+      bestShared = shared;
+      if (shared == 0) break;
+    }
+  }
+  return best;
+}
+
 // The patterns whose message follows the tag and blank ending just before `at`.
 [[gnu::always_inline]] inline uint32_t MatchesAt(const PatternTable& t, std::string_view line,
                                                  size_t at) {
@@ -167,12 +203,12 @@ uint64_t LoadHead(const char* from, size_t room) {
   if (at >= line.size()) return found;
   const char* rest = line.data() + at;
   const size_t room = line.size() - at;
-  const unsigned char first = static_cast<unsigned char>(rest[0]);
-  const int count = t.groupCount[first];
-  if (count == 0) return found;
   const uint64_t head = LoadHead(rest, room);
+  const unsigned key = GroupKey(t, head);
+  const int count = t.groupCount[key];
+  if (count == 0) return found;
   const uint64_t next = room > 8 ? LoadHead(rest + 8, room - 8) : 0;
-  const Candidate* c = &t.candidates[t.groupStart[first]];
+  const Candidate* c = &t.candidates[t.groupStart[key]];
   for (const Candidate* const end = c + count; c != end; ++c) {
     if (((head & c->headMask) ^ c->headWord) | ((next & c->nextMask) ^ c->nextWord)) continue;
     if (c->size > room) continue;
@@ -235,6 +271,7 @@ void BuildPatternTable(PatternTable& t, std::string_view mailerTag,
   t.emptyMessages = t.wholePatterns = 0;
   t.groupCount.fill(0);
   std::array<std::string_view, kPatternCount> message;
+  size_t keyBytes = 8;
   for (int p = 0; p < kPatternCount; ++p) {
     const std::string& text = t.text[p];
     if (t.tag.empty() || text.compare(0, tagBlank.size(), tagBlank) != 0) {
@@ -245,9 +282,21 @@ void BuildPatternTable(PatternTable& t, std::string_view mailerTag,
     if (message[p].empty()) {
       t.emptyMessages |= 1u << p;
     } else {
-      ++t.groupCount[static_cast<unsigned char>(message[p][0])];
+      keyBytes = std::min(keyBytes, message[p].size());
     }
   }
+  t.keyMask = keyBytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * keyBytes)) - 1;
+  // The candidates' patterns in order, and the key bytes of each.
+  std::array<int, kPatternCount> pattern{};
+  std::array<uint64_t, kPatternCount> prefixes{};
+  int count = 0;
+  for (int p = 0; p < kPatternCount; ++p) {
+    if (((t.wholePatterns | t.emptyMessages) >> p) & 1u) continue;
+    pattern[count] = p;
+    prefixes[count++] = LoadHead(message[p].data(), keyBytes) & t.keyMask;
+  }
+  t.keyMultiplier = ChooseKeyMultiplier(t, prefixes, count);
+  for (int i = 0; i < count; ++i) ++t.groupCount[GroupKey(t, prefixes[i])];
   // Each group's place in the table, then the candidates in pattern order.
   int next = 0;
   for (int b = 0; b < 256; ++b) {
@@ -255,11 +304,11 @@ void BuildPatternTable(PatternTable& t, std::string_view mailerTag,
     next += t.groupCount[b];
   }
   std::array<uint8_t, 256> filled{};
-  for (int p = 0; p < kPatternCount; ++p) {
-    if (((t.wholePatterns | t.emptyMessages) >> p) & 1u) continue;
+  for (int i = 0; i < count; ++i) {
+    const int p = pattern[i];
     const std::string_view m = message[p];
-    const unsigned char first = static_cast<unsigned char>(m[0]);
-    Candidate& c = t.candidates[t.groupStart[first] + filled[first]++];
+    const unsigned key = GroupKey(t, prefixes[i]);
+    Candidate& c = t.candidates[t.groupStart[key] + filled[key]++];
     const size_t n = m.size() < 8 ? m.size() : 8;
     c.headWord = LoadHead(m.data(), n);
     c.headMask = 0;

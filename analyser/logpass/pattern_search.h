@@ -37,6 +37,11 @@ struct PatternTable {
   char tagFirst = 0;
   uint32_t tagWord = 0;  // the tag as a word, when it is four bytes long
   std::array<Candidate, kPatternCount> candidates{};
+  // The candidates are grouped by a hash of the first bytes that every
+  // message has (up to eight), so that a place usually meets one candidate
+  // or none: a group holds the messages that share those bytes.
+  uint64_t keyMask = 0xFF;
+  uint64_t keyMultiplier = 1;
   std::array<uint8_t, 256> groupStart{};
   std::array<uint8_t, 256> groupCount{};
   uint32_t emptyMessages = 0;  // patterns that are tag and blank alone

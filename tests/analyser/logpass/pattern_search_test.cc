@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyser/run/run_records.h"
@@ -120,6 +121,58 @@ TEST(PatternSearch, ChangedTablesToo) {
   lines.push_back("Timeout + 14 Mar 18:47:01 BINK x");
   lines.push_back("+ 14 Mar 18:47:01 BINKNo Send BINK");
   ExpectSameAsPlainSearch(lines, "BINK");
+  SetDefaultTexts();
+}
+
+// Each message cut at every length and with each of its bytes changed, at
+// column 19 and after a second tag, so that every place's text lands in
+// its own group and in the others.
+std::vector<std::string> NearMisses(const std::string& tag) {
+  const std::string head = "+ 14 Mar 18:47:01 " + tag + " ";
+  std::vector<std::string> lines;
+  for (int p = 0; p < kPatternCount; ++p) {
+    const std::string& message = run.patterns.message[p];
+    for (size_t n = 0; n <= message.size(); ++n) {
+      lines.push_back(head + message.substr(0, n));
+      lines.push_back(head + "x " + tag + " " + message.substr(0, n));
+    }
+    for (size_t i = 0; i < message.size(); ++i) {
+      for (const char change : {'\x01', '\x20'}) {
+        std::string near = message;
+        near[i] = change == ' ' ? ' ' : static_cast<char>(near[i] ^ change);
+        lines.push_back(head + near);
+        lines.push_back(head + near + " " + tag + " " + message);
+      }
+    }
+  }
+  return lines;
+}
+
+TEST(PatternSearch, MessagesOfEveryShape) {
+  // Messages that share their first bytes, that begin others, that are as
+  // short as one or two bytes or as long as a word or two: the groups are
+  // keyed by as many leading bytes as the shortest message has.
+  const std::vector<std::vector<std::pair<Pattern, std::string>>> tables = {
+      {},
+      {{kSent, "S"}},
+      {{kSent, "No"}, {kNoCarrier, "No Carrier"}, {kTimeout, "Na"}},
+      {{kEnd, "Abcdefgh"},
+       {kBegin, "Abcdefgh1"},
+       {kConnect, "Abcdefgh2"},
+       {kCps, "Abcdefg"},
+       {kLostCarrier, "Abcdefgh12345678"},
+       {kNoSend, "Abcdefgh123456789"}},
+      {{kEnd, "\xFF\x80x"}, {kBegin, "\xFF\x80y"}, {kSessionWith, ""}},
+  };
+  for (const auto& changes : tables) {
+    ResetRunRecords();
+    for (const auto& [pattern, message] : changes) run.patterns.message[pattern] = message;
+    BuildLogPatterns("BINK");
+    std::vector<std::string> lines = AwkwardLines("BINK");
+    const std::vector<std::string> more = NearMisses("BINK");
+    lines.insert(lines.end(), more.begin(), more.end());
+    ExpectSameAsPlainSearch(lines, "BINK");
+  }
   SetDefaultTexts();
 }
 
