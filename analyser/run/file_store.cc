@@ -212,11 +212,8 @@ void RankNodes() {
 struct SortKey {
   uint64_t head = 0;
   uint64_t tail = 0;
-  int64_t bytesOut = 0;
-  int64_t bytesIn = 0;
-  int64_t cps = 0;
   uint64_t textOrder[3] = {};  // the numbers' TextOrderOf
-  uint32_t at = 0;             // the record's place before the sort
+  PackedFile record;           // written back in the sorted order
   bool whole = false;          // the words hold the whole name
 };
 
@@ -235,12 +232,7 @@ uint64_t TextOrderOf(int64_t value) {
   return scaled * 32 + static_cast<uint64_t>(digits);
 }
 
-int CompareNumbers(uint64_t aOrder, uint64_t bOrder, int64_t a, int64_t b) {
-  if (aOrder == kNoTextOrder || bOrder == kNoTextOrder) return CompareNumberText(a, b);
-  return aOrder < bOrder ? -1 : (aOrder > bOrder ? 1 : 0);
-}
-
-SortKey SortKeyOf(const PackedFile& p, uint32_t at) {
+SortKey SortKeyOf(const PackedFile& p) {
   const HeldFileRow row = RowOf(p, {});
   unsigned char bytes[16] = {};
   const size_t n = std::min<size_t>(row.fileName.size(), 16);
@@ -250,14 +242,30 @@ SortKey SortKeyOf(const PackedFile& p, uint32_t at) {
   if (key.whole) bytes[n] = ',';
   for (size_t i = 0; i < 8; ++i) key.head = key.head << 8 | bytes[i];
   for (size_t i = 8; i < 16; ++i) key.tail = key.tail << 8 | bytes[i];
-  key.bytesOut = row.bytesOut;
-  key.bytesIn = row.bytesIn;
-  key.cps = row.cps;
   key.textOrder[0] = TextOrderOf(row.bytesOut);
   key.textOrder[1] = TextOrderOf(row.bytesIn);
   key.textOrder[2] = TextOrderOf(row.cps);
-  key.at = at;
+  key.record = p;
   return key;
+}
+
+bool KeyBefore(const SortKey& a, const SortKey& b) {
+  if (a.head != b.head) return a.head < b.head;
+  if (a.tail != b.tail) return a.tail < b.tail;
+  if (!a.whole) {  // alike in sixteen bytes: the names decide, if they differ
+    const int c = CompareField(RowOf(a.record, {}).fileName, RowOf(b.record, {}).fileName);
+    if (c != 0) return c < 0;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const uint64_t x = a.textOrder[i];
+    const uint64_t y = b.textOrder[i];
+    if (x == kNoTextOrder || y == kNoTextOrder) {  // rare: the numbers as texts
+      const int c = CompareAfterNode(RowOf(a.record, {}), RowOf(b.record, {}));
+      return c < 0;
+    }
+    if (x != y) return x < y;
+  }
+  return false;
 }
 
 // Past this many records a node is sorted in place, so that the keys'
@@ -267,26 +275,15 @@ constexpr size_t kKeyedSortMost = size_t{1} << 15;
 // Sorts a node's records by keys read once per record: a comparison through
 // the records reads the name table, and a wide record's table too, at places
 // far apart (most binkd records are wide), and a node sends the same few
-// names again and again, so most comparisons went on to the numbers.
+// names again and again, so most comparisons went on to the numbers.  The
+// records are written back into their own vector, so that the store's
+// memory is not made twice.
 void SortByKeys(std::vector<PackedFile>& records) {
-  std::vector<SortKey> keys(records.size());
-  for (size_t i = 0; i < records.size(); ++i)
-    keys[i] = SortKeyOf(records[i], static_cast<uint32_t>(i));
-  std::sort(keys.begin(), keys.end(), [&records](const SortKey& a, const SortKey& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (a.tail != b.tail) return a.tail < b.tail;
-    int c = 0;
-    if (!a.whole)  // alike in sixteen bytes: the names decide, if they differ
-      c = CompareField(RowOf(records[a.at], {}).fileName, RowOf(records[b.at], {}).fileName);
-    if (c == 0) c = CompareNumbers(a.textOrder[0], b.textOrder[0], a.bytesOut, b.bytesOut);
-    if (c == 0) c = CompareNumbers(a.textOrder[1], b.textOrder[1], a.bytesIn, b.bytesIn);
-    if (c == 0) c = CompareNumbers(a.textOrder[2], b.textOrder[2], a.cps, b.cps);
-    return c < 0;
-  });
-  std::vector<PackedFile> sorted;
-  sorted.reserve(records.size());
-  for (const SortKey& key : keys) sorted.push_back(records[key.at]);
-  records.swap(sorted);
+  std::vector<SortKey> keys;
+  keys.reserve(records.size());
+  for (const PackedFile& p : records) keys.push_back(SortKeyOf(p));
+  std::sort(keys.begin(), keys.end(), KeyBefore);
+  for (size_t i = 0; i < keys.size(); ++i) records[i] = keys[i].record;
 }
 
 // Sorts each node's records, the nodes spread over the threads.
