@@ -190,18 +190,27 @@ void AppendWholeField(std::string& out, std::string_view text, size_t width) {
 
 namespace {
 
-// Whether a word of eight bytes holds a control byte, a comma or a double
-// quote (the usual tests for a zero or a smaller byte, each exact).
-bool WordNeedsCleaning(uint64_t w) {
+// Nonzero when a word of eight bytes holds a control byte, a comma or a
+// double quote (the usual tests for a zero or a smaller byte, each exact).
+uint64_t UncleanBytes(uint64_t w) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   const auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
   const uint64_t below32 = (w - 32 * kOnes) & ~w & kHigh;
-  return (below32 | hasZero(w ^ (',' * kOnes)) | hasZero(w ^ ('"' * kOnes))) != 0;
+  return below32 | hasZero(w ^ (',' * kOnes)) | hasZero(w ^ ('"' * kOnes));
 }
+
+bool WordNeedsCleaning(uint64_t w) { return UncleanBytes(w) != 0; }
 
 bool FieldNeedsCleaning(std::string_view text) {
   const size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    // A node or file-name field: two words that overlap, tested together.
+    uint64_t first, last;
+    std::memcpy(&first, text.data(), 8);
+    std::memcpy(&last, text.data() + n - 8, 8);
+    return (UncleanBytes(first) | UncleanBytes(last)) != 0;
+  }
   if (n < 8) {
     bool unclean = false;
     for (const char c : text) unclean |= NeedsCleaning(c, true);
@@ -219,11 +228,22 @@ bool FieldNeedsCleaning(std::string_view text) {
 
 }  // namespace
 
-std::string_view WholeField(std::string_view text, size_t width, std::string& scratch) {
-  if (text.size() >= width && !FieldNeedsCleaning(text)) return text;
+namespace {
+
+[[gnu::noinline]] std::string_view MadeWholeField(std::string_view text, size_t width,
+                                                  std::string& scratch) {
   scratch.clear();
   AppendWholeField(scratch, text, width);
   return scratch;
+}
+
+}  // namespace
+
+std::string_view WholeField(std::string_view text, size_t width, std::string& scratch) {
+  // Nearly every field is whole and clean: that test alone, without the
+  // frame the making needs.
+  if (text.size() >= width && !FieldNeedsCleaning(text)) return text;
+  return MadeWholeField(text, width, scratch);
 }
 
 void CreateRecordFiles() {
