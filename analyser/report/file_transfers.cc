@@ -292,15 +292,27 @@ float MinutesOf(const FileRecord& row) {
   return static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(row.cps) * 60.0));
 }
 
-// The minutes of one record, and its seconds added to `totals`.
-float AddRecord(FileTotals& totals, const FileRecord& row) {
-  const float minutes = MinutesOf(row);
-  if (row.cps > 0) AddTo(totals.fileSeconds, AddClamped(row.bytesOut, row.bytesIn) / row.cps);
+// The transfer seconds of one record, whole seconds as the totals add them.
+int64_t SecondsOf(const FileRecord& row) {
+  return row.cps > 0 ? AddClamped(row.bytesOut, row.bytesIn) / row.cps : 0;
+}
+
+// One record added to `totals`, its minutes and seconds worked out before
+// (by the writing on the slices' threads, so that only the adding is left in
+// row order).
+void AddRecord(FileTotals& totals, const FileRecord& row, float minutes, int64_t seconds) {
+  AddTo(totals.fileSeconds, seconds);
   ++totals.fileCount;
   AddTo(totals.fileBytesOut, row.bytesOut);
   AddTo(totals.fileBytesIn, row.bytesIn);
   totals.fileMinutes = static_cast<float>(totals.fileMinutes + minutes);
-  return minutes;
+}
+
+// The rows of a batch added to `totals` in their order.
+template <typename Batch>
+void AddRecords(FileTotals& totals, const Batch& b) {
+  for (size_t i = 0; i < b.records.size(); ++i)
+    AddRecord(totals, b.records[i], b.minutes[i], b.seconds[i]);
 }
 
 void FinishTotals(FileTotals& totals) {
@@ -322,6 +334,7 @@ struct RowBatch {
   std::vector<HeldFileRow> held;   // the store's rows the records point into
   std::vector<std::string> lines;  // or the sorted file's lines
   std::vector<float> minutes;
+  std::vector<int64_t> seconds;
   std::vector<TextSink> slices;
 };
 
@@ -333,15 +346,14 @@ void ReadRecords(RowBatch& batch, Take take) {
   if (FilesHeld()) {
     RewindHeldFiles();
     while (NextHeldFiles(batch.held, kBatchRows)) {
+      // The texts are left as the store has them: their leading blanks are
+      // skipped on the slices' threads (TakeRow), which touch them anyway.
       batch.records.resize(batch.held.size());
       for (size_t i = 0; i < batch.held.size(); ++i) {
-        if (i + kTextsAhead < batch.held.size()) {
-          __builtin_prefetch(batch.held[i + kTextsAhead].node.data());
-          __builtin_prefetch(batch.held[i + kTextsAhead].fileName.data());
-        }
         const HeldFileRow& held = batch.held[i];
         FileRecord& row = batch.records[i];
-        TakeTextFields(row, held.node, held.fileName);
+        row.node = held.node;
+        row.fileName = held.fileName;
         row.bytesOut = held.bytesOut;
         row.bytesIn = held.bytesIn;
         row.cps = held.cps;
@@ -394,37 +406,74 @@ void ForEachSlice(size_t n, Work work) {
   });
 }
 
-// The wide columns for the records of the sorted file, and their totals.
-// The rows are measured on the run's threads (the widest of each column
-// does not depend on the order); the totals are added up in row order.
+// Row `i` of a slice that ends at `end`, its texts from their first
+// non-blank (skipping is harmless for a line's fields, already skipped); the
+// texts of the rows a few on are asked for meanwhile.
+const FileRecord& TakeRow(RowBatch& b, size_t i, size_t end) {
+  if (i + kTextsAhead < end) {
+    __builtin_prefetch(b.records[i + kTextsAhead].node.data());
+    __builtin_prefetch(b.records[i + kTextsAhead].fileName.data());
+  }
+  FileRecord& row = b.records[i];
+  TakeTextFields(row, row.node, row.fileName);
+  return row;
+}
+
+// The length a text field is measured by, blanks on either side left out.
+// A field no longer than its classic width cannot widen its column, so its
+// bytes are not read at all: most rows' texts then stay out of the cache
+// until the rows are written.
+size_t FieldLength(std::string_view text, size_t classicWidth) {
+  if (text.size() <= classicWidth) return text.size();
+  return TrimmedLength(TrimLeadingBlanks(text));
+}
+
+// The least and the greatest value of a figure column.  A figure needs
+// more positions the greater its magnitude (and one more for a sign), so
+// the two of them need the most positions any of the column's values need.
+template <typename T>
+struct FigureRange {
+  T least = 0;
+  T most = 0;
+  void Take(T value) {
+    least = std::min(least, value);
+    most = std::max(most, value);
+  }
+  void Fit(WideColumns& w, size_t k, const NumberMask& mask) const {
+    FitFigure(w, k, mask, least);
+    FitFigure(w, k, mask, most);
+  }
+};
+
+// The wide columns for the records of the sorted file, and their totals,
+// in one serial read: the rows are only compared and added up here (the
+// masks are fitted once, to each column's extremes), and a text is read
+// only when it is longer than its classic field.
 WideColumns MeasureFileRecords(FileTotals& totals) {
   WideColumns w = PartTwoColumns();
   RowBatch batch;
-  std::vector<WideColumns> measured;
+  size_t nodeLength = 0;
+  size_t nameLength = 0;
+  FigureRange<int64_t> bytesOut, bytesIn, cps;
+  FigureRange<float> minutes;
   ReadRecords(batch, [&](const RowBatch& b) {
-    const size_t n = b.records.size();
-    measured.assign(SliceCount(n), w);
-    ForEachSlice(n, [&](size_t slice, size_t first, size_t end) {
-      WideColumns& m = measured[slice];
-      for (size_t i = first; i < end; ++i) {
-        if (i + kTextsAhead < end) {
-          __builtin_prefetch(b.records[i + kTextsAhead].node.data());
-          __builtin_prefetch(b.records[i + kTextsAhead].fileName.data());
-        }
-        const FileRecord& row = b.records[i];
-        FitText(m, 0, TrimmedLength(row.node), kNodeWidth);
-        FitText(m, 1, TrimmedLength(row.fileName), kFileNameWidth);
-        FitFigure(m, 2, kMaskBytes, row.bytesOut);
-        FitFigure(m, 3, kMaskBytes, row.bytesIn);
-        FitFigure(m, 4, kMaskFour, row.cps);
-        FitFigure(m, 5, kMaskTenths, MinutesOf(row));
-      }
-    });
-    for (const WideColumns& m : measured) {
-      for (size_t k = 0; k < w.size(); ++k) w[k].extra = std::max(w[k].extra, m[k].extra);
+    for (const FileRecord& row : b.records) {
+      nodeLength = std::max(nodeLength, FieldLength(row.node, kNodeWidth));
+      nameLength = std::max(nameLength, FieldLength(row.fileName, kFileNameWidth));
+      bytesOut.Take(row.bytesOut);
+      bytesIn.Take(row.bytesIn);
+      cps.Take(row.cps);
+      const float m = MinutesOf(row);
+      minutes.Take(m);
+      AddRecord(totals, row, m, SecondsOf(row));
     }
-    for (const FileRecord& row : b.records) AddRecord(totals, row);
   });
+  FitText(w, 0, nodeLength, kNodeWidth);
+  FitText(w, 1, nameLength, kFileNameWidth);
+  bytesOut.Fit(w, 2, kMaskBytes);
+  bytesIn.Fit(w, 3, kMaskBytes);
+  cps.Fit(w, 4, kMaskFour);
+  minutes.Fit(w, 5, kMaskTenths);
   FinishTotals(totals);
   FitFigure(w, 2, kMaskBytes, totals.fileBytesOut);
   FitFigure(w, 3, kMaskBytes, totals.fileBytesIn);
@@ -477,6 +526,7 @@ void WriteBatch(TextSink& sink, RowBatch& batch, void (*rowDone)(TextSink&), boo
   if (n == 0) return;
   const size_t slices = SliceCount(n);
   batch.minutes.resize(n);
+  if (totals != nullptr) batch.seconds.resize(n);
   if (batch.slices.size() < slices) batch.slices = std::vector<TextSink>(slices);
   ForEachSlice(n, [&](size_t slice, size_t first, size_t end) {
     TextSink& text = batch.slices[slice];
@@ -484,12 +534,9 @@ void WriteBatch(TextSink& sink, RowBatch& batch, void (*rowDone)(TextSink&), boo
     text.width = sink.width;
     text.consoleFit = sink.consoleFit;
     for (size_t i = first; i < end; ++i) {
-      if (i + kTextsAhead < end) {
-        __builtin_prefetch(batch.records[i + kTextsAhead].node.data());
-        __builtin_prefetch(batch.records[i + kTextsAhead].fileName.data());
-      }
-      const FileRecord& row = batch.records[i];
+      const FileRecord& row = TakeRow(batch, i, end);
       batch.minutes[i] = MinutesOf(row);
+      if (totals != nullptr) batch.seconds[i] = SecondsOf(row);
       if (wide) {
         WriteWideFileRow(text, row, batch.minutes[i], w, plan);
       } else {
@@ -497,9 +544,7 @@ void WriteBatch(TextSink& sink, RowBatch& batch, void (*rowDone)(TextSink&), boo
       }
     }
   });
-  if (totals != nullptr) {
-    for (const FileRecord& row : batch.records) AddRecord(*totals, row);
-  }
+  if (totals != nullptr) AddRecords(*totals, batch);
   if (run.rows.row) {
     for (size_t i = 0; i < n; ++i) HandOn(batch.records[i], batch.minutes[i]);
   }

@@ -10,6 +10,7 @@
 
 #include "analyser/report/report_frame.h"
 #include "analyser/report/report_sections.h"
+#include "analyser/report/wide_columns.h"
 #include "analyser/run/file_store.h"
 #include "analyser/run/report_texts.h"
 #include "analyser/run/run_records.h"
@@ -183,6 +184,76 @@ TEST_F(PartTwoTest, BbsVariantStartsWithTheYellowColourLine) {
   run.options.bbsReport = true;
   WriteFileTransfers();
   EXPECT_EQ(reportSink.buffer.substr(0, 13), "\x1B[1;33m\x1B[1A\r\n");
+}
+
+// The wide columns are as wide as the row or total that needs the most
+// positions, whichever row that is: the most negative figure (its sign
+// takes a position), minutes that round up to a digit more, a text with
+// blanks around it that only its bytes within count for.
+TEST_F(PartTwoTest, WideColumnsHoldTheirWidestValues) {
+  struct Row {
+    const char* node;
+    const char* name;
+    int64_t out, in, cps;
+  };
+  const struct {
+    const char* what;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"classic widths", {{"1:2/3", "A.ZIP", 100, 200, 10}}},
+      {"the most negative figure",
+       {{"1:2/3", "A", 5, 0, 1}, {"1:2/3", "B", -99999999999, -9, 1}, {"1:2/3", "C", 999, 9, 1}}},
+      {"minutes rounding up past the mask",
+       {{"1:2/3", "A", 59996, 0, 1}, {"1:2/3", "B", 59997, 0, 1}, {"1:2/3", "C", 10, 0, 1}}},
+      {"minutes of a negative transfer", {{"1:2/3", "A", -600000, 0, 1}, {"1:2/3", "B", 6, 0, 1}}},
+      {"long texts, blanks around them",
+       {{" 2:5020/10421.170", "A-LONG-NAME.ZIP  ", 1, 1, 1}, {"1:2/3", "B", 1, 1, 1}}},
+      {"a rate past its mask", {{"1:2/3", "A", 1, 1, 123456}, {"1:2/3", "B", 1, 1, -5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string records;
+    WideColumns w(6);
+    for (const Row& r : c.rows) {
+      // Whole fields, blank-filled to 15 and 12, as the log pass writes them.
+      std::string node = r.node;
+      std::string name = r.name;
+      node.resize(std::max<size_t>(node.size(), 15), ' ');
+      name.resize(std::max<size_t>(name.size(), 12), ' ');
+      records += node + "," + name;
+      for (const int64_t v : {r.out, r.in, r.cps}) {
+        records += ',';
+        AppendNumber(records, v);
+      }
+      records += "\r\n";
+      FitText(w, 0,
+              std::string_view(node).find_last_not_of(' ') + 1 -
+                  std::string_view(node).find_first_not_of(' '),
+              15);
+      FitText(w, 1, std::string_view(name).find_last_not_of(' ') + 1, 12);
+      FitFigure(w, 2, kMaskBytes, r.out);
+      FitFigure(w, 3, kMaskBytes, r.in);
+      FitFigure(w, 4, kMaskFour, r.cps);
+      FitFigure(w, 5, kMaskTenths,
+                static_cast<float>(static_cast<double>(r.out + r.in) / (r.cps * 60.0)));
+    }
+    WriteRecords(records);
+    run.state.wideLayout = true;
+    OpenMemorySink(reportSink);
+    run.fileTotals = FileTotals{};
+    WriteFileTransfers();
+    const FileTotals& t = run.fileTotals;
+    FitText(w, 1, 4 + std::to_string(t.fileCount).size(), 12);
+    FitFigure(w, 2, kMaskBytes, t.fileBytesOut);
+    FitFigure(w, 3, kMaskBytes, t.fileBytesIn);
+    FitFigure(w, 4, kMaskFour, t.fileCps);
+    FitFigure(w, 5, kMaskWideTenths, t.fileMinutes);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[6].size(), 76u + static_cast<size_t>(TotalExtra(w))) << reportSink.buffer;
+    EXPECT_EQ(reportSink.buffer.find('%'), std::string::npos) << reportSink.buffer;
+  }
+  run.state.wideLayout = false;
 }
 
 // The records held in memory (and past their budget spilled in sorted runs)
