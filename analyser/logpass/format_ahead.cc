@@ -20,6 +20,9 @@ namespace tlvx {
 namespace {
 
 constexpr int64_t kBytesLooked = 4 * 1024 * 1024;
+// Read in small blocks: a log's format is mostly settled by its first line,
+// and a run may name hundreds of logs.
+constexpr size_t kBlockLooked = 16 * 1024;
 
 // The format `path` is read in, or kAuto when the look ahead cannot tell.
 LogFormat FormatAhead(const std::string& path) {
@@ -29,7 +32,7 @@ LogFormat FormatAhead(const std::string& path) {
   if (detector.decided != LogFormat::kAuto) return detector.decided;
   try {
     LogReader reader;
-    OpenLogReader(reader, path);
+    OpenLogReader(reader, path, kBlockLooked);
     std::string_view line;
     int state;
     do {

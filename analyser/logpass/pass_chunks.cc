@@ -15,6 +15,8 @@
 #include "analyser/logpass/mailer_parse.h"
 #include "analyser/logpass/pass_window.h"
 #include "analyser/logpass/period_start.h"
+#include "analyser/run/date_window.h"
+#include "analyser/run/run_records.h"
 
 namespace tlvx {
 
@@ -161,7 +163,8 @@ struct ChunkPipelineState {
   const PassTables* tables = nullptr;
   bool watchStart = false;
   bool dating = false;
-  bool stampsOnly = false;  // a read beforehand (StartStampPipeline)
+  bool keepDayStamps = false;  // dating without a window (KeepDayStamps)
+  bool stampsOnly = false;     // a read beforehand (StartStampPipeline)
   std::vector<std::unique_ptr<ParsedChunk>> slots;
   std::mutex mutex;
   std::condition_variable space;   // the reading thread waits for a free slot
@@ -229,7 +232,7 @@ void ParseChunks(ChunkPipelineState* s) {
         ParseChunk(*s->tables, *slot, watch, s->dating);
         // The applying thread, another core, then reads only the stamps its
         // walk needs (on one thread they are at hand anyway).
-        if (s->dating)
+        if (s->keepDayStamps)
           KeepDayStamps(slot->chunk.buffer.data(), slot->stamps, slot->events, slot->dayStamps);
       }
     } catch (...) {
@@ -266,6 +269,8 @@ void StartChunkPipeline(ChunkPipeline& p, std::unique_ptr<ChunkReader> reader,
                         const PassTables& tables, int workers, bool watchStart, bool dating) {
   auto s = std::make_shared<ChunkPipelineState>();
   s->dating = dating;
+  // A windowed walk reads every stamp whatever is kept.
+  s->keepDayStamps = dating && !IsWindowed(run.options.window);
   s->reader = std::move(reader);
   s->tables = &tables;
   s->watchStart = watchStart;

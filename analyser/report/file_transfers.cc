@@ -428,23 +428,6 @@ size_t FieldLength(std::string_view text, size_t classicWidth) {
   return TrimmedLength(TrimLeadingBlanks(text));
 }
 
-// The least and the greatest value of a figure column.  A figure needs
-// more positions the greater its magnitude (and one more for a sign), so
-// the two of them need the most positions any of the column's values need.
-template <typename T>
-struct FigureRange {
-  T least = 0;
-  T most = 0;
-  void Take(T value) {
-    least = std::min(least, value);
-    most = std::max(most, value);
-  }
-  void Fit(WideColumns& w, size_t k, const NumberMask& mask) const {
-    FitFigure(w, k, mask, least);
-    FitFigure(w, k, mask, most);
-  }
-};
-
 // The wide columns for the records of the sorted file, and their totals,
 // in one serial read: the rows are only compared and added up here (the
 // masks are fitted once, to each column's extremes), and a text is read

@@ -490,20 +490,9 @@ void FormatBlock(DetailBlock& block, const TextSink& sink, bool wide, const Wide
   });
 }
 
-// Figures never get narrower as they grow away from 0, so a column's width
-// is settled by its largest and its smallest value.
-struct FigureRange {
-  int64_t low = 0;
-  int64_t high = 0;
-  void Take(int64_t v) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-};
-
 void MeasureBlock(DetailBlock& block) {
   size_t nodeLength = 0;
-  FigureRange figures[4];
+  FigureRange<int64_t> figures[4];
   ForEachLine(block, [&](std::string_view line) {
     const DetailRecord row = ParseDetailRow(line);
     nodeLength = std::max(nodeLength, TrimmedLength(row.node));
@@ -516,10 +505,7 @@ void MeasureBlock(DetailBlock& block) {
   w = DetailColumns();
   FitText(w, 0, nodeLength, kNodeWidth);
   const NumberMask masks[] = {kMaskBytes, kMaskFour, kMaskBytes, kMaskFour};
-  for (size_t k = 0; k < std::size(masks); ++k) {
-    FitFigure(w, k + 1, masks[k], figures[k].low);
-    FitFigure(w, k + 1, masks[k], figures[k].high);
-  }
+  for (size_t k = 0; k < std::size(masks); ++k) figures[k].Fit(w, k + 1, masks[k]);
 }
 
 // Puts a block's text behind what the sink holds: a file sink writes it

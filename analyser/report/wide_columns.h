@@ -10,6 +10,7 @@
 // heading position its extra width goes in before.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,23 @@ void FitFigure(WideColumns& columns, size_t k, const NumberMask& mask, T value) 
   const int extra = ExtraPositions(mask, value);
   if (extra > columns[k].extra) columns[k].extra = extra;
 }
+/// The least and the greatest value of a figure column.  A figure needs
+/// more positions the greater its magnitude (and one more for a sign), so
+/// the two of them need the most positions any of the column's values need.
+template <typename T>
+struct FigureRange {
+  T least = 0;
+  T most = 0;
+  void Take(T value) {
+    least = std::min(least, value);
+    most = std::max(most, value);
+  }
+  /// Grows column `k` so that every value taken fits `mask`.
+  void Fit(WideColumns& columns, size_t k, const NumberMask& mask) const {
+    FitFigure(columns, k, mask, least);
+    FitFigure(columns, k, mask, most);
+  }
+};
 /// The extra positions of all columns together.
 int TotalExtra(const WideColumns& columns);
 /// The last column (1-based) of field `k` in the wide rows.
